@@ -1,0 +1,4 @@
+#include "compiler/equations.h"
+
+// PLACEHOLDER: replaced by the equation compiler.
+void compile_equations(const DeviceProfile&, Streams&, RunState&) {}

@@ -1,0 +1,8 @@
+#pragma once
+#include "control/console.h"
+#include "control/run_state.h"
+
+// Compiles the equations, from where the pin list left the cursor, into the fuse
+// map. Returns when the equations have ended; a design error prints its message
+// on the console and ends the program.
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run);

@@ -1,0 +1,117 @@
+#pragma once
+// The record layer: every byte the program prints or reads passes through here.
+//
+// An output operation (Out) writes records. The first character of each record is
+// its carriage control and is not printed: "1" writes a form feed, "0" one empty
+// line (CR LF), "-" two, anything else nothing. Every record ends with CR LF, except
+// the last one of an operation that stays on its line, and an empty first record,
+// which writes LF alone.
+//
+// Input reads one line per operation: CR LF, CR FF, CR, LF and FF each end one line,
+// NUL is skipped, Ctrl-Z or the physical end is the end of the stream, and a last
+// line without a line end is never delivered.
+
+#include <cstddef>
+#include <string_view>
+
+struct Streams;
+
+// A byte sink: the console output or the output file. Console output is buffered
+// only between the points at which it is flushed; the output file is written in
+// 128-byte blocks, a full block when the next byte arrives.
+struct OutputStream {
+  static constexpr int console_capacity = 4096;
+  static constexpr int block_size = 128;
+  int fd = -1;
+  bool is_file = false;
+  bool open = false;
+  int used = 0;
+  Streams* owner = nullptr;  // for the error report when a write is refused
+  unsigned char buffer[console_capacity];
+};
+
+// A byte source: the console input or the design file.
+struct InputStream {
+  static constexpr int capacity = 4096;
+  int fd = -1;
+  bool open = false;
+  bool after_cr = false;  // the last line ended with CR: one LF or FF right after it belongs to it
+  bool at_end = false;    // Ctrl-Z or the physical end was met
+  int pos = 0;
+  int len = 0;
+  unsigned char buffer[capacity];
+};
+
+// The identity of the design file opened in this cycle, so that the output file
+// can never replace it.
+struct OpenFileIdentity {
+  char entry_name[256] = {};
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+};
+
+// The streams of a run and the one selector that can change: the report output
+// (and with it the JEDEC output) is the output file when one was created in this
+// cycle, else the console. Messages always go to the console.
+struct Streams {
+  Streams() = default;
+  Streams(const Streams&) = delete;
+  Streams& operator=(const Streams&) = delete;
+  InputStream console_in;
+  OutputStream console_out;
+  InputStream design_file;
+  OutputStream output_file;
+  bool console_in_is_terminal = false;
+  bool report_to_file = false;
+  OpenFileIdentity design_identity;
+};
+
+// Binds the console to the given descriptors (standard input and output in the programs).
+void setup_streams(Streams& streams, int console_in_fd, int console_out_fd);
+
+OutputStream& report_output(Streams& streams);
+
+// One output operation. Build a layout left to right, then finish it with end()
+// (the last record gets its line end) or stay() (the cursor stays after it).
+class Out {
+ public:
+  explicit Out(OutputStream& stream) : stream_(stream) {}
+  Out& text(std::string_view characters);
+  Out& chars(const char* characters, int count);
+  Out& blanks(int count);
+  Out& ch(char character);
+  Out& integer(long value, int width);  // right-aligned; "-" before negatives; asterisks when too wide
+  Out& next();                          // record separator
+  void end();
+  void stay();
+
+ private:
+  void put(char c);
+  void finish_record();
+  OutputStream& stream_;
+  bool at_record_start_ = true;
+  bool first_record_ = true;
+};
+
+// Writes buffered console output to its descriptor.
+void flush_console(Streams& streams);
+
+// One progress dot on the console: " ." without a line end, flushed at once.
+void write_progress_dot(Streams& streams);
+
+// Reads one console line into `dest`, blank-filled to `width` characters; the rest
+// of the line is ignored. Ends the program with an error report at the end of the
+// console input. Writes LF after the line unless the console input is a terminal.
+void read_console_line(Streams& streams, char* dest, int width);
+
+enum class LineRead { line, end_of_file };
+
+// Reads one line of the design file into `dest`, blank-filled to `width`; characters
+// beyond `width` are skipped. A read error ends the program with its error report.
+LineRead read_design_line(Streams& streams, char* dest, int width);
+
+// Error reports of the record layer. Each writes its report to the console, closes
+// an open output file as at quitting (so that reports already written survive) and
+// ends the program.
+[[noreturn]] void fail_end_of_design_file(Streams& streams);
+[[noreturn]] void fail_write_output_file(Streams& streams);

@@ -1,0 +1,34 @@
+#pragma once
+// The loaded design: its four header lines as read, and its body in the compact
+// stored form on which the scanner works and from which reports print lines.
+
+struct DesignHeader {
+  char family_code[3];
+  char part_type[5];
+  char line1_text[72];
+  char line2[79];
+  char line3[79];
+  char line4[79];
+  bool security_requested;  // "SEC" somewhere in line1_text
+};
+
+// Stored body lines: TABs and form feeds made blanks, runs of blanks collapsed,
+// the text cut after its first ";", one closing blank appended. Lines are numbered
+// from 1; line n occupies chars[line_start[n]] .. chars[line_start[n] + line_length[n] - 1].
+struct DesignText {
+  static constexpr int max_chars = 9000;
+  static constexpr int max_lines = 350;
+  char chars[max_chars];
+  int char_count;
+  int line_start[max_lines + 1];
+  int line_length[max_lines + 1];
+  int line_count;           // stored lines
+  int function_table_line;  // 0 when there is none
+  int description_line;     // 0 when there is none
+};
+
+// Character at column `column` (from 1) of stored line `line`.
+inline char stored_char(const DesignText& text, int line, int column) {
+  return text.chars[text.line_start[line] + column - 1];
+}
+inline const char* stored_line(const DesignText& text, int line) { return text.chars + text.line_start[line]; }

@@ -1,0 +1,145 @@
+#include "control/files.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool is_name_char(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::strchr("$%'-_@~`!(){}^#&", c) != nullptr && c != 0;
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool same_ignoring_case(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    if (upper(*a) != upper(*b)) return false;
+  }
+  return *a == *b;
+}
+
+// The directory entry that a name designates: exact spelling first, else the
+// first case-insensitive match in byte order. Empty when there is none.
+bool find_entry(const FileName& name, char (&entry)[256]) {
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(dir)) {
+    if (!same_ignoring_case(e->d_name, name.text)) continue;
+    if (std::strcmp(e->d_name, name.text) == 0) {
+      std::strcpy(entry, e->d_name);
+      found = true;
+      break;
+    }
+    if (!found || std::strcmp(e->d_name, entry) < 0) {
+      std::strcpy(entry, e->d_name);
+      found = true;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+FileName parse_file_name(const char typed[20]) {
+  int end = 20;
+  while (end > 0 && typed[end - 1] == ' ') --end;
+  int i = 0;
+  if (end >= 2 && upper(typed[0]) >= 'A' && upper(typed[0]) <= 'Z' && typed[1] == ':') i = 2;
+  FileName name;
+  int base = 0;
+  for (; i < end && is_name_char(static_cast<unsigned char>(typed[i])); ++i) {
+    if (base < 8) name.text[name.length++] = typed[i], ++base;
+  }
+  if (base == 0) return FileName{};
+  if (i < end && typed[i] == '.') {
+    int ext = 0;
+    for (++i; i < end && is_name_char(static_cast<unsigned char>(typed[i])); ++i) {
+      if (ext == 0) name.text[name.length++] = '.';
+      if (ext < 3) name.text[name.length++] = typed[i], ++ext;
+    }
+  }
+  name.text[name.length] = 0;
+  return name;
+}
+
+int open_design_file(Streams& streams, const char typed[20]) {
+  FileName name = parse_file_name(typed);
+  char entry[256];
+  if (name.length == 0 || !find_entry(name, entry)) return 1;
+  int fd = ::open(entry, O_RDONLY);
+  if (fd < 0) return 1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return 1;
+  }
+  InputStream& in = streams.design_file;
+  in.fd = fd;
+  in.open = true;
+  in.after_cr = false;
+  in.at_end = false;
+  in.pos = in.len = 0;
+  std::strcpy(streams.design_identity.entry_name, entry);
+  streams.design_identity.device = st.st_dev;
+  streams.design_identity.inode = st.st_ino;
+  return 0;
+}
+
+int create_output_file(Streams& streams, const char typed[20]) {
+  FileName name = parse_file_name(typed);
+  if (name.length == 0) return 1;
+  char entry[256];
+  if (find_entry(name, entry)) {
+    const OpenFileIdentity& design = streams.design_identity;
+    if (std::strcmp(entry, design.entry_name) == 0) return 1;
+    struct stat st;
+    if (::stat(entry, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return 1;
+      if (st.st_dev == design.device && st.st_ino == design.inode) return 1;
+    }
+    ::unlink(entry);
+  }
+  int fd = ::open(name.text, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return 1;
+  OutputStream& out = streams.output_file;
+  out.fd = fd;
+  out.open = true;
+  out.used = 0;
+  return 0;
+}
+
+int close_file(InputStream& stream) {
+  if (!stream.open) return 1;
+  ::close(stream.fd);
+  stream.open = false;
+  stream.fd = -1;
+  return 0;
+}
+
+int close_file(OutputStream& stream) {
+  if (!stream.open) return 1;
+  if (stream.used > 0) {
+    stream.buffer[stream.used++] = 26;
+    while (stream.used < OutputStream::block_size) stream.buffer[stream.used++] = 0;
+  }
+  int status = 0;
+  for (int done = 0; done < stream.used;) {
+    ssize_t n = ::write(stream.fd, stream.buffer + done, static_cast<size_t>(stream.used - done));
+    if (n <= 0) {
+      status = 1;
+      break;
+    }
+    done += static_cast<int>(n);
+  }
+  stream.used = 0;
+  ::close(stream.fd);
+  stream.open = false;
+  stream.fd = -1;
+  return status;
+}

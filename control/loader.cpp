@@ -1,0 +1,107 @@
+#include "control/loader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int line_width = 80;
+
+void read_header(Streams& streams, DesignHeader& header) {
+  char line[line_width];
+  if (read_design_line(streams, line, line_width) == LineRead::end_of_file) fail_end_of_design_file(streams);
+  std::memcpy(header.family_code, line, 3);
+  std::memcpy(header.part_type, line + 3, 5);
+  std::memcpy(header.line1_text, line + 8, 72);
+  for (char* dest : {header.line2, header.line3, header.line4}) {
+    if (read_design_line(streams, dest, 79) == LineRead::end_of_file) fail_end_of_design_file(streams);
+  }
+}
+
+bool requests_security(const DesignHeader& header) {
+  for (int i = 0; i + 2 < 72; ++i) {
+    if (header.line1_text[i] == 'S' && header.line1_text[i + 1] == 'E' && header.line1_text[i + 2] == 'C') return true;
+  }
+  return false;
+}
+
+bool is_blank_like(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
+// Turns a line buffer into its stored form; returns the stored length. TABs and
+// form feeds of the columns visited become blanks in `line` itself, which the
+// heading tests below look at.
+int compact_line(char (&line)[line_width], char* stored) {
+  line[line_width - 1] = ' ';
+  int last = line_width - 1;
+  for (;; --last) {
+    if (is_blank_like(line[last])) line[last] = ' ';
+    if (last == 0 || line[last] != ' ') break;
+  }
+  int length = 0;
+  int blank_run = 0;
+  for (int j = 0; j <= last; ++j) {
+    if (is_blank_like(line[j])) line[j] = ' ';
+    blank_run = line[j] == ' ' ? blank_run + 1 : 0;
+    if (blank_run >= 2) continue;
+    stored[length++] = line[j];
+    if (line[j] == ';') break;
+  }
+  stored[length++] = ' ';
+  return length;
+}
+
+bool is_function_table(const char* line) {
+  return std::memcmp(line, "FUNCTION", 8) == 0 && line[9] == 'T' && line[11] == 'B' && line[13] == 'E';
+}
+
+bool is_description(const char* line) { return std::memcmp(line, "DESCRIPTION", 11) == 0; }
+
+void write_summary(const DeviceProfile& device, Streams& streams, long lines_read, long chars_read) {
+  Out(streams.console_out)
+      .text(" ")
+      .next()
+      .text(" VQL DESIGN FILE READ - ")
+      .integer(lines_read, 5)
+      .text(" LINES")
+      .integer(chars_read, 6)
+      .text(device.load_summary_tail)
+      .next()
+      .end();
+}
+
+}  // namespace
+
+void load_design(const DeviceProfile& device, Streams& streams, DesignHeader& header, DesignText& text) {
+  text.char_count = 0;
+  text.line_count = 0;
+  text.function_table_line = 0;
+  text.description_line = 0;
+  header.security_requested = false;
+  read_header(streams, header);
+  header.security_requested = requests_security(header);
+
+  // Counts of everything read; the stored text stops before the first line that
+  // does not fit, and nothing after it is stored.
+  long lines_read = 0;
+  long chars_read = 0;
+  bool storing = true;
+  char line[line_width];
+  char stored[line_width];
+  while (read_design_line(streams, line, line_width) == LineRead::line) {
+    write_progress_dot(streams);
+    ++lines_read;
+    int length = compact_line(line, stored);
+    chars_read += length;
+    storing = storing && text.line_count < DesignText::max_lines && text.char_count + length <= DesignText::max_chars;
+    if (storing) {
+      int n = ++text.line_count;
+      text.line_start[n] = text.char_count;
+      text.line_length[n] = length;
+      std::memcpy(text.chars + text.char_count, stored, static_cast<size_t>(length));
+      text.char_count += length;
+      if (text.function_table_line == 0 && is_function_table(line)) text.function_table_line = n;
+      if (text.description_line == 0 && is_description(line)) text.description_line = n;
+    }
+    if (chars_read > DesignText::max_chars) Out(streams.console_out).text(" TOO MANY CHARACTERS IN INPUT FILE").end();
+  }
+  write_summary(device, streams, lines_read, chars_read);
+}

@@ -1,0 +1,8 @@
+#pragma once
+#include "control/console.h"
+#include "control/run_state.h"
+
+// Takes the next pin_count symbols as the names of pins 1.. and checks that the
+// list was not too short (ending the program with its message if it was).
+// Returns true when the equations are to be skipped (family word beginning "H").
+bool read_pin_list(const DeviceProfile& device, Streams& streams, RunState& run);

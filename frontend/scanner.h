@@ -1,0 +1,53 @@
+#pragma once
+// The symbol scanner: one cursor over the stored design text, shared by the pin
+// list and the equation compiler, and the marks that classify its current character.
+
+#include "control/design_text.h"
+#include "devices/device_profile.h"
+
+struct ScanCursor {
+  int line;     // stored line, from 1
+  int column;   // position in the line, from 1; 0 stands before its first character
+  bool ended;   // a step ran past the last stored line: the text has ended
+};
+
+struct ScanFlags {
+  bool blank_before;  // a blank was passed over during the step
+  bool left_paren;
+  bool star;
+  bool plus;          // also ':+:'
+  bool slash;
+  bool equal;         // also ':='
+  bool right_paren;
+  bool xor_pending;   // a colon and a plus were passed over in this step
+};
+
+// A symbol: its last 8 characters right-aligned, and whether it was written
+// without the inversion mark "/".
+struct NameEntry {
+  char name[8];
+  bool polarity;
+};
+
+struct PinTable {
+  NameEntry pins[max_pins + 1];  // index 1..pin_count
+};
+
+// Places the cursor before the first stored character and clears the marks.
+void reset_scan(const DesignText& text, ScanCursor& cursor, ScanFlags& flags);
+
+// The character under the cursor; the closing blank of the last line once the text has ended.
+char current_char(const DesignText& text, const ScanCursor& cursor);
+
+// Steps to the next significant character and rewrites the marks. `combinatorial`
+// ends false only when the step ends on an equal mark preceded by a colon (':=').
+// At the end of the text the step ends with blank_before alone and no longer moves.
+void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial);
+
+// Skips one operator and one inversion mark, then reads one symbol into `entry`.
+// Returns false when the text had ended before the symbol's first character was
+// taken (the name is then 8 blanks).
+bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry);
+
+// The pin whose name equals `name` exactly (all 8 characters), 0 when none does.
+int find_pin(const DeviceProfile& device, const PinTable& pins, const char (&name)[8]);

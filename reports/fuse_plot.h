@@ -1,0 +1,8 @@
+#pragma once
+#include "compiler/fuse_map.h"
+#include "control/console.h"
+#include "control/design_text.h"
+
+// Prints every cell of the fuse map, the output polarities, the bypass cells and
+// the total of blown fuses, in the device's plot layout.
+void plot_fuses(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map);

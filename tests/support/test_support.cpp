@@ -1,0 +1,150 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "control/driver.h"
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/zedrax-test-XXXXXX";
+  char* made = ::mkdtemp(pattern);
+  if (made == nullptr) std::abort();
+  path_ = made;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+namespace {
+
+// Feeds `input` to `in_fd` and collects `out_fd` until it closes, without deadlock.
+std::string pump(int in_fd, int out_fd, const std::string& input) {
+  std::string output;
+  size_t written = 0;
+  ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+  if (input.empty()) {
+    ::close(in_fd);
+    in_fd = -1;
+  }
+  char buffer[65536];
+  for (;;) {
+    fd_set reads, writes;
+    FD_ZERO(&reads);
+    FD_ZERO(&writes);
+    FD_SET(out_fd, &reads);
+    if (in_fd >= 0) FD_SET(in_fd, &writes);
+    int top = (in_fd > out_fd ? in_fd : out_fd) + 1;
+    if (::select(top, &reads, &writes, nullptr, nullptr) < 0) break;
+    if (in_fd >= 0 && FD_ISSET(in_fd, &writes)) {
+      ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 || written == input.size()) {
+        ::close(in_fd);
+        in_fd = -1;
+      }
+    }
+    if (FD_ISSET(out_fd, &reads)) {
+      ssize_t n = ::read(out_fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      output.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  if (in_fd >= 0) ::close(in_fd);
+  return output;
+}
+
+}  // namespace
+
+std::string run_binary(const std::string& binary, const std::string& dir, const std::string& input) {
+  int to_child[2], from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(to_child[0], 0);
+    ::dup2(from_child[1], 1);
+    ::close(to_child[0]);
+    ::close(to_child[1]);
+    ::close(from_child[0]);
+    ::close(from_child[1]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+  std::string output = pump(to_child[1], from_child[0], input);
+  ::close(from_child[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << binary << " status " << status;
+  return output;
+}
+
+std::string run_session(const DeviceProfile& device, const std::string& dir, const std::string& input, RunState& run) {
+  TempDir io;
+  write_file(io.file("stdin"), input);
+  int in_fd = ::open(io.file("stdin").c_str(), O_RDONLY);
+  int out_fd = ::open(io.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  {
+    auto streams = std::make_unique<Streams>();
+    setup_streams(*streams, in_fd, out_fd);
+    run_assembler(device, *streams, run);
+    if (streams->design_file.open) ::close(streams->design_file.fd);
+    if (streams->output_file.open) ::close(streams->output_file.fd);
+  }
+  std::filesystem::current_path(here);
+  ::close(in_fd);
+  ::close(out_fd);
+  return read_file(io.file("stdout"));
+}
+
+std::string design_file(const std::string& family_and_part, const std::string& body) {
+  return family_and_part + " TEST DESIGN\r\nSECOND LINE\r\nTITLE LINE\r\nFOURTH LINE\r\n" + body;
+}
+
+std::string pin_list(const std::string* names, int count) {
+  std::string text, line;
+  for (int i = 0; i < count; ++i) {
+    if (!line.empty() && line.size() + 1 + names[i].size() > 79) {
+      text += line + "\r\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += names[i];
+  }
+  if (!line.empty()) text += line + "\r\n";
+  return text;
+}

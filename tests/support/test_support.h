@@ -1,0 +1,40 @@
+#pragma once
+// Helpers shared by the test files: temporary working directories, files as
+// bytes, and whole sessions run through the real programs or in-process.
+
+#include <string>
+
+#include "control/run_state.h"
+#include "devices/device_profile.h"
+
+// A fresh, empty directory under the system's temporary directory, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+// Runs a program in `dir` with `input` on its standard input (a pipe) and returns
+// everything it wrote to standard output. Fails the test if it does not exit with status 0.
+std::string run_binary(const std::string& binary, const std::string& dir, const std::string& input);
+
+// Runs a whole session in-process, working in `dir`, and returns the console bytes.
+// The run's state is left in `run` for inspection.
+std::string run_session(const DeviceProfile& device, const std::string& dir, const std::string& input, RunState& run);
+
+// A design file's bytes: the four header lines (CR LF line ends) and the body lines.
+std::string design_file(const std::string& family_and_part, const std::string& body);
+
+// A body line naming pins 1..count as given, blank-separated, wrapped into lines of at most 79 characters.
+std::string pin_list(const std::string* names, int count);
