@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/part_type.h"
-#include "support/stored_text.h"
+#include "support/design_lines.h"
 #include "support/test_support.h"
 
 namespace {
@@ -256,12 +256,6 @@ TEST(PrepareDevice, EmptyBodyHasEndedAtOnce) {
 // ---------------------------------------------------------------------------
 // Whole sessions.
 
-std::string crlf_lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -284,7 +278,7 @@ TEST(PartTypeSession, WrongPartTypeEndsTheProgramWithItsMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.binary) + " with " + c.header);
     TempDir dir;
-    write_file(dir.file("DESIGN.VQL"), design_file(c.header, crlf_lines(numbered_names(c.pin_count))));
+    write_file(dir.file("DESIGN.VQL"), design_file(c.header, crlf_lines(numbered_names(1, c.pin_count))));
     std::string console = run_binary(c.binary, dir.path(), "DESIGN.VQL\n\n");
     // The load summary ends with an empty record; the message's empty first record
     // is LF alone, and nothing follows the message: no menu, no restart question.
@@ -300,7 +294,7 @@ TEST(PartTypeSession, AcceptedDesignStartsFromACleanMapAfterAnEarlierOne) {
     SCOPED_TRACE(device->part_type);
     TempDir dir;
     write_file(dir.file("DESIGN.VQL"),
-               design_file(std::string("HXY") + device->part_type, crlf_lines(numbered_names(device->pin_count))));
+               design_file(std::string("HXY") + device->part_type, crlf_lines(numbered_names(1, device->pin_count))));
     auto run = std::make_unique<RunState>();
     dirty(*device, *run);
     std::string console = run_session(*device, dir.path(), "DESIGN.VQL\n\nQ\nN\n", *run);

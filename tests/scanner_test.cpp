@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/scanner.h"
-#include "support/stored_text.h"
+#include "support/design_lines.h"
 
 namespace {
 
