@@ -256,10 +256,6 @@ TEST(PrepareDevice, EmptyBodyHasEndedAtOnce) {
 // ---------------------------------------------------------------------------
 // Whole sessions.
 
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 TEST(PartTypeSession, WrongPartTypeEndsTheProgramWithItsMessage) {
   struct Case {
     const char* binary;

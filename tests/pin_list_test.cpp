@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string padded(const std::string& symbol) {
-  char name[9];
-  std::snprintf(name, sizeof name, "%8s", symbol.c_str());
-  return name;
-}
-
 std::string pin_name(int pin) {
   char name[8];
   std::snprintf(name, sizeof name, "P%d", pin);
@@ -154,28 +148,19 @@ TEST(PinList, OnlyAnUpperCaseHFamilySkipsTheEquations) {
 
 struct ShortList {
   const char* label;
-  const char* header;  // columns 1-8 of the first header line; "*" stands for the part type
+  const char* family;  // the family word before the device's part type
   std::function<std::vector<std::string>(int pins)> body;
 };
 
 const ShortList short_lists[] = {
-    {"one name short", "VQL*", [](int n) { return concat({numbered_names(1, n - 1), {"Q = A"}}); }},
-    {"two names short", "VQL*", [](int n) { return concat({numbered_names(1, n - 2), {"Q = A * B"}}); }},
-    {"H family, one name short", "HAL*", [](int n) { return concat({numbered_names(1, n - 1), {"Q = A"}}); }},
-    {"text ends inside the list", "VQL*", [](int n) { return numbered_names(1, n - 1); }},
-    {"text ends after an operator", "VQL*", [](int n) { return concat({numbered_names(1, n - 1), {"*"}}); }},
-    {"text ends after an inversion mark", "VQL*", [](int n) { return concat({numbered_names(1, n - 1), {"/"}}); }},
-    {"no body", "VQL*", [](int) { return std::vector<std::string>{}; }},
+    {"one name short", "VQL", [](int n) { return concat({numbered_names(1, n - 1), {"Q = A"}}); }},
+    {"two names short", "VQL", [](int n) { return concat({numbered_names(1, n - 2), {"Q = A * B"}}); }},
+    {"H family, one name short", "HAL", [](int n) { return concat({numbered_names(1, n - 1), {"Q = A"}}); }},
+    {"text ends inside the list", "VQL", [](int n) { return numbered_names(1, n - 1); }},
+    {"text ends after an operator", "VQL", [](int n) { return concat({numbered_names(1, n - 1), {"*"}}); }},
+    {"text ends after an inversion mark", "VQL", [](int n) { return concat({numbered_names(1, n - 1), {"/"}}); }},
+    {"no body", "VQL", [](int) { return std::vector<std::string>{}; }},
 };
-
-std::string header_for(const ShortList& c, const DeviceProfile& device) {
-  std::string header = c.header;
-  return header.replace(header.find('*'), 1, device.part_type);
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 TEST(PinListSession, ShortListEndsTheProgramWithItsMessage) {
   struct Program {
@@ -191,7 +176,7 @@ TEST(PinListSession, ShortListEndsTheProgramWithItsMessage) {
     for (const ShortList& c : short_lists) {
       SCOPED_TRACE(std::string(p.binary) + ": " + c.label);
       TempDir dir;
-      write_file(dir.file("DESIGN.VQL"), design_file(header_for(c, p.device), crlf_lines(c.body(p.device.pin_count))));
+      write_file(dir.file("DESIGN.VQL"), design_file(std::string(c.family) + p.device.part_type, crlf_lines(c.body(p.device.pin_count))));
       std::string console = run_binary(p.binary, dir.path(), "DESIGN.VQL\n\n");
       // After the load summary's closing empty record: LF alone, the message with
       // its CR LF, and nothing else (no menu, no restart question).

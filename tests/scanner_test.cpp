@@ -26,13 +26,6 @@ std::string marks(const ScanFlags& f) {
   return s;
 }
 
-// A symbol's expected 8-character name: right-aligned, blank-filled on the left.
-std::string padded(const std::string& symbol) {
-  char name[9];
-  std::snprintf(name, sizeof name, "%8s", symbol.c_str());
-  return name;
-}
-
 // The scanner over a stored text, placed as the part-type check leaves it: the
 // cursor before the first character of line 1, then one step.
 struct Scan {

@@ -2,6 +2,7 @@
 // Design bodies for the front-end tests, as lines of text: stored directly into a
 // DesignText, or written as design-file lines.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,4 +39,15 @@ inline std::string crlf_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text.append(line).append("\r\n");
   return text;
+}
+
+// A symbol's 8-character name as the scanner stores it: right-aligned, blank-filled.
+inline std::string padded(const std::string& symbol) {
+  char name[9];
+  std::snprintf(name, sizeof name, "%8s", symbol.c_str());
+  return name;
+}
+
+inline bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
