@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,20 +145,26 @@ TEST(PinList, OnlyAnUpperCaseHFamilySkipsTheEquations) {
 // ---------------------------------------------------------------------------
 // Whole sessions ending at a short pin list.
 
+// A pin list some names short of the device's, followed by `after`.
 struct ShortList {
   const char* label;
   const char* family;  // the family word before the device's part type
-  std::function<std::vector<std::string>(int pins)> body;
+  int names_missing;
+  std::vector<std::string> after;
+
+  std::vector<std::string> body(int pins) const {
+    return concat({numbered_names(1, pins - names_missing), after});
+  }
 };
 
 const ShortList short_lists[] = {
-    {"one name short", "VQL", [](int n) { return concat({numbered_names(1, n - 1), {"Q = A"}}); }},
-    {"two names short", "VQL", [](int n) { return concat({numbered_names(1, n - 2), {"Q = A * B"}}); }},
-    {"H family, one name short", "HAL", [](int n) { return concat({numbered_names(1, n - 1), {"Q = A"}}); }},
-    {"text ends inside the list", "VQL", [](int n) { return numbered_names(1, n - 1); }},
-    {"text ends after an operator", "VQL", [](int n) { return concat({numbered_names(1, n - 1), {"*"}}); }},
-    {"text ends after an inversion mark", "VQL", [](int n) { return concat({numbered_names(1, n - 1), {"/"}}); }},
-    {"no body", "VQL", [](int) { return std::vector<std::string>{}; }},
+    {"one name short", "VQL", 1, {"Q = A"}},
+    {"two names short", "VQL", 2, {"Q = A * B"}},
+    {"H family, one name short", "HAL", 1, {"Q = A"}},
+    {"text ends inside the list", "VQL", 1, {}},
+    {"text ends after an operator", "VQL", 1, {"*"}},
+    {"text ends after an inversion mark", "VQL", 1, {"/"}},
+    {"no body", "VQL", max_pins, {}},
 };
 
 TEST(PinListSession, ShortListEndsTheProgramWithItsMessage) {
@@ -176,7 +181,8 @@ TEST(PinListSession, ShortListEndsTheProgramWithItsMessage) {
     for (const ShortList& c : short_lists) {
       SCOPED_TRACE(std::string(p.binary) + ": " + c.label);
       TempDir dir;
-      write_file(dir.file("DESIGN.VQL"), design_file(std::string(c.family) + p.device.part_type, crlf_lines(c.body(p.device.pin_count))));
+      const std::string header = std::string(c.family) + p.device.part_type;
+      write_file(dir.file("DESIGN.VQL"), design_file(header, crlf_lines(c.body(p.device.pin_count))));
       std::string console = run_binary(p.binary, dir.path(), "DESIGN.VQL\n\n");
       // After the load summary's closing empty record: LF alone, the message with
       // its CR LF, and nothing else (no menu, no restart question).
