@@ -201,7 +201,7 @@ void Out::stay() {}
 void flush_console(Streams& streams) { write_block(streams.console_out); }
 
 bool write_last_block(OutputStream& file) {
-  if (file.used > 0) {
+  if (file.used > 0 && file.used < OutputStream::block_size) {
     file.buffer[file.used++] = ctrl_z;
     while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
   }
