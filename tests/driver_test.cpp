@@ -249,6 +249,22 @@ TEST_P(Session, TerminalEchoEndsTheAnswerLineSoNoLineFeedIsAdded) {
 INSTANTIATE_TEST_SUITE_P(Programs, Session, ::testing::ValuesIn(programs),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
+// The README's main job: the bundled example answered by its script, run in a copy.
+TEST(BundledExample, RunsToTheRestartQuestion) {
+  TempDir dir;
+  const std::string examples = std::string(ZEDRAX_SOURCE_DIR) + "/examples/";
+  const std::string design = read_file(examples + "DEMO.PLD");
+  ASSERT_FALSE(design.empty());
+  write_file(dir.file("DEMO.PLD"), design);
+  std::string screen = run_binary(ZEDRAX40_BINARY, dir.path(), read_file(examples + "demo.answers"));
+  ASSERT_GE(screen.size(), restart.size() + 1);
+  EXPECT_EQ(screen.substr(screen.size() - restart.size() - 1), restart + lf);
+  std::string listing = read_file(dir.file("DEMO.LST"));
+  EXPECT_EQ(listing.substr(0, 3), page_eject);
+  EXPECT_EQ(listing.size() % 128, 0u);
+  EXPECT_EQ(read_file(dir.file("DEMO.PLD")), design);
+}
+
 // In-process: the state that a new cycle must not inherit.
 TEST(SessionState, ANewCycleKeepsNoMarkOfTheLastDesign) {
   TempDir dir;
