@@ -242,8 +242,9 @@ TEST_P(Session, ConsoleThatGoesAwayEndsTheRunWithStatusZero) {
 }
 
 TEST_P(Session, TerminalEchoEndsTheAnswerLineSoNoLineFeedIsAdded) {
-  std::string screen = run_binary_on_terminal(p().binary, dir.path(), "NOPE.PLD\nN\n");
-  EXPECT_EQ(screen, p().banner + source_prompt + disk_error + restart);
+  std::optional<std::string> screen = run_binary_on_terminal(p().binary, dir.path(), "NOPE.PLD\nN\n");
+  if (!screen) GTEST_SKIP() << "no pseudo-terminal available";
+  EXPECT_EQ(*screen, p().banner + source_prompt + disk_error + restart);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Session, ::testing::ValuesIn(programs),

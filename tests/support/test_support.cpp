@@ -151,12 +151,18 @@ int run_binary_into_closed_pipe(const std::string& binary, const std::string& di
   return wait_for(pid);
 }
 
-std::string run_binary_on_terminal(const std::string& binary, const std::string& dir, const std::string& typed) {
+std::optional<std::string> run_binary_on_terminal(const std::string& binary, const std::string& dir,
+                                                  const std::string& typed) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::abort();
-  int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (master < 0) return std::nullopt;
+  int terminal = -1;
+  if (::grantpt(master) == 0 && ::unlockpt(master) == 0) terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (terminal < 0) {
+    ::close(master);
+    return std::nullopt;
+  }
   int out[2];
-  if (terminal < 0 || ::pipe(out) != 0) std::abort();
+  if (::pipe(out) != 0) std::abort();
   pid_t pid = start_program(binary, dir, terminal, out[1], {master, out[0]});
   ::close(terminal);
   ::close(out[1]);

@@ -2,6 +2,7 @@
 // Helpers shared by the test files: temporary working directories, files as
 // bytes, and whole sessions run through the real programs or in-process.
 
+#include <optional>
 #include <string>
 
 #include "control/run_state.h"
@@ -55,8 +56,9 @@ ProcessResult run_process(const std::string& binary, const std::string& dir, con
 int run_binary_into_closed_pipe(const std::string& binary, const std::string& dir, const std::string& input);
 
 // Runs a program whose standard input is a terminal on which `typed` is typed
-// (standard output stays a pipe); returns everything written to standard output.
-std::string run_binary_on_terminal(const std::string& binary, const std::string& dir, const std::string& typed);
+// (standard output stays a pipe); returns everything written to standard output,
+// or nothing when no pseudo-terminal can be had here.
+std::optional<std::string> run_binary_on_terminal(const std::string& binary, const std::string& dir, const std::string& typed);
 
 // Runs a whole session in-process, working in `dir`, and returns the console bytes.
 // The run's state is left in `run` for inspection.
