@@ -90,6 +90,14 @@ TEST_P(Session, OutputFileReceivesAPageEjectForEveryLetter) {
   EXPECT_EQ(read_file(dir.file("DESIGN.PLD")), p().design);
 }
 
+TEST_P(Session, ASecondCycleReplacesTheOutputFileOfTheFirst) {
+  std::string screen = run("DESIGN.PLD\nOUT.LST\nD\nQ\nY\nDESIGN.PLD\nout.lst\nQ\nN\n");
+  std::string cycle = p().banner + source_prompt + lf + output_prompt + lf + p().summary;
+  EXPECT_EQ(screen, cycle + menu + lf + menu + lf + restart + lf + cycle + menu + lf + restart + lf);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"DESIGN.PLD", "out.lst"}));
+  EXPECT_EQ(read_file(dir.file("out.lst")), page_eject + "\x1a" + std::string(124, '\0'));
+}
+
 TEST_P(Session, OutputAnswerBeginningWithABlankNamesNoFile) {
   std::string screen = run("DESIGN.PLD\n OUT.LST\nD\nQ\n\n");
   EXPECT_EQ(screen, p().banner + source_prompt + lf + output_prompt + lf + p().summary + menu + lf + menu + lf +
