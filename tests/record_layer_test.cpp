@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "control/console.h"
@@ -107,13 +109,28 @@ TEST(RecordLayer, CarriageControlLineEndsAndFields) {
 
 TEST(RecordLayer, ConsoleIsFlushedAtEveryDotAndBeforeEveryRead) {
   TempDir dir;
-  Console console(dir, "ANSWER\n");
+  Console console(dir);
   write_progress_dot(*console.streams);
   EXPECT_EQ(console.screen_now(), ".");
+
+  // The prompt must be on the screen while the read waits for its answer.
+  int typed[2];
+  ASSERT_EQ(::pipe(typed), 0);
+  console.streams->console_in.fd = typed[0];
   Out(console.streams->console_out).next().text(" ?: ").stay();
   char answer[20];
-  read_console_line(*console.streams, answer, 20);
-  EXPECT_EQ(console.screen_now(), ".\n?: ");  // the LF after the piped line is not flushed yet
+  std::thread reader([&] { read_console_line(*console.streams, answer, 20); });
+  bool prompt_shown = false;
+  for (int wait = 0; wait < 200 && !prompt_shown; ++wait) {
+    prompt_shown = console.screen_now() == ".\n?: ";
+    if (!prompt_shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(::write(typed[1], "A\n", 2), 2);
+  reader.join();
+  ::close(typed[0]);
+  ::close(typed[1]);
+  EXPECT_TRUE(prompt_shown);
+  EXPECT_EQ(std::string(answer, 1), "A");
   EXPECT_EQ(console.screen(), ".\n?: \n");
 }
 
