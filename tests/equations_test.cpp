@@ -478,3 +478,34 @@ TEST(EquationProperties, RandomDesignsKeepTheMapConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real programs end on a design error with status 0 and the same bytes.
+TEST(EquationMessages, ProgramsEndAfterTheMessage) {
+  struct Case {
+    const DeviceProfile& device;
+    const char* binary;
+    std::string expected;
+  } cases[] = {
+      {zedrax40_profile(), ZEDRAX40_BINARY, "." + bell + symbol_line("ZZ", first_equation_line(zedrax40_profile()) + 4) +
+                                                " Q = A * ZZ \r\n"},
+      {zedrax84_profile(), ZEDRAX84_BINARY, "." + bell + symbol_line("ZZ", first_equation_line(zedrax84_profile()) + 4) +
+                                                "Q = A * ZZ \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.binary);
+    TempDir dir;
+    std::string body = design_body(c.device, "Q = A * ZZ\r\nFUNCTION TABLE\r\n", names_for(c.device));
+    write_file(dir.file("DESIGN.PLD"), design_file(part_header(c.device), body));
+    std::string console = run_binary(c.binary, dir.path(), "A:DESIGN.PLD\nA:OUT.TXT\nQ\nN\n");
+    std::string summary_end = std::string(c.device.load_summary_tail) + "\r\n\r\n";
+    size_t at = console.find(summary_end);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(console.substr(at + summary_end.size()), c.expected);
+    EXPECT_EQ(read_file(dir.file("OUT.TXT")), "");
+    EXPECT_TRUE(file_exists(dir.file("OUT.TXT")));
+  }
+}
+
+}  // namespace
