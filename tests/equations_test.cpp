@@ -489,14 +489,14 @@ TEST(EquationMessages, ProgramsEndAfterTheMessage) {
     std::string expected;
   } cases[] = {
       {zedrax40_profile(), ZEDRAX40_BINARY, "." + bell + symbol_line("ZZ", first_equation_line(zedrax40_profile()) + 4) +
-                                                " Q = A * ZZ \r\n"},
+                                                " Q = A * ZZ + B \r\n"},
       {zedrax84_profile(), ZEDRAX84_BINARY, "." + bell + symbol_line("ZZ", first_equation_line(zedrax84_profile()) + 4) +
-                                                "Q = A * ZZ \r\n"},
+                                                "Q = A * ZZ + B \r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.binary);
     TempDir dir;
-    std::string body = design_body(c.device, "Q = A * ZZ\r\nFUNCTION TABLE\r\n", names_for(c.device));
+    std::string body = design_body(c.device, "Q = A * ZZ + B\r\nFUNCTION TABLE\r\n", names_for(c.device));
     write_file(dir.file("DESIGN.PLD"), design_file(part_header(c.device), body));
     std::string console = run_binary(c.binary, dir.path(), "A:DESIGN.PLD\nA:OUT.TXT\nQ\nN\n");
     std::string summary_end = std::string(c.device.load_summary_tail) + "\r\n\r\n";
