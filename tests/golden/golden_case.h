@@ -23,7 +23,7 @@
 #include "devices/device_profile.h"
 #include "support/test_support.h"
 
-inline const char* const golden_cases[] = {"z40_empty", "z40_dense", "z84_empty", "z84_dense"};
+inline const char* const golden_cases[] = {"z40_empty", "z40_dense", "z84_empty", "z84_dense", "s40_compiled", "s84_compiled"};
 
 inline std::string golden_path(const std::string& name, const std::string& file) {
   return std::string(ZEDRAX_SOURCE_DIR) + "/tests/golden/" + name + "/" + file;

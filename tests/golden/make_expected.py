@@ -16,8 +16,11 @@ Each case folder holds its inputs:
 and gets the expected outputs echo.out, pinout.out, plot.out and jedec.out:
 the bytes of each report as written to its output stream.
 
-The dense cases' fuses.txt are themselves made here (see make_dense_fuses), from a
-fixed pseudo-random sequence, so that they can be rebuilt; run with --inputs to do so.
+Some inputs are themselves made here, from a fixed pseudo-random sequence, so that
+they can be rebuilt (run with --inputs): the fuses.txt of the dense cases
+(make_dense_fuses), and both files of the compiled cases (make_compiled_design),
+whose fuses.txt is what the fuse-map rules give for the generated equations, so
+that a whole session compiling design.vql must print the same reports.
 """
 
 import os
@@ -27,13 +30,39 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # --- the two devices ------------------------------------------------------------
 
+def columns(groups):
+    """pin -> (true column, complement column), from (pins, true columns, offset) rows."""
+    table = {}
+    for pins, trues, offset in groups:
+        for pin, true in zip(pins, trues):
+            table[pin] = (true, true + offset)
+    return table
+
+COLUMNS40 = columns([
+    ([1, 2, 3, 4], [64, 60, 56, 52], -1), ([6, 7, 8, 9], [50, 54, 58, 62], -1),
+    ([11, 12, 13, 14], [2, 6, 10, 14], -1), ([17, 18, 19, 20], [16, 12, 8, 4], -1),
+    ([21, 22, 23, 24], [29, 25, 21, 17], +1), ([26, 27, 28, 29], [19, 23, 27, 31], +1),
+    ([31, 32, 33, 34], [35, 39, 43, 47], +1), ([37, 38, 39, 40], [45, 41, 37, 33], +1)])
+COLUMNS84 = columns([
+    (range(1, 9), [2, 6, 10, 14, 18, 22, 26, 30], -1),
+    (range(14, 22), [4, 8, 12, 16, 20, 24, 28, 32], -1),
+    (range(22, 30), [33, 37, 41, 45, 49, 53, 57, 61], +1),
+    (range(35, 51), [35, 39, 43, 47, 51, 55, 59, 63, 67, 71, 75, 79, 83, 87, 91, 95], +1),
+    (range(56, 64), [65, 69, 73, 77, 81, 85, 89, 93], +1),
+    (range(64, 72), [100, 104, 108, 112, 116, 120, 124, 128], -1),
+    (range(77, 85), [98, 102, 106, 110, 114, 118, 122, 126], -1)])
+
 DEVICES = {
     40: dict(pins=40, rows=128, columns=64, sets=2,
              order=list(range(17, 25)) + list(range(37, 41)) + list(range(1, 5)),
+             columns_of=COLUMNS40,
+             set_pins=[None, list(range(17, 25)), list(range(37, 41)) + list(range(1, 5))],
              pairs=[(17, 18, 1), (19, 20, 17), (21, 22, 33), (23, 24, 49),
                     (37, 38, 65), (39, 40, 81), (1, 2, 97), (3, 4, 113)]),
     84: dict(pins=84, rows=256, columns=128, sets=4,
              order=list(range(14, 30)) + list(range(56, 72)),
+             columns_of=COLUMNS84,
+             set_pins=[None, list(range(14, 22)), list(range(22, 30)), list(range(56, 64)), list(range(64, 72))],
              pairs=[(e, e + 1, 8 * e - 111) for e in range(14, 29, 2)]
              + [(e, e + 1, 8 * e - 319) for e in range(56, 71, 2)]),
 }
@@ -255,18 +284,22 @@ def jedec(dev, h, f):
 
 # --- inputs of the dense cases ----------------------------------------------------
 
+class Sequence:
+    """A fixed pseudo-random sequence, so that generated inputs can be rebuilt."""
+    def __init__(self, seed):
+        self.state = seed
+
+    def __call__(self, n):
+        self.state = (self.state * 1103515245 + 12345) % (1 << 31)
+        return (self.state >> 8) % n
+
+
 def make_dense_fuses(device, seed, bypassed, inverted_every):
     """Terms for every output pair from both ends, leaving a few rows of some pairs
     unused; 1 to 8 literals per term; the given sets bypassed; every
     inverted_every-th output pin with an intact polarity cell."""
     dev = DEVICES[device]
-    state = seed
-
-    def rand(n):
-        nonlocal state
-        state = (state * 1103515245 + 12345) % (1 << 31)
-        return (state >> 8) % n
-
+    rand = Sequence(seed)
     ops = ["device %d" % device]
     for index, (first, second, low) in enumerate(dev["pairs"]):
         first_terms = 1 + rand(15)
@@ -284,6 +317,71 @@ def make_dense_fuses(device, seed, bypassed, inverted_every):
         ops.append("bypass %d" % s)
     return "\n".join(ops) + "\n"
 
+def make_compiled_design(device, seed, registered_sets, title):
+    """A design with equations for every output, and the fuse operations that the
+    fuse-map rules give for them: the k-th term of an output in its pair's k-th row
+    from the pair's own end, each literal's column by its polarity against the pin
+    list, the polarity cell blown when the output is written with the polarity of
+    its pin-list name, the bypass cell of every set written with "=".
+
+    Combinatorial sets are never used as literals (their feedback is blocked);
+    registered outputs are, as are all pins owning columns. Some pin-list names and
+    some equation outputs carry the inversion mark."""
+    dev = DEVICES[device]
+    rand = Sequence(seed)
+    outputs = set(p for pins in dev["set_pins"][1:] for p in pins)
+    set_of = {p: s for s in range(1, dev["sets"] + 1) for p in dev["set_pins"][s]}
+    names, inverted = {}, {}
+    for pin in range(1, dev["pins"] + 1):
+        if pin in outputs:
+            prefix = "R" if set_of[pin] in registered_sets else "C"
+        elif pin in dev["columns_of"]:
+            prefix = "I"
+        else:
+            prefix = "N"
+        names[pin] = prefix + str(pin)
+        inverted[pin] = pin % 5 == 2
+    pool = [p for p in dev["columns_of"] if p not in outputs or set_of[p] in registered_sets]
+    ops = ["device %d" % device]
+    lines = []
+    for index, (first, second, low) in enumerate(dev["pairs"]):
+        first_terms = 1 + rand(15)
+        second_terms = 16 - first_terms - (index % 3)
+        for pin, count, row0, step in ((first, first_terms, low, 1), (second, second_terms, low + 15, -1)):
+            if count <= 0:
+                continue
+            written_inverted = rand(3) == 0
+            same = written_inverted == inverted[pin]
+            operator = ":=" if set_of[pin] in registered_sets else "="
+            terms = []
+            for k in range(count):
+                row = row0 + step * k
+                ops.append("term %d %d" % (row, pin))
+                literals = []
+                for _ in range(1 + rand(4 if device == 84 else 6)):
+                    q = pool[rand(len(pool))]
+                    lit_inverted = rand(2) == 0
+                    true, complement = dev["columns_of"][q]
+                    ops.append("connect %d %d" % (true if lit_inverted == inverted[q] else complement, row))
+                    literals.append(("/" if lit_inverted else "") + names[q])
+                terms.append("*".join(literals))
+            if same:
+                ops.append("polarity %d" % pin)
+            lines.append(("/" if written_inverted else "") + names[pin] + " " + operator + " " + terms[0])
+            lines += ["  + " + t for t in terms[1:]]
+    for s in range(1, dev["sets"] + 1):
+        if s not in registered_sets:
+            ops.append("bypass %d" % s)
+    pin_words = [("/" if inverted[p] else "") + names[p] for p in range(1, dev["pins"] + 1)]
+    pin_lines = [" ".join(pin_words[i:i + 14]) for i in range(0, len(pin_words), 14)]
+    header = ["VQL%s %s" % ("57K09" if device == 40 else "93K41", title), "COMPILED THROUGH A WHOLE SESSION",
+              "EVERY OUTPUT WITH EQUATIONS", "REGISTERED AND COMBINATORIAL SETS"]
+    body = pin_lines + [""] + lines + ["", "DESCRIPTION", "EVERY PAIR OF OUTPUTS IS USED"]
+    return "\r\n".join(header + body) + "\r\n", "\n".join(ops) + "\n"
+
+COMPILED = {"s40_compiled": (40, 4040, [2], "SECURITY FUSE BLOWN"),
+            "s84_compiled": (84, 8484, [2, 4], "OPEN DESIGN")}
+
 DENSE = {"z40_dense": (40, 4001, [1], 3), "z84_dense": (84, 8401, [1, 3], 4)}
 
 def main():
@@ -291,6 +389,13 @@ def main():
         for name, args in DENSE.items():
             with open(os.path.join(HERE, name, "fuses.txt"), "w") as out:
                 out.write(make_dense_fuses(*args))
+        for name, args in COMPILED.items():
+            design, ops = make_compiled_design(*args)
+            os.makedirs(os.path.join(HERE, name), exist_ok=True)
+            with open(os.path.join(HERE, name, "design.vql"), "wb") as out:
+                out.write(design.encode("latin-1"))
+            with open(os.path.join(HERE, name, "fuses.txt"), "w") as out:
+                out.write(ops)
     for name in sorted(os.listdir(HERE)):
         folder = os.path.join(HERE, name)
         if not os.path.isfile(os.path.join(folder, "fuses.txt")):
