@@ -376,7 +376,7 @@ def make_compiled_design(device, seed, registered_sets, title):
     pin_lines = [" ".join(pin_words[i:i + 14]) for i in range(0, len(pin_words), 14)]
     header = ["VQL%s %s" % ("57K09" if device == 40 else "93K41", title), "COMPILED THROUGH A WHOLE SESSION",
               "EVERY OUTPUT WITH EQUATIONS", "REGISTERED AND COMBINATORIAL SETS"]
-    body = pin_lines + [""] + lines + ["", "DESCRIPTION", "EVERY PAIR OF OUTPUTS IS USED"]
+    body = pin_lines + [""] + lines + ["", "DESCRIPTION", "EVERY PAIR OF OUTPUTS IS USED, SOME FROM BOTH ENDS"]
     return "\r\n".join(header + body) + "\r\n", "\n".join(ops) + "\n"
 
 COMPILED = {"s40_compiled": (40, 4040, [2], "SECURITY FUSE BLOWN"),
