@@ -36,7 +36,7 @@ void collect_labels(const DeviceProfile& device, const DesignText& text, PinLabe
   std::memset(&labels, ' ', sizeof labels);
   int pin = 0;
   int used = 0;  // characters of the current word so far; 0 between words
-  for (int n = 1; n <= text.line_count && pin <= device.pin_count; ++n) {
+  for (int n = 1; n <= text.line_count; ++n) {
     const char* line = stored_line(text, n);
     for (int i = 0; i < text.line_length[n]; ++i) {
       if (line[i] == ' ') {
