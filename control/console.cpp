@@ -38,7 +38,9 @@ void write_block(OutputStream& s) {
   s.used = 0;
   if (!write_all(s.fd, s.buffer, count)) {
     if (!s.is_file) end_program();  // the console itself is gone: end silently
-    s.open = false;                 // nothing more reaches this file
+    ::close(s.fd);                  // nothing more reaches this file
+    s.fd = -1;
+    s.open = false;
     fail_write_output_file(*s.owner);
   }
 }
@@ -80,8 +82,10 @@ Fill next_byte(InputStream& in, unsigned char& c) {
   }
 }
 
-// Reads one line: keeps its first `keep` characters in dest (blank-filled to `width`).
+// Reads one line: keeps its first `keep` characters (at most `width`) in dest,
+// blank-filled to `width`; the rest of the line is read and dropped.
 Fill read_line(InputStream& in, char* dest, int width, int keep) {
+  if (keep > width) keep = width;
   for (int i = 0; i < width; ++i) dest[i] = ' ';
   int taken = 0;
   unsigned char c = 0;
@@ -99,8 +103,7 @@ Fill read_line(InputStream& in, char* dest, int width, int keep) {
       return Fill::byte;
     }
     if (c == lf || c == ff) return Fill::byte;
-    if (taken < keep && taken < width) dest[taken] = static_cast<char>(c);
-    ++taken;
+    if (taken < keep) dest[taken++] = static_cast<char>(c);
   }
 }
 
@@ -196,6 +199,16 @@ void Out::end() { finish_record(); }
 void Out::stay() {}
 
 void flush_console(Streams& streams) { write_block(streams.console_out); }
+
+bool write_last_block(OutputStream& file) {
+  if (file.used > 0 && file.used < OutputStream::block_size) {
+    file.buffer[file.used++] = ctrl_z;
+    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
+  }
+  bool written = write_all(file.fd, file.buffer, file.used);
+  file.used = 0;
+  return written;
+}
 
 void write_progress_dot(Streams& streams) {
   Out(streams.console_out).text(" .").stay();

@@ -96,6 +96,11 @@ class Out {
 // Writes buffered console output to its descriptor.
 void flush_console(Streams& streams);
 
+// Writes the output file's last block, its free bytes filled with one Ctrl-Z and
+// NULs (a full block gets no Ctrl-Z, a file that received nothing stays empty).
+// False when the write is refused.
+bool write_last_block(OutputStream& file);
+
 // One progress dot on the console: " ." without a line end, flushed at once.
 void write_progress_dot(Streams& streams);
 

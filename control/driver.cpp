@@ -1,5 +1,6 @@
 #include "control/driver.h"
 
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -139,6 +140,9 @@ void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run)
 }
 
 int run_program(const DeviceProfile& device) {
+  // A console that has gone away makes a write fail, which ends the run quietly
+  // with status 0, instead of killing the program.
+  std::signal(SIGPIPE, SIG_IGN);
   static Streams streams;
   static RunState run;
   setup_streams(streams, STDIN_FILENO, STDOUT_FILENO);

@@ -72,7 +72,8 @@ int open_design_file(Streams& streams, const char typed[20]) {
   FileName name = parse_file_name(typed);
   char entry[256];
   if (name.length == 0 || !find_entry(name, entry)) return 1;
-  int fd = ::open(entry, O_RDONLY);
+  // Without O_NONBLOCK a FIFO would hang the open; a regular file ignores the flag.
+  int fd = ::open(entry, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return 1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -124,20 +125,7 @@ int close_file(InputStream& stream) {
 
 int close_file(OutputStream& stream) {
   if (!stream.open) return 1;
-  if (stream.used > 0) {
-    stream.buffer[stream.used++] = 26;
-    while (stream.used < OutputStream::block_size) stream.buffer[stream.used++] = 0;
-  }
-  int status = 0;
-  for (int done = 0; done < stream.used;) {
-    ssize_t n = ::write(stream.fd, stream.buffer + done, static_cast<size_t>(stream.used - done));
-    if (n <= 0) {
-      status = 1;
-      break;
-    }
-    done += static_cast<int>(n);
-  }
-  stream.used = 0;
+  int status = write_last_block(stream) ? 0 : 1;
   ::close(stream.fd);
   stream.open = false;
   stream.fd = -1;

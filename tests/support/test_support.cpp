@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +26,12 @@ TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+WorkingDirectory::WorkingDirectory(const std::string& dir) : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+WorkingDirectory::~WorkingDirectory() { std::filesystem::current_path(previous_); }
 
 std::string read_file(const std::string& path) {
   std::string bytes;
@@ -83,30 +91,98 @@ std::string pump(int in_fd, int out_fd, const std::string& input) {
   return output;
 }
 
-}  // namespace
-
-std::string run_binary(const std::string& binary, const std::string& dir, const std::string& input) {
-  int to_child[2], from_child[2];
-  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
+// Starts `binary` in `dir` with the given descriptors as its standard input and output.
+pid_t start_program(const std::string& binary, const std::string& dir, int in_fd, int out_fd,
+                    std::initializer_list<int> close_in_child) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(to_child[0], 0);
-    ::dup2(from_child[1], 1);
-    ::close(to_child[0]);
-    ::close(to_child[1]);
-    ::close(from_child[0]);
-    ::close(from_child[1]);
+    ::dup2(in_fd, 0);
+    ::dup2(out_fd, 1);
+    for (int fd : close_in_child) ::close(fd);
+    if (in_fd > 1) ::close(in_fd);
+    if (out_fd > 1) ::close(out_fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  return pid;
+}
+
+int wait_for(pid_t pid, long* max_rss_kb = nullptr) {
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  if (max_rss_kb != nullptr) *max_rss_kb = usage.ru_maxrss;
+  return status;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& binary, const std::string& dir, const std::string& input) {
+  int to_child[2], from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
+  pid_t pid = start_program(binary, dir, to_child[0], from_child[1], {to_child[1], from_child[0]});
   ::close(to_child[0]);
   ::close(from_child[1]);
   ::signal(SIGPIPE, SIG_IGN);
-  std::string output = pump(to_child[1], from_child[0], input);
+  ProcessResult result;
+  result.output = pump(to_child[1], from_child[0], input);
   ::close(from_child[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  result.status = wait_for(pid, &result.max_rss_kb);
+  return result;
+}
+
+std::string run_binary(const std::string& binary, const std::string& dir, const std::string& input) {
+  ProcessResult result = run_process(binary, dir, input);
+  EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << binary << " status " << result.status;
+  return result.output;
+}
+
+int run_binary_into_closed_pipe(const std::string& binary, const std::string& dir, const std::string& input) {
+  TempDir io;
+  write_file(io.file("stdin"), input);
+  int in_fd = ::open(io.file("stdin").c_str(), O_RDONLY);
+  int out[2];
+  if (in_fd < 0 || ::pipe(out) != 0) std::abort();
+  ::close(out[0]);
+  pid_t pid = start_program(binary, dir, in_fd, out[1], {});
+  ::close(in_fd);
+  ::close(out[1]);
+  return wait_for(pid);
+}
+
+std::optional<std::string> run_binary_on_terminal(const std::string& binary, const std::string& dir,
+                                                  const std::string& typed) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return std::nullopt;
+  int terminal = -1;
+  if (::grantpt(master) == 0 && ::unlockpt(master) == 0) terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  if (terminal < 0) {
+    ::close(master);
+    return std::nullopt;
+  }
+  int out[2];
+  if (::pipe(out) != 0) std::abort();
+  pid_t pid = start_program(binary, dir, terminal, out[1], {master, out[0]});
+  ::close(terminal);
+  ::close(out[1]);
+  // The terminal's echo goes back to the master side; nobody needs it, but it
+  // must be drained so that the program never blocks on it.
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  if (::write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) std::abort();
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    char echo[4096];
+    while (::read(master, echo, sizeof echo) > 0) {
+    }
+    ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  int status = wait_for(pid);
+  ::close(master);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << binary << " status " << status;
   return output;
 }
@@ -133,6 +209,17 @@ std::string run_session(const DeviceProfile& device, const std::string& dir, con
 
 std::string design_file(const std::string& family_and_part, const std::string& body) {
   return family_and_part + " TEST DESIGN\r\nSECOND LINE\r\nTITLE LINE\r\nFOURTH LINE\r\n" + body;
+}
+
+std::string numbered_pins(int count) {
+  std::string text;
+  for (int pin = 1; pin <= count; ++pin) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%02d", pin);
+    text += name;
+    text += (pin % 10 == 0 || pin == count) ? "\r\n" : " ";
+  }
+  return text;
 }
 
 std::string pin_list(const std::string* names, int count) {

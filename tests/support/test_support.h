@@ -2,6 +2,7 @@
 // Helpers shared by the test files: temporary working directories, files as
 // bytes, and whole sessions run through the real programs or in-process.
 
+#include <optional>
 #include <string>
 
 #include "control/run_state.h"
@@ -21,6 +22,18 @@ class TempDir {
   std::string path_;
 };
 
+// Makes `dir` the working directory for the life of the object.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& dir);
+  ~WorkingDirectory();
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
@@ -29,12 +42,34 @@ bool file_exists(const std::string& path);
 // everything it wrote to standard output. Fails the test if it does not exit with status 0.
 std::string run_binary(const std::string& binary, const std::string& dir, const std::string& input);
 
+// What a program run through pipes left: its standard output, its wait status
+// and its peak resident memory.
+struct ProcessResult {
+  std::string output;
+  int status = 0;
+  long max_rss_kb = 0;
+};
+ProcessResult run_process(const std::string& binary, const std::string& dir, const std::string& input);
+
+// Runs a program whose standard output is a pipe nobody reads (its reading end
+// closed before the start); returns the wait status.
+int run_binary_into_closed_pipe(const std::string& binary, const std::string& dir, const std::string& input);
+
+// Runs a program whose standard input is a terminal on which `typed` is typed
+// (standard output stays a pipe); returns everything written to standard output,
+// or nothing when no pseudo-terminal can be had here.
+std::optional<std::string> run_binary_on_terminal(const std::string& binary, const std::string& dir, const std::string& typed);
+
 // Runs a whole session in-process, working in `dir`, and returns the console bytes.
 // The run's state is left in `run` for inspection.
 std::string run_session(const DeviceProfile& device, const std::string& dir, const std::string& input, RunState& run);
 
 // A design file's bytes: the four header lines (CR LF line ends) and the body lines.
 std::string design_file(const std::string& family_and_part, const std::string& body);
+
+// The pin list "N01 N02 ... " for pins 1..count, ten names to a line, CR LF line
+// ends. A full line stores 40 characters (39 and its closing blank).
+std::string numbered_pins(int count);
 
 // A body line naming pins 1..count as given, blank-separated, wrapped into lines of at most 79 characters.
 std::string pin_list(const std::string* names, int count);

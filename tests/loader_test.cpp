@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "control/loader.h"
+#include "control/program_end.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string header_lines = "VQL57K09 TITLE\r\nLINE 2\r\nLINE 3\r\nLINE 4\r\n";
+
+// Loads design files into one pair of records, as the cycles of a run do.
+struct Loader {
+  // Loads `bytes`; returns what the console received.
+  std::string load(const std::string& bytes, const DeviceProfile& device = zedrax40_profile()) {
+    TempDir dir;
+    write_file(dir.file("design"), bytes);
+    int in_fd = ::open(dir.file("design").c_str(), O_RDONLY);
+    int out_fd = ::open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    auto streams = std::make_unique<Streams>();
+    setup_streams(*streams, -1, out_fd);
+    streams->design_file.fd = in_fd;
+    streams->design_file.open = true;
+    ended = false;
+    try {
+      load_design(device, *streams, header, *text);
+    } catch (const ProgramEnd&) {
+      ended = true;
+    }
+    flush_console(*streams);
+    ::close(in_fd);
+    ::close(out_fd);
+    return read_file(dir.file("screen"));
+  }
+  std::string stored(int line) const {
+    return std::string(stored_line(*text, line), static_cast<size_t>(text->line_length[line]));
+  }
+
+  DesignHeader header{};
+  std::unique_ptr<DesignText> text = std::make_unique<DesignText>();
+  bool ended = false;
+};
+
+std::string summary40(int lines, int chars) {
+  char record[100];
+  std::snprintf(record, sizeof record, "\r\nVQL DESIGN FILE READ - %5d LINES%6d CHARACTERS (MAXIMUM: 9000)\r\n\r\n", lines,
+                chars);
+  return record;
+}
+
+TEST(Loader, StoredFormOfOneBodyLine) {
+  struct Case {
+    const char* name;
+    std::string line, stored;
+  } cases[] = {
+      {"blanks collapsed, cut after the semicolon", "A  *  B   ; comment", "A * B ; "},
+      {"blanks only", "     ", "  "},
+      {"an empty line", "", "  "},
+      {"begins with a semicolon", "; all comment", "; "},
+      {"only the first semicolon counts", "A;B;C", "A; "},
+      {"80 characters: column 80 is lost", std::string(80, 'X'), std::string(79, 'X') + " "},
+      {"longer than 80: the rest is skipped", std::string(90, 'X'), std::string(79, 'X') + " "},
+      {"a semicolon in column 80 is lost", std::string(79, 'X') + ";", std::string(79, 'X') + " "},
+      {"a character in column 80 alone", "A"s + std::string(78, ' ') + "B", "A "},
+      {"TABs become blanks before collapsing", "A\t\tB", "A B "},
+      {"TAB around the text", "\tA\t", " A "},
+      {"one leading blank is kept", "   A", " A "},
+      {"trailing blanks are dropped", "A    ", "A "},
+      {"letters as written", "a  b", "a b "},
+  };
+  for (const Case& c : cases) {
+    Loader loader;
+    loader.load(header_lines + c.line + "\r\n");
+    ASSERT_EQ(loader.text->line_count, 1) << c.name;
+    EXPECT_EQ(loader.text->line_start[1], 0) << c.name;
+    EXPECT_EQ(loader.stored(1), c.stored) << c.name;
+    EXPECT_EQ(loader.text->char_count, static_cast<int>(c.stored.size())) << c.name;
+  }
+}
+
+TEST(Loader, LinesFollowEachOtherAndTheSummaryCountsThem) {
+  // Eleven lines storing 30 characters and one storing 15: 12 lines, 345 characters.
+  std::string body;
+  for (int i = 0; i < 11; ++i) body += std::string(29, 'A' + i) + "\r\n";
+  body += "L  L  L  L  L  L  LL\r\n";  // "L L L L L L LL" and the closing blank
+  Loader loader;
+  std::string screen = loader.load(header_lines + body);
+  EXPECT_EQ(screen, std::string(12, '.') +
+                        "\r\nVQL DESIGN FILE READ -    12 LINES   345 CHARACTERS (MAXIMUM: 9000)\r\n\r\n");
+  const DesignText& t = *loader.text;
+  ASSERT_EQ(t.line_count, 12);
+  for (int n = 1; n <= 12; ++n) {
+    EXPECT_EQ(t.line_start[n], 30 * (n - 1));
+    EXPECT_EQ(t.line_length[n], n < 12 ? 30 : 15);
+  }
+  EXPECT_EQ(t.char_count, 345);
+  EXPECT_EQ(loader.stored(12), "L L L L L L LL ");
+  EXPECT_EQ(loader.stored(3), std::string(29, 'C') + " ");
+
+  EXPECT_EQ(loader.load(header_lines + body, zedrax84_profile()),
+            std::string(12, '.') + "\r\nVQL DESIGN FILE READ -    12 LINES   345 CHARACTERS (MAXIMUM=9000)\r\n\r\n");
+}
+
+TEST(Loader, LineEndsOfAnyKindStoreTheSameText) {
+  const std::string lines[] = {"VQL57K09 T", "2", "3", "4", "A = B", "", "C ; D"};
+  Loader reference;
+  std::string crlf;
+  for (const std::string& l : lines) crlf += l + "\r\n";
+  reference.load(crlf);
+  ASSERT_EQ(reference.text->line_count, 3);
+  for (const char* end : {"\n", "\r"}) {
+    std::string file;
+    for (const std::string& l : lines) file += l + end;
+    Loader loader;
+    loader.load(file);
+    ASSERT_EQ(loader.text->line_count, 3) << "line end " << int(end[0]);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(loader.stored(n), reference.stored(n));
+  }
+}
+
+TEST(Loader, HeadingLinesThatEndTheEquations) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> body;
+    int function_table, description;
+  } cases[] = {
+      {"FUNCTION TABLE and DESCRIPTION", {"A", "FUNCTION TABLE", "X", "DESCRIPTION"}, 2, 4},
+      {"two blanks after FUNCTION", {"FUNCTION  TABLE"}, 0, 0},
+      {"columns 9, 11 and 13 are not looked at", {"FUNCTIONXTXBXE"}, 1, 0},
+      {"a TAB in column 9", {"FUNCTION\tTABLE"}, 1, 0},
+      {"only the first one counts", {"FUNCTION TABLE", "DESCRIPTION", "FUNCTION TABLE", "DESCRIPTION"}, 1, 2},
+      {"indented DESCRIPTION", {" DESCRIPTION"}, 0, 0},
+      {"a line that begins with DESCRIPTION", {"DESCRIPTIONS FOLLOW"}, 0, 1},
+      {"lower case", {"function table", "description"}, 0, 0},
+      {"FUNCTION alone", {"FUNCTION"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    for (const std::string& l : c.body) body += l + "\r\n";
+    Loader loader;
+    loader.load(header_lines + body);
+    EXPECT_EQ(loader.text->function_table_line, c.function_table) << c.name;
+    EXPECT_EQ(loader.text->description_line, c.description) << c.name;
+  }
+}
+
+TEST(Loader, HeaderFieldsAndSecurityRequest) {
+  struct Case {
+    const char* name;
+    std::string line1, line2;
+    bool security;
+  } cases[] = {
+      {"SECURITY in the text", "VQL57K09 SECURITY FUSE", "", true},
+      {"lower case", "VQL57K09 sec", "", false},
+      {"split over two header lines", "VQL57K09"s + std::string(70, ' ') + "SE", "C", false},
+      {"ending in column 80", "VQL57K09"s + std::string(69, ' ') + "SEC", "", true},
+      {"beyond column 80", "VQL57K09"s + std::string(70, ' ') + "SEC", "", false},
+      {"in the family word", "SEC57K09 X", "", false},
+  };
+  for (const Case& c : cases) {
+    Loader loader;
+    loader.load(c.line1 + "\r\n" + c.line2 + "\r\n3\r\n4\r\n");
+    EXPECT_EQ(loader.header.security_requested, c.security) << c.name;
+  }
+
+  Loader loader;
+  loader.load("VQL57K09\tTAB\r\n"s + std::string(85, '2') + "\r\nthree\r\n\r\n");
+  const DesignHeader& h = loader.header;
+  EXPECT_EQ(std::string(h.family_code, 3), "VQL");
+  EXPECT_EQ(std::string(h.part_type, 5), "57K09");
+  EXPECT_EQ(std::string(h.line1_text, 72), "\tTAB"s + std::string(68, ' '));  // TAB kept, blank-filled
+  EXPECT_EQ(std::string(h.line2, 79), std::string(79, '2'));
+  EXPECT_EQ(std::string(h.line3, 79), "three"s + std::string(74, ' '));
+  EXPECT_EQ(std::string(h.line4, 79), std::string(79, ' '));
+}
+
+TEST(Loader, ASecondDesignKeepsNothingOfTheFirst) {
+  Loader loader;
+  loader.load("VQL57K09 SEC\r\n2\r\n3\r\n4\r\nA\r\nFUNCTION TABLE\r\nDESCRIPTION\r\n");
+  ASSERT_TRUE(loader.header.security_requested);
+  std::string screen = loader.load("VQL57K09 NONE\r\n2\r\n3\r\n4\r\n");
+  EXPECT_FALSE(loader.header.security_requested);
+  EXPECT_EQ(loader.text->line_count, 0);
+  EXPECT_EQ(loader.text->char_count, 0);
+  EXPECT_EQ(loader.text->function_table_line, 0);
+  EXPECT_EQ(loader.text->description_line, 0);
+  EXPECT_EQ(screen, summary40(0, 0));  // only the header: no dots, 0 lines and 0 characters
+}
+
+TEST(Loader, FewerThanFourHeaderLinesEndTheProgram) {
+  for (const std::string& file : {std::string(""), std::string("VQL57K09\r\n"), std::string("1\r\n2\r\n3\r\n"),
+                                  std::string("1\r\n2\r\n3\r\n4"), std::string("1\r\n2\x1a\r\n3\r\n4\r\nA\r\n")}) {
+    Loader loader;
+    EXPECT_EQ(loader.load(file), "\r\nEND OF FILE ON DESIGN FILE\r\n") << file;
+    EXPECT_TRUE(loader.ended);
+  }
+}
+
+TEST(Loader, ALastBodyLineWithoutLineEndIsNotTaken) {
+  Loader loader;
+  EXPECT_EQ(loader.load(header_lines + "A\r\nB"), std::string(".") + summary40(1, 2));
+  EXPECT_EQ(loader.text->line_count, 1);
+}
+
+const std::string too_many = "TOO MANY CHARACTERS IN INPUT FILE\r\n";
+
+TEST(Loader, BodyOverNineThousandCharacters) {
+  // 4 lines of pin names (160), 110 lines of 80 (8960), one of 40: exactly 9000.
+  // Then a line of 80 (9080) and "DESCRIPTION" (9092), neither stored.
+  std::string body = numbered_pins(40);
+  for (int i = 0; i < 110; ++i) body += std::string(79, 'F') + "\r\n";
+  body += std::string(39, 'G') + "\r\n";
+  body += std::string(79, 'H') + "\r\nDESCRIPTION\r\n";
+  Loader loader;
+  std::string screen = loader.load(header_lines + body);
+  EXPECT_EQ(screen, std::string(115, '.') + "." + too_many + "." + too_many + summary40(117, 9092));
+  const DesignText& t = *loader.text;
+  EXPECT_EQ(t.line_count, 115);
+  EXPECT_EQ(t.char_count, 9000);
+  EXPECT_EQ(t.line_start[115] + t.line_length[115], 9000);
+  EXPECT_EQ(loader.stored(115), std::string(39, 'G') + " ");
+  EXPECT_EQ(t.description_line, 0);  // found among stored lines only
+}
+
+TEST(Loader, NothingIsStoredAfterTheFirstLineThatDoesNotFit) {
+  // 8960 stored, then a line of 80 that does not fit, then a short one that would.
+  std::string body;
+  for (int i = 0; i < 112; ++i) body += std::string(79, 'F') + "\r\n";
+  body += std::string(79, 'H') + "\r\nX\r\n";
+  Loader loader;
+  std::string screen = loader.load(header_lines + body);
+  EXPECT_EQ(screen, std::string(112, '.') + "." + too_many + "." + too_many + summary40(114, 9042));
+  EXPECT_EQ(loader.text->line_count, 112);
+  EXPECT_EQ(loader.text->char_count, 8960);
+}
+
+TEST(Loader, BodyOverThreeHundredFiftyLines) {
+  std::string body = numbered_pins(40);  // 4 lines, 160 characters
+  for (int i = 0; i < 346; ++i) body += "X\r\n";
+  body += "FUNCTION TABLE\r\n";  // line 351: not stored
+  Loader loader;
+  std::string screen = loader.load(header_lines + body);
+  EXPECT_EQ(screen, std::string(351, '.') + summary40(351, 160 + 346 * 2 + 15));
+  const DesignText& t = *loader.text;
+  EXPECT_EQ(t.line_count, 350);
+  EXPECT_EQ(t.char_count, 160 + 346 * 2);
+  EXPECT_EQ(t.function_table_line, 0);
+}
+
+TEST(Loader, SummaryCountsAreNotLimitedToSixteenBits) {
+  // 70000 empty lines store 2 characters each: 140000 characters.
+  std::string body;
+  for (int i = 0; i < 70000; ++i) body += "\n";
+  Loader loader;
+  std::string screen = loader.load(header_lines + body);
+  const std::string summary = "\r\nVQL DESIGN FILE READ - 70000 LINES140000 CHARACTERS (MAXIMUM: 9000)\r\n\r\n";
+  ASSERT_GE(screen.size(), summary.size());
+  EXPECT_EQ(screen.substr(screen.size() - summary.size()), summary);
+  EXPECT_EQ(loader.text->line_count, 350);
+  EXPECT_EQ(loader.text->char_count, 700);
+}
+
+}  // namespace

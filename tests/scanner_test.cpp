@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/scanner.h"
+#include "support/design_lines.h"
+
+namespace {
+
+// The marks of a step as a short string, in the order b ( * + / = ) x
+// (b: blank_before, x: xor_pending).
+std::string marks(const ScanFlags& f) {
+  std::string s;
+  if (f.blank_before) s += 'b';
+  if (f.left_paren) s += '(';
+  if (f.star) s += '*';
+  if (f.plus) s += '+';
+  if (f.slash) s += '/';
+  if (f.equal) s += '=';
+  if (f.right_paren) s += ')';
+  if (f.xor_pending) s += 'x';
+  return s;
+}
+
+// The scanner over a stored text, placed as the part-type check leaves it: the
+// cursor before the first character of line 1, then one step.
+struct Scan {
+  explicit Scan(const std::vector<std::string>& lines) : text(std::make_unique<DesignText>()) {
+    store_lines(*text, lines);
+    reset_scan(*text, cursor, flags);
+    step();
+  }
+  void step() { scan_next(*text, cursor, flags, combinatorial); }
+  bool symbol(NameEntry& entry) { return scan_symbol(*text, cursor, flags, combinatorial, entry); }
+
+  std::unique_ptr<DesignText> text;
+  ScanCursor cursor{};
+  ScanFlags flags{};
+  bool combinatorial = true;
+};
+
+struct Symbol {
+  std::string name;  // as written; compared right-aligned in 8 characters
+  bool polarity;
+  std::string marks_after;  // the marks of the character that ended the symbol
+  bool combinatorial_after;
+  bool taken = true;  // false: the text had ended before the symbol's first character
+};
+
+struct SymbolCase {
+  const char* label;
+  std::vector<std::string> lines;
+  std::vector<Symbol> symbols;
+};
+
+TEST(Scanner, SymbolsMarksAndCombinatorial) {
+  const Symbol end_of_text{"", true, "b", true, false};
+  const SymbolCase cases[] = {
+      {"star between symbols", {"A*B"}, {{"A", true, "*", true}, {"B", true, "b", true}}},
+      {"inversion mark before a blank", {"/ A"}, {{"A", false, "b", true}}},
+      {"slash inside a symbol", {"A/B"}, {{"A/B", true, "b", true}}},
+      {"slash at the end of a symbol", {"A/ B"}, {{"A/", true, "b", true}, {"B", true, "b", true}}},
+      {"only the first slash inverts", {"//A"}, {{"/A", false, "b", true}}},
+      {"one operator skipped", {"A**B"}, {{"A", true, "*", true}, {"*B", true, "b", true}}},
+      {"parentheses", {"(A)"}, {{"A", true, ")", true}}},
+      {"long symbol keeps its last 8", {"ABCDEFGHIJ"}, {{"CDEFGHIJ", true, "b", true}}},
+      {"lone colon dropped", {"A:B"}, {{"AB", true, "b", true}}},
+      {"colon before a star dropped", {"A :* B"}, {{"A", true, "b*", true}, {"B", true, "b", true}}},
+      {"colon-plus before a symbol dropped", {"A :+ B"}, {{"A", true, "bx", true}, {"B", true, "b", true}}},
+      {"colon-plus before an equal sign", {"Q :+ = D"}, {{"Q", true, "b=x", false}, {"D", true, "b", true}}},
+      {"plain equal", {"Q = D"}, {{"Q", true, "b=", true}, {"D", true, "b", true}}},
+      {"assignment", {"Q := D"}, {{"Q", true, "b=", false}, {"D", true, "b", true}}},
+      {"assignment with a blank inside", {"Q : = D"}, {{"Q", true, "b=", false}, {"D", true, "b", true}}},
+      {"assignment across a line end", {"Q :", "= D"}, {{"Q", true, "b=", false}, {"D", true, "b", true}}},
+      {"exclusive or", {"A :+: B"}, {{"A", true, "b+x", true}, {"B", true, "b", true}}},
+      {"exclusive or without blanks", {"A:+:B"}, {{"A", true, "+x", true}, {"B", true, "b", true}}},
+      {"exclusive or with further pluses", {"A :+ + +: B"}, {{"A", true, "b+x", true}, {"B", true, "b", true}}},
+      {"against a semicolon: joins the next line", {"AB;", "CD"}, {{"ABCD", true, "b", true}}},
+      {"blank before the semicolon ends it", {"AB ;", "CD"}, {{"AB", true, "b", true}, {"CD", true, "b", true}}},
+      {"next line begins with a blank", {"AB;", " CD"}, {{"AB", true, "b", true}, {"CD", true, "b", true}}},
+      {"blank and comment lines between", {"A ;", " ", ";", "B"}, {{"A", true, "b", true}, {"B", true, "b", true}}},
+      // The end of the text: the symbol in progress ends at the last closing blank,
+      // and a symbol begun after it gets 8 blanks.
+      {"operator at the end", {"A *"}, {{"A", true, "b*", true}, end_of_text, end_of_text}},
+      {"inversion mark at the end", {"A /"}, {{"A", true, "b/", true}, {"", false, "b", true, false}}},
+      {"assignment at the end", {"Q :="}, {{"Q", true, "b=", false}, end_of_text}},
+      {"colon at the end", {"A :"}, {{"A", true, "b", true}, end_of_text}},
+      {"colon-plus at the end", {"A :+"}, {{"A", true, "b", true}, end_of_text}},
+      {"exclusive or at the end", {"A :+:"}, {{"A", true, "b+x", true}, end_of_text}},
+      {"comment at the end", {"A ;", ";"}, {{"A", true, "b", true}, end_of_text}},
+      {"no stored line", {}, {end_of_text, end_of_text}},
+  };
+  for (const SymbolCase& c : cases) {
+    Scan scan(c.lines);
+    for (size_t i = 0; i < c.symbols.size(); ++i) {
+      const Symbol& want = c.symbols[i];
+      SCOPED_TRACE(std::string(c.label) + ", symbol " + std::to_string(i + 1));
+      NameEntry entry{};
+      EXPECT_EQ(scan.symbol(entry), want.taken);
+      EXPECT_EQ(std::string(entry.name, 8), padded(want.name));
+      EXPECT_EQ(entry.polarity, want.polarity);
+      EXPECT_EQ(marks(scan.flags), want.marks_after);
+      EXPECT_EQ(scan.combinatorial, want.combinatorial_after);
+    }
+  }
+}
+
+TEST(Scanner, ExclusiveOrEndsOnItsClosingColonKeepingThePreviousMarks) {
+  // "A*:+:B": the step after the star passes the colon and the plus and ends on
+  // the second colon (column 5) with plus added to the star of the step before.
+  Scan scan({"A*:+:B"});
+  NameEntry entry{};
+  scan.symbol(entry);
+  ASSERT_EQ(marks(scan.flags), "*");
+  scan.step();
+  EXPECT_EQ(marks(scan.flags), "*+x");
+  EXPECT_EQ(scan.cursor.column, 5);
+  EXPECT_EQ(current_char(*scan.text, scan.cursor), ':');
+}
+
+TEST(Scanner, StepsLandOnSignificantCharactersOnly) {
+  // Stored "A B;" + closing blank, then ": ", then "( * " : the steps stop on
+  // A, B, "(" and "*", passing blanks, the semicolon, the line ends and the colon.
+  Scan scan({"A B;", ":", "( *"});
+  struct Stop {
+    int line, column;
+    char c;
+    std::string marks;
+  } stops[] = {{1, 1, 'A', ""}, {1, 3, 'B', "b"}, {3, 1, '(', "b("}, {3, 3, '*', "b*"}};
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(std::string(1, s.c));
+    EXPECT_FALSE(scan.cursor.ended);
+    EXPECT_EQ(scan.cursor.line, s.line);
+    EXPECT_EQ(scan.cursor.column, s.column);
+    EXPECT_EQ(current_char(*scan.text, scan.cursor), s.c);
+    EXPECT_EQ(marks(scan.flags), s.marks);
+    scan.step();
+  }
+  EXPECT_TRUE(scan.cursor.ended);
+}
+
+TEST(Scanner, EndOfTextRestsOnTheLastClosingBlankAndNoLongerMoves) {
+  struct Case {
+    std::vector<std::string> lines;
+    int line, column;  // the closing blank of the last stored line
+  } cases[] = {
+      {{"A"}, 1, 2},
+      {{"A ;"}, 1, 4},
+      {{"A", ";"}, 2, 2},
+      {{"A", " "}, 2, 2},
+      {{"A;", " ;"}, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    Scan scan(c.lines);  // on "A"; the next step runs off the last line, and so does every later one
+    for (int step = 0; step < 3; ++step) {
+      scan.combinatorial = false;
+      scan.flags.equal = true;
+      scan.step();
+      ASSERT_TRUE(scan.cursor.ended) << "step " << step;
+      EXPECT_EQ(scan.cursor.line, c.line);
+      EXPECT_EQ(scan.cursor.column, c.column);
+      EXPECT_EQ(current_char(*scan.text, scan.cursor), ' ');
+      EXPECT_EQ(marks(scan.flags), "b");
+      EXPECT_TRUE(scan.combinatorial);
+    }
+  }
+}
+
+TEST(Scanner, NoStoredLineHasEndedFromTheStart) {
+  DesignText text{};
+  ScanCursor cursor{5, 5, false};
+  ScanFlags flags{};
+  flags.star = true;
+  reset_scan(text, cursor, flags);
+  EXPECT_TRUE(cursor.ended);
+  EXPECT_EQ(marks(flags), "");
+  EXPECT_EQ(current_char(text, cursor), ' ');
+}
+
+TEST(FindPin, ExactNameAndTheDevicesChoiceAmongEqualNames) {
+  auto pins = std::make_unique<PinTable>();
+  auto name = [&](int pin, const std::string& text) { std::memcpy(pins->pins[pin].name, text.data(), 8); };
+  for (int pin = 1; pin <= max_pins; ++pin) {
+    char numbered[8];
+    std::snprintf(numbered, sizeof numbered, "N%d", pin);
+    name(pin, padded(numbered));
+  }
+  name(3, padded("DUP"));
+  name(30, padded("DUP"));
+  name(7, padded("A"));
+  name(8, padded("a"));
+  name(12, "CDEFGHIJ");
+  name(41, padded("HIGH"));
+  name(84, padded("LAST"));
+
+  struct Case {
+    std::string name;  // all 8 characters
+    int zedrax40, zedrax84;
+  } cases[] = {
+      {padded("DUP"), 3, 30},
+      {padded("A"), 7, 7},
+      {padded("a"), 8, 8},
+      {padded("N40"), 40, 40},
+      {padded("HIGH"), 0, 41},
+      {padded("LAST"), 0, 84},
+      {"DUP     ", 0, 0},
+      {padded("NONE"), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.name + "'");
+    char key[8];
+    std::memcpy(key, c.name.data(), 8);
+    EXPECT_EQ(find_pin(zedrax40_profile(), *pins, key), c.zedrax40);
+    EXPECT_EQ(find_pin(zedrax84_profile(), *pins, key), c.zedrax84);
+  }
+
+  // A symbol longer than 8 characters is found under the pin bearing its last 8.
+  Scan scan({"ABCDEFGHIJ"});
+  NameEntry entry{};
+  scan.symbol(entry);
+  EXPECT_EQ(find_pin(zedrax40_profile(), *pins, entry.name), 12);
+  EXPECT_EQ(find_pin(zedrax84_profile(), *pins, entry.name), 12);
+}
+
+}  // namespace
