@@ -1,4 +1,171 @@
 #include "compiler/equations.h"
 
-// PLACEHOLDER: replaced by the equation compiler.
-void compile_equations(const DeviceProfile&, Streams&, RunState&) {}
+#include "compiler/output_config.h"
+#include "control/program_end.h"
+
+namespace {
+
+constexpr int max_terms_per_equation = 16;
+constexpr int max_terms_per_pair = 16;
+// The design file's four header lines are not stored: stored line n is file line n + 4.
+constexpr int header_lines = 4;
+
+enum class ErrorKind { symbol_only, invalid_output, invalid_input };
+
+// Working state of one compilation. The symbol just read is always in `symbol`;
+// `error_line` is the stored line a message reports and the end test compares.
+struct Compiler {
+  const DeviceProfile& device;
+  Streams& streams;
+  RunState& run;
+  NameEntry symbol{};
+  int error_line = 0;
+
+  bool text_ended() const { return run.cursor.ended; }
+  void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
+  void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, symbol); }
+  int symbol_pin() const { return find_pin(device, run.pins, symbol.name); }
+
+  // Passes over symbols until one is directly followed by "=" or ':='; with
+  // `equal` already set the symbol just read is the output symbol. False when
+  // the text ends first.
+  bool find_equation() {
+    while (!run.flags.equal) {
+      next_symbol();
+      if (text_ended()) return false;
+    }
+    return true;
+  }
+
+  // Scans the line that holds the equal mark again from its start, up to its
+  // first "(" or "=", so that an enable clause before the output is compiled as
+  // its first term. False when the text ends first.
+  bool rescan_line() {
+    run.cursor.column = 0;
+    do {
+      next_char();
+      if (text_ended()) return false;
+    } while (!run.flags.equal && !run.flags.left_paren);
+    return true;
+  }
+
+  // Skips the rest of an enable clause, up to the equal mark. False when the text ends first.
+  bool skip_to_equal() {
+    do {
+      next_char();
+      if (text_ended()) return false;
+    } while (!run.flags.equal);
+    return true;
+  }
+
+  [[noreturn]] void fail_too_many_terms(int pin, int pair_count) {
+    Out(streams.console_out)
+        .text(" \a")
+        .next()
+        .text(" TOO MANY PRODUCT TERMS SPECIFIED FOR")
+        .text(" THIS OUTPUT PAIR ")
+        .integer(pin, 2)
+        .next()
+        .text(" ")
+        .next()
+        .text(" THE PRODUCT TERMS ARE  ")
+        .integer(pair_count, 2)
+        .end();
+    end_program();
+  }
+
+  // The error exit: on one of the lines that end the equations the compilation
+  // is complete (returns false); anywhere else the error block (and the pin's
+  // line) is printed and the program ends.
+  bool error_exit(ErrorKind kind, int pin) {
+    const DesignText& text = run.text;
+    if (error_line == text.function_table_line || error_line == text.description_line ||
+        error_line == text.line_count) {
+      return false;
+    }
+    int shown_line = device.error_text_from_cursor_line ? run.cursor.line : error_line;
+    int shown = text.line_length[shown_line];
+    if (shown > device.error_text_width) shown = device.error_text_width;
+    Out out(streams.console_out);
+    out.text(" \a")
+        .next()
+        .text(" ")
+        .next()
+        .text(" ERROR SYMBOL =  ")
+        .chars(symbol.name, 8)
+        .text("      IN LINE NUMBER ")
+        .integer(error_line + header_lines, 3)
+        .next()
+        .text(device.error_text_prefix)
+        .chars(stored_line(text, shown_line), shown);
+    if (kind == ErrorKind::invalid_output) {
+      out.next().text(" THIS PIN, NUMBER ").integer(pin, 2).text(" IS AN INVALID OUTPUT PIN");
+    } else if (kind == ErrorKind::invalid_input) {
+      out.next().text(" THIS PIN NUMBER ").integer(pin, 2).text(" IS AN INVALID INPUT PIN");
+    }
+    if (kind != ErrorKind::symbol_only) {
+      out.text(" FOR ").chars(run.header.family_code, 3).chars(run.header.part_type, 5);
+    }
+    out.end();
+    end_program();
+  }
+
+  // Compiles the product terms of output `pin`, from the operator the cursor
+  // rests on. False when compilation has ended: at the error exit, or when the
+  // text ends inside an enable clause.
+  bool compile_terms(int pin) {
+    CompileTables& tables = run.tables;
+    for (int k = 1; k <= max_terms_per_equation; ++k) {
+      int row = term_row(device, pin, k);
+      ++tables.term_count[pin];
+      int pair_count = tables.term_count[pin] + tables.term_count[device.pins[pin].partner];
+      bool first_literal = true;
+      do {
+        error_line = run.cursor.line;
+        next_symbol();
+        if (pair_count > max_terms_per_pair) fail_too_many_terms(pin, pair_count);
+        int input = symbol_pin();
+        if (is_output_pin(device, input)) tables.feedback_used[input] = true;
+        error_line = run.cursor.line;
+        if (input == 0) return error_exit(ErrorKind::symbol_only, 0);
+        if (!owns_input_column(device, input)) return error_exit(ErrorKind::invalid_input, input);
+        if (first_literal) {
+          start_term(device, run.fuses, row, pin);
+          first_literal = false;
+        }
+        connect(device, run.fuses, input_column(device, streams, run, input, symbol.polarity), row);
+      } while (run.flags.star);
+      if (run.flags.right_paren && !skip_to_equal()) return false;
+      if (!run.flags.plus && !run.flags.equal) break;
+    }
+    return true;
+  }
+
+  // Compiles one equation whose output symbol has just been read. False when
+  // compilation has ended.
+  bool compile_equation() {
+    write_progress_dot(streams);
+    error_line = run.cursor.line;
+    int pin = symbol_pin();
+    if (pin == 0) return error_exit(ErrorKind::symbol_only, 0);
+    if (!is_output_pin(device, pin)) return error_exit(ErrorKind::invalid_output, pin);
+    check_output_config(device, streams, run, pin, run.combinatorial);
+    set_output_polarity(run.fuses, pin, symbol.polarity == run.pins.pins[pin].polarity);
+    if (!rescan_line()) return false;
+    if (!compile_terms(pin)) return false;
+    error_line = run.cursor.line;
+    next_symbol();
+    if (text_ended()) return false;
+    if (!run.flags.left_paren && !run.flags.equal) return error_exit(ErrorKind::symbol_only, 0);
+    return true;
+  }
+};
+
+}  // namespace
+
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
+  Compiler compiler{device, streams, run};
+  while (compiler.find_equation()) {
+    if (!compiler.compile_equation()) return;
+  }
+}
