@@ -46,7 +46,7 @@ TEST(Echo, RecordsPerStoredLine) {
 
 // Through the program: with an output file everything goes there and nothing to the console.
 TEST(Echo, WholeSessions) {
-  for (const char* name : {"z40_empty", "z84_empty"}) {
+  for (const char* name : session_cases) {
     std::string expected = golden_expected(name, "echo.out");
     SessionRun to_file = run_golden_session(name, "E", true);
     EXPECT_EQ(to_file.file, session_file(expected)) << name;

@@ -94,7 +94,7 @@ TEST(FusePlot, EightyFourPinRowLine) {
 // Through the program: with an output file the plot goes there after the page eject and
 // the console shows only the dots; without one the plot appears on the console.
 TEST(FusePlot, WholeSessions) {
-  for (const char* name : {"z40_empty", "z84_empty"}) {
+  for (const char* name : session_cases) {
     std::string expected = golden_expected(name, "plot.out");
     int blocks = name[1] == '4' ? 8 : 16;
     SessionRun to_file = run_golden_session(name, "P", true);

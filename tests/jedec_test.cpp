@@ -115,7 +115,7 @@ TEST(Jedec, SecurityFieldOnly) {
 // Through the program: with an output file the file gets the page eject and the
 // programming file, the console one dot per row; without one the file is on the console.
 TEST(Jedec, WholeSessions) {
-  for (const char* name : {"z40_empty", "z84_empty"}) {
+  for (const char* name : session_cases) {
     std::string expected = golden_expected(name, "jedec.out");
     int rows = name[1] == '4' ? 128 : 256;
     SessionRun to_file = run_golden_session(name, "J", true);
@@ -123,6 +123,23 @@ TEST(Jedec, WholeSessions) {
     EXPECT_EQ(console_after_answer(to_file.console, 1), dots(rows)) << name;
     SessionRun on_console = run_golden_session(name, "J", false);
     EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
+  }
+}
+
+// A compiled design through every report, the plot and the file twice: the output
+// file holds each report after its page eject, the repeated ones byte for byte the
+// same; the console shows dots only for the plot and the programming file.
+TEST(Jedec, CompiledSessionRepeatsEveryReport) {
+  for (const char* name : {"s40_compiled", "s84_compiled"}) {
+    std::string echo = golden_expected(name, "echo.out"), pinout = golden_expected(name, "pinout.out");
+    std::string plot = golden_expected(name, "plot.out"), file = golden_expected(name, "jedec.out");
+    int rows = name[1] == '4' ? 128 : 256;
+    SessionRun run = run_golden_session(name, "EOPJPJ", true);
+    std::string eject = "\f\r\n";
+    EXPECT_EQ(run.file, session_file(echo + eject + pinout + eject + plot + eject + file + eject + plot + eject + file))
+        << name;
+    const std::string console[] = {"", "", dots(rows / 16), dots(rows), dots(rows / 16), dots(rows)};
+    for (int k = 1; k <= 6; ++k) EXPECT_EQ(console_after_answer(run.console, k), console[k - 1]) << name << " answer " << k;
   }
 }
 
@@ -145,19 +162,10 @@ std::vector<bool> expected_fuses(const GoldenCase& c) {
   return fuses;
 }
 
-// An independent JEDEC reader must accept the 40-pin file as written to an output
-// file (page eject and padding included) and find the same fuses in it.
-TEST(Jedec, IndependentReaderLoadsFortyPinFile) {
-  if (std::system("command -v jedutil >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "jedutil (Debian package mame-tools) is not installed";
-  }
-  auto c = load_golden("z40_dense");
-  FileRun run = file_bytes([&](Streams& s) {
-    Out(report_output(s)).text("1").end();
-    write_jedec(*c->device, s, c->header, c->fuses);
-  });
+// Converts a JEDEC file with jedutil and checks the fuses it read, bit by bit.
+void check_with_jedutil(const std::string& jed, const std::vector<bool>& fuses) {
   TempDir dir;
-  write_file(dir.file("design.jed"), run.file);
+  write_file(dir.file("design.jed"), jed);
   std::string command = "jedutil -convert " + dir.file("design.jed") + " " + dir.file("design.bin") + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -171,7 +179,6 @@ TEST(Jedec, IndependentReaderLoadsFortyPinFile) {
   // The binary: the fuse count as 4 bytes, most significant first, then the fuses,
   // eight to a byte, fuse n in bit n mod 8 of byte n div 8.
   std::string bin = read_file(dir.file("design.bin"));
-  std::vector<bool> fuses = expected_fuses(*c);
   ASSERT_EQ(fuses.size(), 8466u);
   ASSERT_EQ(bin.size(), 4 + (fuses.size() + 7) / 8);
   EXPECT_EQ(bin.substr(0, 4), std::string("\x00\x00\x21\x12", 4));
@@ -181,7 +188,25 @@ TEST(Jedec, IndependentReaderLoadsFortyPinFile) {
     ASSERT_EQ(bit, fuses[n]) << "fuse " << n;
     blown += bit;
   }
-  EXPECT_GT(blown, 4000);  // the dense case really exercises the bits
+  EXPECT_GT(blown, 4000);  // the cases really exercise the bits
+}
+
+// An independent JEDEC reader must accept the 40-pin file as written to an output
+// file (page ejects and padding included) and find the same fuses in it: the file
+// of the dense map, and the file of a whole session compiling a design.
+TEST(Jedec, IndependentReaderLoadsFortyPinFile) {
+  if (std::system("command -v jedutil >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "jedutil (Debian package mame-tools) is not installed";
+  }
+  auto dense = load_golden("z40_dense");
+  FileRun run = file_bytes([&](Streams& s) {
+    Out(report_output(s)).text("1").end();
+    write_jedec(*dense->device, s, dense->header, dense->fuses);
+  });
+  check_with_jedutil(run.file, expected_fuses(*dense));
+
+  auto compiled = load_golden("s40_compiled");
+  check_with_jedutil(run_golden_session("s40_compiled", "J", true).file, expected_fuses(*compiled));
 }
 
 }  // namespace

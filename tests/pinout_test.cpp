@@ -110,7 +110,7 @@ TEST(Pinout, WordsAndSlots) {
 // Through the program: to the output file after the page eject, nothing on the
 // console; without a file the diagram appears on the console.
 TEST(Pinout, WholeSessions) {
-  for (const char* name : {"z40_empty", "z84_empty"}) {
+  for (const char* name : session_cases) {
     std::string expected = golden_expected(name, "pinout.out");
     SessionRun to_file = run_golden_session(name, "O", true);
     EXPECT_EQ(to_file.file, session_file(expected)) << name;

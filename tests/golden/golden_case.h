@@ -24,6 +24,9 @@
 #include "support/test_support.h"
 
 inline const char* const golden_cases[] = {"z40_empty", "z40_dense", "z84_empty", "z84_dense", "s40_compiled", "s84_compiled"};
+// The cases whose design the program itself can take through a whole session: the
+// "H" family designs with nothing compiled and the designs with compiled equations.
+inline const char* const session_cases[] = {"z40_empty", "z84_empty", "s40_compiled", "s84_compiled"};
 
 inline std::string golden_path(const std::string& name, const std::string& file) {
   return std::string(ZEDRAX_SOURCE_DIR) + "/tests/golden/" + name + "/" + file;
@@ -168,7 +171,7 @@ inline SessionRun run_golden_session(const std::string& name, const std::string&
   input += with_file ? "REPORT.LST\n" : "\n";
   for (char letter : letters) input += std::string(1, letter) + "\n";
   input += "Q\nN\n";
-  bool forty = name.rfind("z40", 0) == 0;
+  bool forty = name.compare(1, 2, "40") == 0;  // case names are z40_..., s84_... and so on
   SessionRun run;
   run.console = run_binary(forty ? ZEDRAX40_BINARY : ZEDRAX84_BINARY, dir.path(), input);
   if (with_file) run.file = read_file(dir.file("REPORT.LST"));
