@@ -12,19 +12,19 @@ constexpr int header_lines = 4;
 
 enum class ErrorKind { symbol_only, invalid_output, invalid_input };
 
-// Working state of one compilation. The symbol just read is always in `symbol`;
+// Working state of one compilation. The symbol just read is always in `current_symbol`;
 // `error_line` is the stored line a message reports and the end test compares.
 struct Compiler {
   const DeviceProfile& device;
   Streams& streams;
   RunState& run;
-  NameEntry symbol{};
+  NameEntry current_symbol{};
   int error_line = 0;
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
-  void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, symbol); }
-  int symbol_pin() const { return find_pin(device, run.pins, symbol.name); }
+  void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
+  int symbol_pin() const { return find_pin(device, run.pins, current_symbol.name); }
 
   // Passes over symbols until one is directly followed by "=" or ':='; with
   // `equal` already set the symbol just read is the output symbol. False when
@@ -92,7 +92,7 @@ struct Compiler {
         .text(" ")
         .next()
         .text(" ERROR SYMBOL =  ")
-        .chars(symbol.name, 8)
+        .chars(current_symbol.name, 8)
         .text("      IN LINE NUMBER ")
         .integer(error_line + header_lines, 3)
         .next()
@@ -133,7 +133,7 @@ struct Compiler {
           start_term(device, run.fuses, row, pin);
           first_literal = false;
         }
-        connect(device, run.fuses, input_column(device, streams, run, input, symbol.polarity), row);
+        connect(device, run.fuses, input_column(device, streams, run, input, current_symbol.polarity), row);
       } while (run.flags.star);
       if (run.flags.right_paren && !skip_to_equal()) return false;
       if (!run.flags.plus && !run.flags.equal) break;
@@ -150,7 +150,7 @@ struct Compiler {
     if (pin == 0) return error_exit(ErrorKind::symbol_only, 0);
     if (!is_output_pin(device, pin)) return error_exit(ErrorKind::invalid_output, pin);
     check_output_config(device, streams, run, pin, run.combinatorial);
-    set_output_polarity(run.fuses, pin, symbol.polarity == run.pins.pins[pin].polarity);
+    set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
     if (!rescan_line()) return false;
     if (!compile_terms(pin)) return false;
     error_line = run.cursor.line;
