@@ -1,4 +1,87 @@
 #include "reports/jedec.h"
 
-// PLACEHOLDER: replaced by the JEDEC writer.
-void write_jedec(const DeviceProfile&, Streams&, const DesignHeader&, const FuseMap&) {}
+namespace {
+
+constexpr int fuses_per_array_line = 64;
+constexpr int rows_per_steering_line = 16;
+constexpr int max_fuses_per_line = 64;
+
+// One fuse line being assembled: its first fuse's address and its fuse characters.
+struct FuseLine {
+  long address = 0;
+  int count = 0;
+  char fuses[max_fuses_per_line];
+  void add(bool blown) { fuses[count++] = blown ? '1' : '0'; }
+};
+
+// The address zero-filled to the device's digit count, most significant digit first.
+void format_fuse_address(long address, int digits, char* out) {
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + address % 10);
+    address /= 10;
+  }
+}
+
+// Writes " L", the address, a blank, the fuses and "*" as one record, and moves
+// the address on past the line's fuses.
+void write_fuse_line(const DeviceProfile& device, OutputStream& jedec, FuseLine& line) {
+  char digits[8];
+  format_fuse_address(line.address, device.jedec_address_digits, digits);
+  Out(jedec).text(" L").chars(digits, device.jedec_address_digits).ch(' ').chars(line.fuses, line.count).ch('*').end();
+  line.address += line.count;
+  line.count = 0;
+}
+
+void write_header(const DeviceProfile& device, OutputStream& jedec, const DesignHeader& header) {
+  if (device.jedec_start_record) Out(jedec).text(" \a\a\x01\x02").end();
+  Out out(jedec);
+  out.next().text(" ").chars(header.family_code, 3).chars(header.part_type, 5).chars(header.line1_text, 71);
+  for (const char* line : {header.line2, header.line3, header.line4}) out.next().text(" ").chars(line, 79);
+  out.next().text(" *D22").integer(40, 2).text("*");
+  out.next().text(header.security_requested ? " G1*F0*" : " G0*F0*");
+  out.end();
+}
+
+void write_and_array(const DeviceProfile& device, Streams& streams, const FuseMap& map, FuseLine& line) {
+  OutputStream& jedec = report_output(streams);
+  for (int row = 1; row <= device.rows; ++row) {
+    // On the console the file itself shows the progress; in a file one dot per row does.
+    if (streams.report_to_file) write_progress_dot(streams);
+    for (int column = 1; column <= device.columns; ++column) {
+      line.add(and_cell(device, map, column, row));
+      if (column % fuses_per_array_line == 0) write_fuse_line(device, jedec, line);
+    }
+  }
+}
+
+void write_polarity(const DeviceProfile& device, OutputStream& jedec, const FuseMap& map, FuseLine& line) {
+  for (int i = 0; i < device.output_count; ++i) line.add(map.output_polarity[device.report_order[i]]);
+  write_fuse_line(device, jedec, line);
+}
+
+void write_steering(const DeviceProfile& device, OutputStream& jedec, const FuseMap& map, FuseLine& line) {
+  for (int row = 1; row <= device.rows; ++row) {
+    line.add(map.steering[row][1]);
+    line.add(map.steering[row][2]);
+    if (row % rows_per_steering_line == 0) write_fuse_line(device, jedec, line);
+  }
+}
+
+void write_bypass(const DeviceProfile& device, OutputStream& jedec, const FuseMap& map, FuseLine& line) {
+  for (int set = 1; set <= device.output_set_count; ++set) line.add(map.output_sets[set].bypass);
+  write_fuse_line(device, jedec, line);
+}
+
+}  // namespace
+
+void write_jedec(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map) {
+  OutputStream& jedec = report_output(streams);
+  write_header(device, jedec, header);
+  FuseLine line;
+  write_and_array(device, streams, map, line);
+  write_polarity(device, jedec, map, line);
+  write_steering(device, jedec, map, line);
+  if (device.jedec_bypass_line) write_bypass(device, jedec, map, line);
+  // The transmission checksum is not computed: it is always written as 0000.
+  Out(jedec).text(" \x03").text("0000").next().end();
+}

@@ -1,4 +1,96 @@
 #include "reports/pinout.h"
 
-// PLACEHOLDER: replaced by the pinout diagram.
-void draw_pinout(const DeviceProfile&, Streams&, const DesignHeader&, const DesignText&) {}
+#include <cstring>
+
+namespace {
+
+constexpr int label_width = 20;
+constexpr int left_label_shown = 14;  // a left name shows its last 14 positions
+constexpr int marking_width = 8;
+
+struct PinLabels {
+  char slot[max_pins + 1][label_width];
+};
+
+struct Marking {
+  char row1[marking_width];
+  char row2[marking_width];
+};
+
+// The family letters spaced out on the first row, the part type on the second with
+// its last two characters together.
+Marking device_marking(const DesignHeader& header) {
+  Marking m;
+  std::memset(&m, ' ', sizeof m);
+  for (int i = 0; i < 3; ++i) m.row1[1 + 2 * i] = header.family_code[i];
+  for (int i = 0; i < 3; ++i) m.row2[2 * i] = header.part_type[i];
+  m.row2[6] = header.part_type[3];
+  m.row2[7] = header.part_type[4];
+  return m;
+}
+
+// The pin names are the first blank-separated words of the stored text, as written.
+// A word longer than a slot keeps its first 20 characters and still fills one slot;
+// slots left over when the text runs out stay blank.
+void collect_labels(const DeviceProfile& device, const DesignText& text, PinLabels& labels) {
+  std::memset(&labels, ' ', sizeof labels);
+  int pin = 0;
+  int used = 0;  // characters of the current word so far; 0 between words
+  for (int n = 1; n <= text.line_count; ++n) {
+    const char* line = stored_line(text, n);
+    for (int i = 0; i < text.line_length[n]; ++i) {
+      if (line[i] == ' ') {
+        used = 0;
+        continue;
+      }
+      if (used == 0 && ++pin > device.pin_count) return;
+      if (used < label_width) labels.slot[pin][used] = line[i];
+      ++used;
+    }
+    used = 0;  // a line end separates words
+  }
+}
+
+void right_align(char* slot) {
+  int length = label_width;
+  while (length > 0 && slot[length - 1] == ' ') --length;
+  if (length == label_width) return;
+  std::memmove(slot + label_width - length, slot, static_cast<size_t>(length));
+  std::memset(slot, ' ', static_cast<size_t>(label_width - length));
+}
+
+void pin_line(Out& out, const DeviceProfile& device, const PinLabels& labels, int row, const char* marking) {
+  int right_pin = device.pin_count + 1 - row;
+  out.text(" ").chars(labels.slot[row] + label_width - left_label_shown, left_label_shown).blanks(3);
+  out.ch('*').integer(row, 2).ch('*').blanks(11).chars(marking, marking_width).blanks(10);
+  out.ch('*').integer(right_pin, 2).ch('*').blanks(3).chars(labels.slot[right_pin], label_width);
+}
+
+void spacer_line(Out& out, const char* marking) {
+  out.text(" ").blanks(20).ch('*').blanks(11).chars(marking, marking_width).blanks(10).ch('*');
+}
+
+}  // namespace
+
+void draw_pinout(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const DesignText& text) {
+  PinLabels labels;
+  collect_labels(device, text, labels);
+  int rows = device.pin_count / 2;
+  for (int pin = 1; pin <= rows; ++pin) right_align(labels.slot[pin]);
+  Marking marking = device_marking(header);
+  char no_marking[marking_width];
+  std::memset(no_marking, ' ', sizeof no_marking);
+
+  OutputStream& report = report_output(streams);
+  Out(report).next().text(" ").chars(header.line3, 79).end();
+  Out out(report);
+  out.next().text(" ").blanks(20).text("**************").blanks(3).text("**************");
+  out.next().text(" ").blanks(20).ch('*').blanks(13).ch('*').blanks(1).ch('*').blanks(13).ch('*');
+  for (int row = 1; row <= rows; ++row) {
+    out.next();
+    pin_line(out, device, labels, row, row == 1 ? marking.row1 : no_marking);
+    out.next();
+    spacer_line(out, row == 1 ? marking.row2 : no_marking);
+  }
+  out.next().text(" ").blanks(20).text("*******************************").end();
+}

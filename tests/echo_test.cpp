@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "golden/golden_case.h"
+#include "reports/echo.h"
+
+namespace {
+
+// Every case, twice in a row: the same bytes each time and the design untouched.
+// The cases hold short header lines (their filling blanks are printed), a TAB in a
+// header line (printed as read) and a stored line of 80 characters (two records).
+TEST(Echo, MatchesGoldenAndRepeats) {
+  for (const char* name : golden_cases) {
+    auto c = load_golden(name);
+    DesignText before = c->text;
+    std::string expected = golden_expected(name, "echo.out");
+    std::string twice = console_bytes([&](Streams& s) {
+      echo_design(s, c->header, c->text);
+      echo_design(s, c->header, c->text);
+    });
+    EXPECT_EQ(twice, expected + expected) << name;
+    EXPECT_EQ(std::memcmp(&before, &c->text, sizeof before), 0) << name;
+  }
+}
+
+// One record per stored line after the four full-width header records; the line of
+// 80 stored characters puts its closing blank on a record of its own.
+TEST(Echo, RecordsPerStoredLine) {
+  auto c = load_golden("z40_empty");
+  auto records = report_records(console_bytes([&](Streams& s) { echo_design(s, c->header, c->text); }));
+  int long_lines = 0;
+  for (int n = 1; n <= c->text.line_count; ++n) long_lines += c->text.line_length[n] == 80 ? 1 : 0;
+  ASSERT_EQ(long_lines, 1);
+  ASSERT_EQ(records.size(), 1u + 4 + c->text.line_count + long_lines);
+  EXPECT_EQ(records[0], "");
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(records[i].size(), 79u) << "header " << i;
+  size_t long_at = 0;
+  for (size_t i = 5; i < records.size(); ++i) {
+    if (records[i].size() == 79) long_at = i;
+  }
+  ASSERT_NE(long_at, 0u);
+  EXPECT_EQ(records[long_at], std::string(79, 'X'));
+  EXPECT_EQ(records[long_at + 1], " ");
+}
+
+// Through the program: with an output file everything goes there and nothing to the console.
+TEST(Echo, WholeSessions) {
+  for (const char* name : session_cases) {
+    std::string expected = golden_expected(name, "echo.out");
+    SessionRun to_file = run_golden_session(name, "E", true);
+    EXPECT_EQ(to_file.file, session_file(expected)) << name;
+    EXPECT_EQ(console_after_answer(to_file.console, 1), "") << name;
+    SessionRun on_console = run_golden_session(name, "E", false);
+    EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
+  }
+}
+
+}  // namespace

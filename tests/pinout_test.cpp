@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "golden/golden_case.h"
+#include "reports/pinout.h"
+
+namespace {
+
+std::string pinout(const GoldenCase& c) {
+  return console_bytes([&](Streams& s) { draw_pinout(*c.device, s, c.header, c.text); });
+}
+
+// Replaces the stored text by the given lines, each stored with its closing blank.
+void store_lines(DesignText& text, std::initializer_list<std::string> lines) {
+  text.char_count = 0;
+  text.line_count = 0;
+  for (const std::string& line : lines) {
+    ++text.line_count;
+    text.line_start[text.line_count] = text.char_count;
+    std::memcpy(text.chars + text.char_count, line.data(), line.size());
+    text.chars[text.char_count + line.size()] = ' ';
+    text.line_length[text.line_count] = static_cast<int>(line.size()) + 1;
+    text.char_count += text.line_length[text.line_count];
+  }
+}
+
+// Every case, twice in a row: the same bytes each time and the design untouched.
+TEST(Pinout, MatchesGoldenAndRepeats) {
+  for (const char* name : golden_cases) {
+    auto c = load_golden(name);
+    DesignText before = c->text;
+    std::string expected = golden_expected(name, "pinout.out");
+    std::string twice = console_bytes([&](Streams& s) {
+      draw_pinout(*c->device, s, c->header, c->text);
+      draw_pinout(*c->device, s, c->header, c->text);
+    });
+    EXPECT_EQ(twice, expected + expected) << name;
+    EXPECT_EQ(std::memcmp(&before, &c->text, sizeof before), 0) << name;
+  }
+}
+
+// The frame: 46 or 90 records, the outline, the pins of the first and last rows.
+TEST(Pinout, RecordsAndRows) {
+  struct Case {
+    const char* name;
+    size_t records;
+    const char* first_row;
+    const char* last_row;
+  } cases[] = {
+      {"z40_empty",
+       46,
+       "           CLK   * 1*            H Q L            *40*   O40                 ",
+       "           Q20   *20*                             *21*   Q21                 "},
+      {"z84_empty",
+       90,
+       "        /RESET   * 1*            H Q L            *84*   /P84                ",
+       "     LEFTPIN42   *42*                             *43*   RIGHTPIN43          "},
+  };
+  for (const Case& k : cases) {
+    auto c = load_golden(k.name);
+    auto records = report_records(pinout(*c));
+    ASSERT_EQ(records.size(), k.records) << k.name;
+    EXPECT_EQ(records[0], "");
+    EXPECT_EQ(records[1].size(), 79u);
+    EXPECT_EQ(records[2], "");
+    EXPECT_EQ(records[3], std::string(20, ' ') + std::string(14, '*') + "   " + std::string(14, '*'));
+    EXPECT_EQ(records[4], std::string(20, ' ') + "*" + std::string(13, ' ') + "* *" + std::string(13, ' ') + "*");
+    EXPECT_EQ(records[5], k.first_row) << k.name;
+    EXPECT_EQ(records[6].substr(32, 8), k.name[1] == '4' ? "5 7 K 09" : "9 3 K 41") << k.name;
+    EXPECT_EQ(records[k.records - 3], k.last_row) << k.name;
+    EXPECT_EQ(records[k.records - 2], std::string(20, ' ') + "*" + std::string(29, ' ') + "*");
+    EXPECT_EQ(records.back(), std::string(20, ' ') + std::string(31, '*'));
+    for (size_t i = 5; i + 1 < k.records; i += 2) {
+      EXPECT_EQ(records[i].size(), 77u) << k.name << " pin line " << i;
+      EXPECT_EQ(records[i + 1].size(), 51u) << k.name << " spacer " << i;
+    }
+  }
+}
+
+// Words are cut by blanks and line ends only; a word longer than 20 characters keeps
+// its first 20 and fills one slot; slots without a word are drawn blank.
+TEST(Pinout, WordsAndSlots) {
+  auto c = load_golden("z40_empty");
+  store_lines(c->text, {"A", "/OE ;", "TWENTYTHREECHARACTERSXY NEXT", "A*B"});
+  auto records = report_records(pinout(*c));
+  ASSERT_EQ(records.size(), 46u);
+  auto left = [&](int pin) { return records[3 + 2 * pin].substr(0, 14); };
+  auto right = [&](int pin) { return records[3 + 2 * (41 - pin)].substr(57); };
+  EXPECT_EQ(left(1), "             A");
+  EXPECT_EQ(left(2), "           /OE");
+  EXPECT_EQ(left(3), "             ;");
+  EXPECT_EQ(left(4), "THREECHARACTER");  // last 14 of the first 20
+  EXPECT_EQ(left(5), "          NEXT");
+  EXPECT_EQ(left(6), "           A*B");
+  EXPECT_EQ(left(7), std::string(14, ' '));
+  EXPECT_EQ(right(40), std::string(20, ' '));
+
+  // Right-hand names are drawn from their first character, all 20 positions.
+  std::string words;
+  for (int pin = 1; pin <= 20; ++pin) words += (pin > 1 ? " L" : "L") + std::to_string(pin);
+  store_lines(c->text, {words, "TWENTYCHARACTERNAME1 TWENTYTHREECHARACTERSXY"});
+  records = report_records(pinout(*c));
+  EXPECT_EQ(right(21), "TWENTYCHARACTERNAME1");
+  EXPECT_EQ(right(22), "TWENTYTHREECHARACTER");
+  EXPECT_EQ(right(23), std::string(20, ' '));
+  EXPECT_EQ(left(20), "           L20");
+}
+
+// Through the program: to the output file after the page eject, nothing on the
+// console; without a file the diagram appears on the console.
+TEST(Pinout, WholeSessions) {
+  for (const char* name : session_cases) {
+    std::string expected = golden_expected(name, "pinout.out");
+    SessionRun to_file = run_golden_session(name, "O", true);
+    EXPECT_EQ(to_file.file, session_file(expected)) << name;
+    EXPECT_EQ(console_after_answer(to_file.console, 1), "") << name;
+    SessionRun on_console = run_golden_session(name, "O", false);
+    EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
+  }
+}
+
+}  // namespace
