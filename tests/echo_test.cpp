@@ -7,21 +7,11 @@
 
 namespace {
 
-// Every case, twice in a row: the same bytes each time and the design untouched.
+// Every case, twice in a row: the same bytes each time and the state untouched.
 // The cases hold short header lines (their filling blanks are printed), a TAB in a
 // header line (printed as read) and a stored line of 80 characters (two records).
 TEST(Echo, MatchesGoldenAndRepeats) {
-  for (const char* name : golden_cases) {
-    auto c = load_golden(name);
-    DesignText before = c->text;
-    std::string expected = golden_expected(name, "echo.out");
-    std::string twice = console_bytes([&](Streams& s) {
-      echo_design(s, c->header, c->text);
-      echo_design(s, c->header, c->text);
-    });
-    EXPECT_EQ(twice, expected + expected) << name;
-    EXPECT_EQ(std::memcmp(&before, &c->text, sizeof before), 0) << name;
-  }
+  expect_golden_twice("echo.out", [](GoldenCase& c, Streams& s) { echo_design(s, c.header, c.text); });
 }
 
 // One record per stored line after the four full-width header records; the line of

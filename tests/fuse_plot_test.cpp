@@ -11,19 +11,9 @@ std::string plot(const GoldenCase& c) {
   return console_bytes([&](Streams& s) { plot_fuses(*c.device, s, c.header, c.fuses); });
 }
 
-// Every case, twice in a row: the same bytes each time and the fuse map untouched.
+// Every case, twice in a row: the same bytes each time and the state untouched.
 TEST(FusePlot, MatchesGoldenAndRepeats) {
-  for (const char* name : golden_cases) {
-    auto c = load_golden(name);
-    FuseMap before = c->fuses;
-    std::string expected = golden_expected(name, "plot.out");
-    std::string twice = console_bytes([&](Streams& s) {
-      plot_fuses(*c->device, s, c->header, c->fuses);
-      plot_fuses(*c->device, s, c->header, c->fuses);
-    });
-    EXPECT_EQ(twice, expected + expected) << name;
-    EXPECT_EQ(std::memcmp(&before, &c->fuses, sizeof before), 0) << name;
-  }
+  expect_golden_twice("plot.out", [](GoldenCase& c, Streams& s) { plot_fuses(*c.device, s, c.header, c.fuses); });
 }
 
 // To a file: the file gets the plot, the console one dot per block of 16 rows and nothing else.

@@ -15,19 +15,9 @@ std::string jedec(const GoldenCase& c) {
 
 bool is_fuse_line(const std::string& record) { return record.size() > 1 && record[0] == 'L'; }
 
-// Every case, twice in a row: the same bytes each time and the fuse map untouched.
+// Every case, twice in a row: the same bytes each time and the state untouched.
 TEST(Jedec, MatchesGoldenAndRepeats) {
-  for (const char* name : golden_cases) {
-    auto c = load_golden(name);
-    FuseMap before = c->fuses;
-    std::string expected = golden_expected(name, "jedec.out");
-    std::string twice = console_bytes([&](Streams& s) {
-      write_jedec(*c->device, s, c->header, c->fuses);
-      write_jedec(*c->device, s, c->header, c->fuses);
-    });
-    EXPECT_EQ(twice, expected + expected) << name;
-    EXPECT_EQ(std::memcmp(&before, &c->fuses, sizeof before), 0) << name;
-  }
+  expect_golden_twice("jedec.out", [](GoldenCase& c, Streams& s) { write_jedec(*c.device, s, c.header, c.fuses); });
 }
 
 // To a file: the file gets the programming file, the console one dot per product-term row.

@@ -25,19 +25,9 @@ void store_lines(DesignText& text, std::initializer_list<std::string> lines) {
   }
 }
 
-// Every case, twice in a row: the same bytes each time and the design untouched.
+// Every case, twice in a row: the same bytes each time and the state untouched.
 TEST(Pinout, MatchesGoldenAndRepeats) {
-  for (const char* name : golden_cases) {
-    auto c = load_golden(name);
-    DesignText before = c->text;
-    std::string expected = golden_expected(name, "pinout.out");
-    std::string twice = console_bytes([&](Streams& s) {
-      draw_pinout(*c->device, s, c->header, c->text);
-      draw_pinout(*c->device, s, c->header, c->text);
-    });
-    EXPECT_EQ(twice, expected + expected) << name;
-    EXPECT_EQ(std::memcmp(&before, &c->text, sizeof before), 0) << name;
-  }
+  expect_golden_twice("pinout.out", [](GoldenCase& c, Streams& s) { draw_pinout(*c.device, s, c.header, c.text); });
 }
 
 // The frame: 46 or 90 records, the outline, the pins of the first and last rows.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,25 @@ inline std::string golden_expected(const std::string& name, const std::string& f
   std::string bytes = read_file(golden_path(name, file));
   EXPECT_FALSE(bytes.empty()) << "missing " << golden_path(name, file);
   return bytes;
+}
+
+// Runs a report twice on every golden case: both runs must print the expected
+// bytes of `file`, and the design and fuse map must come out untouched.
+template <typename Report>
+void expect_golden_twice(const char* file, Report report) {
+  for (const char* name : golden_cases) {
+    auto c = load_golden(name);
+    GoldenCase before = *c;
+    std::string expected = golden_expected(name, file);
+    std::string twice = console_bytes([&](Streams& s) {
+      report(*c, s);
+      report(*c, s);
+    });
+    EXPECT_EQ(twice, expected + expected) << name;
+    EXPECT_EQ(std::memcmp(&before.header, &c->header, sizeof before.header), 0) << name;
+    EXPECT_EQ(std::memcmp(&before.text, &c->text, sizeof before.text), 0) << name;
+    EXPECT_EQ(std::memcmp(&before.fuses, &c->fuses, sizeof before.fuses), 0) << name;
+  }
 }
 
 // The output file as the record layer leaves it: padded to a whole 128-byte block,
