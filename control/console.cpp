@@ -12,7 +12,6 @@ constexpr unsigned char ctrl_z = 26;
 constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
 constexpr unsigned char ff = 12;
-constexpr int console_line_limit = 126;
 
 bool write_all(int fd, const unsigned char* bytes, int count) {
   while (count > 0) {
@@ -82,10 +81,10 @@ Fill next_byte(InputStream& in, unsigned char& c) {
   }
 }
 
-// Reads one line: keeps its first `keep` characters (at most `width`) in dest,
-// blank-filled to `width`; the rest of the line is read and dropped.
-Fill read_line(InputStream& in, char* dest, int width, int keep) {
-  if (keep > width) keep = width;
+// Reads one line: keeps its first `width` characters in dest, blank-filled; the
+// rest of the line is read and dropped. (A console line keeps at most 126
+// characters, but no answer reads more than 20 of them.)
+Fill read_line(InputStream& in, char* dest, int width) {
   for (int i = 0; i < width; ++i) dest[i] = ' ';
   int taken = 0;
   unsigned char c = 0;
@@ -103,7 +102,7 @@ Fill read_line(InputStream& in, char* dest, int width, int keep) {
       return Fill::byte;
     }
     if (c == lf || c == ff) return Fill::byte;
-    if (taken < keep) dest[taken++] = static_cast<char>(c);
+    if (taken < width) dest[taken++] = static_cast<char>(c);
   }
 }
 
@@ -217,7 +216,7 @@ void write_progress_dot(Streams& streams) {
 
 void read_console_line(Streams& streams, char* dest, int width) {
   flush_console(streams);
-  Fill f = read_line(streams.console_in, dest, width, console_line_limit);
+  Fill f = read_line(streams.console_in, dest, width);
   if (f == Fill::end) fail_stream(streams, " END OF FILE ON CONSOLE INPUT");
   if (f == Fill::error) fail_stream(streams, " READ ERROR ON CONSOLE INPUT");
   if (!streams.console_in_is_terminal) {
@@ -226,7 +225,7 @@ void read_console_line(Streams& streams, char* dest, int width) {
 }
 
 LineRead read_design_line(Streams& streams, char* dest, int width) {
-  Fill f = read_line(streams.design_file, dest, width, width);
+  Fill f = read_line(streams.design_file, dest, width);
   if (f == Fill::error) fail_stream(streams, " READ ERROR ON DESIGN FILE");
   return f == Fill::end ? LineRead::end_of_file : LineRead::line;
 }
