@@ -23,7 +23,7 @@ bool same_ignoring_case(const char* a, const char* b) {
 }
 
 // The directory entry that a name designates: exact spelling first, else the
-// first case-insensitive match in byte order. Empty when there is none.
+// first case-insensitive match in byte order. False when there is none.
 bool find_entry(const FileName& name, char (&entry)[256]) {
   DIR* dir = ::opendir(".");
   if (dir == nullptr) return false;
@@ -51,17 +51,17 @@ FileName parse_file_name(const char typed[20]) {
   while (end > 0 && typed[end - 1] == ' ') --end;
   int i = 0;
   if (end >= 2 && upper(typed[0]) >= 'A' && upper(typed[0]) <= 'Z' && typed[1] == ':') i = 2;
+  auto name_char_at = [&](int at) { return at < end && is_name_char(static_cast<unsigned char>(typed[at])); };
   FileName name;
-  int base = 0;
-  for (; i < end && is_name_char(static_cast<unsigned char>(typed[i])); ++i) {
-    if (base < 8) name.text[name.length++] = typed[i], ++base;
+  for (; name_char_at(i); ++i) {
+    if (name.length < 8) name.text[name.length++] = typed[i];
   }
-  if (base == 0) return FileName{};
+  if (name.length == 0) return name;
   if (i < end && typed[i] == '.') {
-    int ext = 0;
-    for (++i; i < end && is_name_char(static_cast<unsigned char>(typed[i])); ++i) {
-      if (ext == 0) name.text[name.length++] = '.';
-      if (ext < 3) name.text[name.length++] = typed[i], ++ext;
+    int extension = 0;
+    for (++i; name_char_at(i); ++i, ++extension) {
+      if (extension == 0) name.text[name.length++] = '.';
+      if (extension < 3) name.text[name.length++] = typed[i];
     }
   }
   name.text[name.length] = 0;
