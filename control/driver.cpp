@@ -52,17 +52,6 @@ bool open_files(Streams& streams, RunState& run) {
   end_program();
 }
 
-// Loads, checks and compiles the design named at the prompts.
-void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run) {
-  clear_output_sets(run.fuses);
-  std::memset(run.tables.feedback_used, 0, sizeof run.tables.feedback_used);
-  std::memset(run.tables.feedback_blocked, 0, sizeof run.tables.feedback_blocked);
-  load_design(device, streams, run.header, run.text);
-  if (prepare_device(device, run) != 1) fail_part_type(streams, run.header);
-  bool skip_equations = read_pin_list(device, streams, run);
-  if (!skip_equations) compile_equations(device, streams, run);
-}
-
 char read_command(Streams& streams) {
   char line[1];
   read_console_line(streams, line, 1);
@@ -118,6 +107,16 @@ bool wants_restart(Streams& streams, RunState& run) {
 }
 
 }  // namespace
+
+void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run) {
+  clear_output_sets(run.fuses);
+  std::memset(run.tables.feedback_used, 0, sizeof run.tables.feedback_used);
+  std::memset(run.tables.feedback_blocked, 0, sizeof run.tables.feedback_blocked);
+  load_design(device, streams, run.header, run.text);
+  if (prepare_device(device, run) != 1) fail_part_type(streams, run.header);
+  bool skip_equations = read_pin_list(device, streams, run);
+  if (!skip_equations) compile_equations(device, streams, run);
+}
 
 void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run) {
   try {

@@ -8,5 +8,9 @@
 // layer), with the console flushed; the program then exits with status 0.
 void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run);
 
+// Loads, checks and compiles the design whose file is open, clearing the marks
+// of the previous design first. Ends the program on a design error.
+void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run);
+
 // A program's entry: runs the assembler on standard input and output.
 int run_program(const DeviceProfile& device);

@@ -3,19 +3,13 @@
 // is forced to the device's own for half of the inputs so that the later stages
 // are reached. Any crash, sanitizer report or hang is a fault.
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "compiler/equations.h"
-#include "compiler/fuse_map.h"
-#include "control/loader.h"
+#include "control/driver.h"
 #include "control/program_end.h"
-#include "frontend/part_type.h"
-#include "frontend/pin_list.h"
-#include "reports/catalog.h"
 #include "reports/echo.h"
 #include "reports/fuse_plot.h"
 #include "reports/jedec.h"
@@ -24,12 +18,7 @@
 namespace {
 
 void run_design(const DeviceProfile& device, Streams& streams, RunState& run) {
-  clear_output_sets(run.fuses);
-  std::memset(run.tables.feedback_used, 0, sizeof run.tables.feedback_used);
-  std::memset(run.tables.feedback_blocked, 0, sizeof run.tables.feedback_blocked);
-  load_design(device, streams, run.header, run.text);
-  if (prepare_device(device, run) != 1) return;
-  if (!read_pin_list(device, streams, run)) compile_equations(device, streams, run);
+  prepare_design(device, streams, run);
   echo_design(streams, run.header, run.text);
   draw_pinout(device, streams, run.header, run.text);
   plot_fuses(device, streams, run.header, run.fuses);
