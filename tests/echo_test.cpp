@@ -36,14 +36,7 @@ TEST(Echo, RecordsPerStoredLine) {
 
 // Through the program: with an output file everything goes there and nothing to the console.
 TEST(Echo, WholeSessions) {
-  for (const char* name : session_cases) {
-    std::string expected = golden_expected(name, "echo.out");
-    SessionRun to_file = run_golden_session(name, "E", true);
-    EXPECT_EQ(to_file.file, session_file(expected)) << name;
-    EXPECT_EQ(console_after_answer(to_file.console, 1), "") << name;
-    SessionRun on_console = run_golden_session(name, "E", false);
-    EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
-  }
+  expect_whole_sessions("echo.out", 'E', [](bool) { return 0; });
 }
 
 }  // namespace

@@ -84,15 +84,7 @@ TEST(FusePlot, EightyFourPinRowLine) {
 // Through the program: with an output file the plot goes there after the page eject and
 // the console shows only the dots; without one the plot appears on the console.
 TEST(FusePlot, WholeSessions) {
-  for (const char* name : session_cases) {
-    std::string expected = golden_expected(name, "plot.out");
-    int blocks = name[1] == '4' ? 8 : 16;
-    SessionRun to_file = run_golden_session(name, "P", true);
-    EXPECT_EQ(to_file.file, session_file(expected)) << name;
-    EXPECT_EQ(console_after_answer(to_file.console, 1), dots(blocks)) << name;
-    SessionRun on_console = run_golden_session(name, "P", false);
-    EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
-  }
+  expect_whole_sessions("plot.out", 'P', [](bool forty) { return forty ? 8 : 16; });
 }
 
 }  // namespace

@@ -105,15 +105,7 @@ TEST(Jedec, SecurityFieldOnly) {
 // Through the program: with an output file the file gets the page eject and the
 // programming file, the console one dot per row; without one the file is on the console.
 TEST(Jedec, WholeSessions) {
-  for (const char* name : session_cases) {
-    std::string expected = golden_expected(name, "jedec.out");
-    int rows = name[1] == '4' ? 128 : 256;
-    SessionRun to_file = run_golden_session(name, "J", true);
-    EXPECT_EQ(to_file.file, session_file(expected)) << name;
-    EXPECT_EQ(console_after_answer(to_file.console, 1), dots(rows)) << name;
-    SessionRun on_console = run_golden_session(name, "J", false);
-    EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
-  }
+  expect_whole_sessions("jedec.out", 'J', [](bool forty) { return forty ? 128 : 256; });
 }
 
 // A compiled design through every report, the plot and the file twice: the output

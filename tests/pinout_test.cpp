@@ -100,14 +100,7 @@ TEST(Pinout, WordsAndSlots) {
 // Through the program: to the output file after the page eject, nothing on the
 // console; without a file the diagram appears on the console.
 TEST(Pinout, WholeSessions) {
-  for (const char* name : session_cases) {
-    std::string expected = golden_expected(name, "pinout.out");
-    SessionRun to_file = run_golden_session(name, "O", true);
-    EXPECT_EQ(to_file.file, session_file(expected)) << name;
-    EXPECT_EQ(console_after_answer(to_file.console, 1), "") << name;
-    SessionRun on_console = run_golden_session(name, "O", false);
-    EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
-  }
+  expect_whole_sessions("pinout.out", 'O', [](bool) { return 0; });
 }
 
 }  // namespace

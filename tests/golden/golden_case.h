@@ -217,3 +217,20 @@ inline std::string dots(int n) { return std::string(static_cast<size_t>(n), '.')
 // The output file of a session that ran one report: the driver's page eject before
 // it, the one written for Q after it, then the padding.
 inline std::string session_file(const std::string& report) { return padded_file("\f\r\n" + report + "\f\r\n"); }
+
+// Runs one menu letter on every session case through the real program, with and
+// without an output file: with a file the report goes there after the page eject
+// and the console shows only the report's progress dots (`dots_for` gives their
+// count for a 40- or 84-pin case); without one the report appears on the console.
+template <typename DotCount>
+void expect_whole_sessions(const char* file, char letter, DotCount dots_for) {
+  for (const char* name : session_cases) {
+    std::string expected = golden_expected(name, file);
+    bool forty = name[1] == '4';
+    SessionRun to_file = run_golden_session(name, std::string(1, letter), true);
+    EXPECT_EQ(to_file.file, session_file(expected)) << name;
+    EXPECT_EQ(console_after_answer(to_file.console, 1), dots(dots_for(forty))) << name;
+    SessionRun on_console = run_golden_session(name, std::string(1, letter), false);
+    EXPECT_EQ(console_after_answer(on_console.console, 1), expected) << name;
+  }
+}
