@@ -1,6 +1,7 @@
 #include "control/console.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "control/files.h"
@@ -44,14 +45,31 @@ void write_block(OutputStream& s) {
   }
 }
 
+int capacity(const OutputStream& s) { return s.is_file ? OutputStream::block_size : OutputStream::console_capacity; }
+
 void put_byte(OutputStream& s, char c) {
-  if (s.is_file) {
-    if (!s.open) return;
-    if (s.used == OutputStream::block_size) write_block(s);
-  } else if (s.used == OutputStream::console_capacity) {
-    write_block(s);
-  }
+  if (s.is_file && !s.open) return;
+  if (s.used == capacity(s)) write_block(s);
   s.buffer[s.used++] = static_cast<unsigned char>(c);
+}
+
+// Copies a run of bytes (or `count` copies of `fill` when `bytes` is null) in as
+// few moves as the buffer allows, with the same block writes as byte by byte.
+void put_run(OutputStream& s, const char* bytes, char fill, int count) {
+  if (s.is_file && !s.open) return;
+  int size = capacity(s);
+  while (count > 0) {
+    if (s.used == size) write_block(s);
+    int n = count < size - s.used ? count : size - s.used;
+    if (bytes != nullptr) {
+      std::memcpy(s.buffer + s.used, bytes, static_cast<size_t>(n));
+      bytes += n;
+    } else {
+      std::memset(s.buffer + s.used, fill, static_cast<size_t>(n));
+    }
+    s.used += n;
+    count -= n;
+  }
 }
 
 enum class Fill { byte, end, error };
@@ -150,18 +168,20 @@ void Out::finish_record() {
   first_record_ = false;
 }
 
-Out& Out::text(std::string_view characters) {
-  for (char c : characters) put(c);
-  return *this;
-}
+Out& Out::text(std::string_view characters) { return chars(characters.data(), static_cast<int>(characters.size())); }
 
+// Only a record's first character can be carriage control; the rest is copied as a run.
 Out& Out::chars(const char* characters, int count) {
-  for (int i = 0; i < count; ++i) put(characters[i]);
+  if (count <= 0) return *this;
+  put(characters[0]);
+  put_run(stream_, characters + 1, ' ', count - 1);
   return *this;
 }
 
 Out& Out::blanks(int count) {
-  for (int i = 0; i < count; ++i) put(' ');
+  if (count <= 0) return *this;
+  put(' ');
+  put_run(stream_, nullptr, ' ', count - 1);
   return *this;
 }
 
@@ -184,8 +204,9 @@ Out& Out::integer(long value, int width) {
     return *this;
   }
   blanks(width - n);
-  while (n > 0) put(digits[--n]);
-  return *this;
+  char text[24];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  return chars(text, n);
 }
 
 Out& Out::next() {
