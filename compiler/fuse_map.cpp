@@ -101,14 +101,41 @@ void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, i
   }
 }
 
+// Blows every array cell of a row; returns how many were intact. A packed row is
+// one bit of every 32nd byte (columns come in groups of 8, which the compiler
+// unrolls): one pass tells whether any cell was blown already, so that only a
+// row placed again is counted cell by cell.
+int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
+  if (!device.packed_and_array) {
+    uint8_t* cells = map.and_array + device.columns * (row - 1);
+    int intact = 0;
+    for (int c = 0; c < device.columns; ++c) {
+      intact += cells[c] == 0;
+      cells[c] = 1;
+    }
+    return intact;
+  }
+  PackedBit bit = packed_bit(1, row);
+  uint8_t* bytes = map.and_array + bit.byte;
+  uint8_t seen = 0;
+  for (int c = 0; c < device.columns; c += 8) {
+    for (int j = 0; j < 8; ++j) seen |= bytes[32 * (c + j)];
+  }
+  int intact = device.columns;
+  if ((seen & bit.mask) != 0) {
+    for (int c = 0; c < device.columns; ++c) intact -= (bytes[32 * c] & bit.mask) != 0;
+  }
+  for (int c = 0; c < device.columns; c += 8) {
+    for (int j = 0; j < 8; ++j) bytes[32 * (c + j)] |= bit.mask;
+  }
+  return intact;
+}
+
 void start_term(const DeviceProfile& device, FuseMap& map, int row, int pin) {
   bool odd = pin % 2 == 1;
   set_steering(map, row, 1, !odd);
   set_steering(map, row, 2, odd);
-  for (int column = 1; column <= device.columns; ++column) {
-    if (!and_cell(device, map, column, row)) ++map.blown_count;
-    set_and_cell(device, map, column, row, true);
-  }
+  map.blown_count += blow_row(device, map, row);
 }
 
 void connect(const DeviceProfile& device, FuseMap& map, int column, int row) {

@@ -1,5 +1,7 @@
 #include "frontend/scanner.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -91,12 +93,15 @@ bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   entry.polarity = !flags.slash;
   if (flags.slash) scan_next(text, cursor, flags, combinatorial);
   bool from_text = !cursor.ended;
-  std::memset(entry.name, ' ', sizeof entry.name);
+  // The last 8 characters, right-aligned: each new one enters at the top byte
+  // (name[7] on a little-endian machine) and pushes the others down.
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t name = 0x2020202020202020ULL;
   do {
-    std::memmove(entry.name, entry.name + 1, sizeof entry.name - 1);
-    entry.name[7] = current_char(text, cursor);
+    name = (name >> 8) | (uint64_t{static_cast<unsigned char>(current_char(text, cursor))} << 56);
     scan_next(text, cursor, flags, combinatorial);
   } while (!ends_symbol(flags));
+  std::memcpy(entry.name, &name, sizeof entry.name);
   return from_text;
 }
 
