@@ -1,6 +1,7 @@
 #include "control/console.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
@@ -74,53 +75,79 @@ void put_run(OutputStream& s, const char* bytes, char fill, int count) {
 
 enum class Fill { byte, end, error };
 
-// Next byte of an input stream, NULs skipped; Ctrl-Z and the physical end are the end.
-Fill next_byte(InputStream& in, unsigned char& c) {
+// Refills an empty input buffer. Fill::byte when bytes arrived.
+Fill refill(InputStream& in) {
   for (;;) {
-    if (in.at_end) return Fill::end;
-    if (in.pos == in.len) {
-      ssize_t n = ::read(in.fd, in.buffer, InputStream::capacity);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Fill::error;
-      if (n == 0) {
-        in.at_end = true;
-        return Fill::end;
-      }
-      in.pos = 0;
-      in.len = static_cast<int>(n);
-    }
-    c = in.buffer[in.pos++];
-    if (c == 0) continue;
-    if (c == ctrl_z) {
+    ssize_t n = ::read(in.fd, in.buffer, InputStream::capacity);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fill::error;
+    if (n == 0) {
       in.at_end = true;
       return Fill::end;
     }
+    in.pos = 0;
+    in.len = static_cast<int>(n);
     return Fill::byte;
   }
 }
 
+// The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
+// one. Eight bytes are tested at a time (a byte below 32 makes its word's flag).
+const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
+  constexpr uint64_t blanks = 0x2020202020202020ULL;
+  constexpr uint64_t high_bits = 0x8080808080808080ULL;
+  while (stop - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word - blanks) & ~word & high_bits) != 0) break;
+    p += 8;
+  }
+  while (p < stop && *p >= 32) ++p;
+  return p;
+}
+
+bool ends_line(unsigned char c) { return c == cr || c == lf || c == ff; }
+
 // Reads one line: keeps its first `width` characters in dest, blank-filled; the
 // rest of the line is read and dropped. (A console line keeps at most 126
-// characters, but no answer reads more than 20 of them.)
+// characters, but no answer reads more than 20 of them.) Runs of ordinary bytes
+// are found by next_control and copied at once.
 Fill read_line(InputStream& in, char* dest, int width) {
-  for (int i = 0; i < width; ++i) dest[i] = ' ';
+  std::memset(dest, ' ', static_cast<size_t>(width));
   int taken = 0;
-  unsigned char c = 0;
-  bool skip_lf = in.after_cr;
+  bool skip_lf = in.after_cr;  // NULs between the CR and its LF do not count
   in.after_cr = false;
   for (;;) {
-    Fill f = next_byte(in, c);
-    if (f != Fill::byte) return f;
-    if (skip_lf) {
-      skip_lf = false;
-      if (c == lf || c == ff) continue;
+    if (in.at_end) return Fill::end;
+    if (in.pos == in.len) {
+      Fill f = refill(in);
+      if (f != Fill::byte) return f;
     }
-    if (c == cr) {
-      in.after_cr = true;
+    const unsigned char* start = in.buffer + in.pos;
+    if (skip_lf && *start != 0) {
+      skip_lf = false;
+      if (*start == lf || *start == ff) {
+        ++in.pos;
+        continue;
+      }
+    }
+    const unsigned char* stop = next_control(start, in.buffer + in.len);
+    int run = static_cast<int>(stop - start);
+    int kept = run < width - taken ? run : width - taken;
+    std::memcpy(dest + taken, start, static_cast<size_t>(kept));
+    taken += kept;
+    in.pos += run;
+    if (in.pos == in.len) continue;
+    unsigned char c = in.buffer[in.pos++];
+    if (c == ctrl_z) {
+      in.at_end = true;
+      return Fill::end;
+    }
+    if (ends_line(c)) {
+      in.after_cr = c == cr;
       return Fill::byte;
     }
-    if (c == lf || c == ff) return Fill::byte;
-    if (taken < width) dest[taken++] = static_cast<char>(c);
+    if (c != 0 && taken < width) dest[taken++] = static_cast<char>(c);
   }
 }
 
