@@ -31,6 +31,16 @@ bool ends_symbol(const ScanFlags& f) {
   return f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal;
 }
 
+// True when the character after the cursor is on the same line and is none of
+// blank, TAB, ';', ':' and the operators: a step onto it sets no mark.
+bool next_is_plain(const DesignText& text, const ScanCursor& cursor) {
+  if (cursor.ended || cursor.column >= text.line_length[cursor.line]) return false;
+  switch (stored_char(text, cursor.line, cursor.column + 1)) {
+    case ' ': case '\t': case ';': case ':': case '+': case '(': case '*': case '/': case '=': case ')': return false;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 void reset_scan(const DesignText& text, ScanCursor& cursor, ScanFlags& flags) {
@@ -99,6 +109,13 @@ bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   uint64_t name = 0x2020202020202020ULL;
   do {
     name = (name >> 8) | (uint64_t{static_cast<unsigned char>(current_char(text, cursor))} << 56);
+    if (next_is_plain(text, cursor)) {
+      // The step to a plain character of the same line only moves on and clears the marks.
+      ++cursor.column;
+      flags = ScanFlags{};
+      combinatorial = true;
+      continue;
+    }
     scan_next(text, cursor, flags, combinatorial);
   } while (!ends_symbol(flags));
   std::memcpy(entry.name, &name, sizeof entry.name);
