@@ -44,7 +44,7 @@ using RowWriter = void (*)(Out& out, const DeviceProfile& device, const FuseMap&
 // Row number, then the 64 array cells in groups of 8, then the steering cells.
 void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
   char text[max_columns / 8 * 9 + 4];
-  int groups = std::min(device.columns, max_columns) / 8;  // the bound keeps the compiler sure of the size
+  int groups = std::min(device.columns, max_columns) / 8;  // bounded for the compiler, which cannot see that the profile fits the buffer
   for (int k = 0; k < groups; ++k) {
     text[9 * k] = ' ';
     write_cell_glyphs(plot_glyphs, &cells[k], 8, text + 9 * k + 1);

@@ -18,7 +18,7 @@ struct FuseLine {
   int count = 0;
   char fuses[max_fuses_per_line];
   void add(bool blown) { fuses[count++] = blown ? '1' : '0'; }
-  // A whole line of array cells, eight to a byte.
+  // A whole line of array cells, eight to a byte, into an empty line.
   void add_cells(const uint8_t* bytes) {
     write_cell_glyphs(fuse_glyphs, bytes, fuses_per_array_line, fuses);
     count = fuses_per_array_line;
