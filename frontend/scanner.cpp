@@ -1,5 +1,6 @@
 #include "frontend/scanner.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -31,15 +32,16 @@ bool ends_symbol(const ScanFlags& f) {
   return f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal;
 }
 
-// True when the character after the cursor is on the same line and is none of
-// blank, TAB, ';', ':' and the operators: a step onto it sets no mark.
-bool next_is_plain(const DesignText& text, const ScanCursor& cursor) {
-  if (cursor.ended || cursor.column >= text.line_length[cursor.line]) return false;
-  switch (stored_char(text, cursor.line, cursor.column + 1)) {
-    case ' ': case '\t': case ';': case ':': case '+': case '(': case '*': case '/': case '=': case ')': return false;
-    default: return true;
-  }
-}
+// Plain characters: none of blank, TAB, ';', ':' and the operators, so that a
+// step onto one sets no mark.
+constexpr std::array<bool, 256> plain_characters = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  for (unsigned char c : {' ', '\t', ';', ':', '+', '(', '*', '/', '=', ')'}) plain[c] = false;
+  return plain;
+}();
+
+bool is_plain(char c) { return plain_characters[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -107,14 +109,20 @@ bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   // (name[7] on a little-endian machine) and pushes the others down.
   static_assert(std::endian::native == std::endian::little);
   uint64_t name = 0x2020202020202020ULL;
+  auto take = [&name](char c) { name = (name >> 8) | (uint64_t{static_cast<unsigned char>(c)} << 56); };
   do {
-    name = (name >> 8) | (uint64_t{static_cast<unsigned char>(current_char(text, cursor))} << 56);
-    if (next_is_plain(text, cursor)) {
-      // The step to a plain character of the same line only moves on and clears the marks.
-      ++cursor.column;
-      flags = ScanFlags{};
-      combinatorial = true;
-      continue;
+    take(current_char(text, cursor));
+    // Steps onto plain characters of the same line only move on and clear the marks.
+    if (!cursor.ended) {
+      const char* line = stored_line(text, cursor.line);
+      int length = text.line_length[cursor.line];
+      int column = cursor.column;
+      while (column < length && is_plain(line[column])) take(line[column++]);
+      if (column != cursor.column) {
+        cursor.column = column;
+        flags = ScanFlags{};
+        combinatorial = true;
+      }
     }
     scan_next(text, cursor, flags, combinatorial);
   } while (!ends_symbol(flags));
