@@ -108,12 +108,10 @@ void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, i
 int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
   if (!device.packed_and_array) {
     uint8_t* cells = map.and_array + device.columns * (row - 1);
-    int intact = 0;
-    for (int c = 0; c < device.columns; ++c) {
-      intact += cells[c] == 0;
-      cells[c] = 1;
-    }
-    return intact;
+    int blown = 0;
+    for (int c = 0; c < device.columns; ++c) blown += cells[c];  // every cell is 0 or 1
+    std::memset(cells, 1, static_cast<size_t>(device.columns));
+    return device.columns - blown;
   }
   PackedBit bit = packed_bit(1, row);
   uint8_t* bytes = map.and_array + bit.byte;
