@@ -81,7 +81,8 @@ void compile_once(const DeviceProfile& device, Prepared& p) {
   run.combinatorial = p.combinatorial;
   clear_fuse_map(run.fuses);
   clear_output_sets(run.fuses);
-  std::memset(&run.tables, 0, sizeof run.tables);
+  clear_term_counts(run.tables);
+  clear_feedback_marks(run.tables);
   compile_equations(device, *p.streams, run);
 }
 
