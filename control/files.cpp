@@ -1,5 +1,6 @@
 #include "control/files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,9 +105,13 @@ int create_output_file(Streams& streams, const char typed[20]) {
       if (S_ISDIR(st.st_mode)) return 1;
       if (st.st_dev == design.device && st.st_ino == design.inode) return 1;
     }
-    ::unlink(entry);
+    // A delete the system refuses leaves the old entry standing, and whatever it
+    // is (a link, a FIFO) must not receive the reports.
+    if (::unlink(entry) != 0 && errno != ENOENT) return 1;
   }
-  int fd = ::open(name.text, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // Created exclusively and never through a link: a name that exists again at
+  // this moment fails the same way.
+  int fd = ::open(name.text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) return 1;
   OutputStream& out = streams.output_file;
   out.fd = fd;
