@@ -217,8 +217,8 @@ std::string run_session(const DeviceProfile& device, const std::string& dir, con
     auto streams = std::make_unique<Streams>();
     setup_streams(*streams, in_fd, out_fd);
     run_assembler(device, *streams, run);
-    if (streams->design_file.open) ::close(streams->design_file.fd);
-    if (streams->output_file.open) ::close(streams->output_file.fd);
+    close_stream(streams->design_file);
+    close_stream(streams->output_file);
   }
   std::filesystem::current_path(here);
   ::close(in_fd);
