@@ -23,10 +23,17 @@ bool write_all(int fd, const unsigned char* bytes, int count) {
   return true;
 }
 
-// Writes one error report of the record layer: a blank record, then the text.
-[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+void write_report(Streams& streams, std::string_view report) {
   Out(streams.console_out).text(" ").next().text(report).end();
-  close_stream(streams.output_file);
+}
+
+// Writes one error report of the record layer (a blank record, then the text)
+// and ends the program, closing an open output file first so that the reports
+// it holds are kept; a refused close is reported too, since the file is short.
+[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+  write_report(streams, report);
+  OutputStream& file = streams.output_file;
+  if (file.open && !close_stream(file)) write_report(streams, " WRITE ERROR ON OUTPUT FILE");
   end_program();
 }
 
@@ -42,8 +49,12 @@ void write_block(OutputStream& s) {
   int count = s.used;
   s.used = 0;
   if (!write_all(s.fd, s.buffer, count)) {
-    if (!s.is_file) end_program();  // the console itself is gone: end silently
-    release(s);                     // nothing more reaches this file
+    if (!s.is_file) {
+      // The console itself is gone: end silently, keeping what the output file holds.
+      close_stream(s.owner->output_file);
+      end_program();
+    }
+    release(s);  // nothing more reaches this file
     fail_write_output_file(*s.owner);
   }
 }

@@ -122,7 +122,9 @@ enum class LineRead { line, end_of_file };
 LineRead read_design_line(Streams& streams, char* dest, int width);
 
 // Error reports of the record layer. Each writes its report to the console, closes
-// an open output file as at quitting (so that reports already written survive) and
-// ends the program.
+// an open output file as at quitting (so that reports already written survive),
+// follows with the write-error report when that close is refused, and ends the
+// program. A console that refuses a write ends the program silently, the output
+// file closed the same way.
 [[noreturn]] void fail_end_of_design_file(Streams& streams);
 [[noreturn]] void fail_write_output_file(Streams& streams);

@@ -277,6 +277,37 @@ TEST(RecordLayer, ReadErrorsEndTheProgramWithTheirReports) {
   }
 }
 
+TEST(RecordLayer, AnEarlyEndKeepsTheOutputFileOrSaysItIsShort) {
+  TempDir dir;
+  WorkingDirectory here(dir.path());
+  {
+    // The console goes away while a report is in the output file: the program
+    // ends silently, the file closed with its last block padded.
+    Console console(dir);
+    char name[21] = "OUT.LST             ";
+    ASSERT_EQ(create_output_file(*console.streams, name), 0);
+    Out(console.streams->output_file).text("1").end();
+    ::close(console.out_fd);
+    console.out_fd = ::open("/dev/full", O_WRONLY);
+    attach_stream(console.streams->console_out, console.out_fd);
+    Out(console.streams->console_out).text(" .").stay();
+    EXPECT_TRUE(ends_program([&] { flush_console(*console.streams); }));
+    EXPECT_FALSE(console.streams->output_file.open);
+    EXPECT_EQ(read_file(dir.file("OUT.LST")), "\f\r\n\x1a" + std::string(124, '\0'));
+  }
+  {
+    // The end of the console input with an output file whose close is refused:
+    // the end-of-file report, then the write-error report.
+    Console console(dir);
+    attach_stream(console.streams->output_file, ::open("/dev/full", O_WRONLY));
+    Out(console.streams->output_file).text("1").end();
+    char answer[20];
+    EXPECT_TRUE(ends_program([&] { read_console_line(*console.streams, answer, 20); }));
+    EXPECT_EQ(console.screen(), "\r\nEND OF FILE ON CONSOLE INPUT\r\n\r\nWRITE ERROR ON OUTPUT FILE\r\n");
+    EXPECT_FALSE(console.streams->output_file.open);
+  }
+}
+
 // The bytes of an output file after `count` text bytes were written to it and it was closed.
 std::string output_file_after(int count) {
   TempDir dir;
