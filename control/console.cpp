@@ -1,8 +1,6 @@
 #include "control/console.h"
 
-#include <cerrno>
-#include <unistd.h>
-
+#include "control/platform.h"
 #include "control/program_end.h"
 
 namespace {
@@ -14,8 +12,7 @@ constexpr unsigned char ff = 12;
 
 bool write_all(int fd, const unsigned char* bytes, int count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
-    if (n < 0 && errno == EINTR) continue;
+    long n = write_some(fd, bytes, count);
     if (n <= 0) return false;
     bytes += n;
     count -= static_cast<int>(n);
@@ -38,7 +35,7 @@ void write_report(Streams& streams, std::string_view report) {
 }
 
 void release(OutputStream& s) {
-  ::close(s.fd);
+  close_descriptor(s.fd);
   s.fd = -1;
   s.open = false;
   s.used = 0;
@@ -84,8 +81,7 @@ Fill next_byte(InputStream& in, unsigned char& c) {
   for (;;) {
     if (in.at_end) return Fill::end;
     if (in.pos == in.len) {
-      ssize_t n = ::read(in.fd, in.buffer, InputStream::capacity);
-      if (n < 0 && errno == EINTR) continue;
+      long n = read_some(in.fd, in.buffer, InputStream::capacity);
       if (n < 0) return Fill::error;
       if (n == 0) {
         in.at_end = true;
@@ -137,7 +133,7 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
   streams.console_out.owner = &streams;
   streams.output_file.is_file = true;
   streams.output_file.owner = &streams;
-  streams.console_in_is_terminal = ::isatty(console_in_fd) == 1;
+  streams.console_in_is_terminal = is_terminal(console_in_fd);
 }
 
 void attach_stream(InputStream& stream, int fd) {
@@ -156,7 +152,7 @@ void attach_stream(OutputStream& stream, int fd) {
 
 bool close_stream(InputStream& stream) {
   if (!stream.open) return false;
-  ::close(stream.fd);
+  close_descriptor(stream.fd);
   stream.open = false;
   stream.fd = -1;
   return true;

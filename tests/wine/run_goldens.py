@@ -84,9 +84,10 @@ class Programs:
         self.binary = {pins: os.path.join(os.path.abspath(build_dir), f"zedrax{pins}{suffix}") for pins in (40, 84)}
         self.prefix = [wine] if wine else []
 
-    def run(self, pins, files, answers):
+    def run(self, pins, files, answers, closed_console=False):
         """Runs a session in a scratch directory holding `files`; returns the console
-        bytes, the directory's files afterwards and the exit status."""
+        bytes, the directory's files afterwards and the exit status. A closed console
+        is a pipe whose reading end is already closed."""
         with tempfile.TemporaryDirectory() as work:
             for name, content in files.items():
                 if content is None:
@@ -94,8 +95,14 @@ class Programs:
                 else:
                     with open(os.path.join(work, name), "wb") as f:
                         f.write(content.encode("latin-1"))
+            console = subprocess.PIPE
+            if closed_console:
+                reading, console = os.pipe()
+                os.close(reading)
             done = subprocess.run(self.prefix + [self.binary[pins]], cwd=work, input=answers.encode("latin-1"),
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+                                  stdout=console, stderr=subprocess.DEVNULL, timeout=60)
+            if closed_console:
+                os.close(console)
             after = {}
             for name in sorted(os.listdir(work)):
                 path = os.path.join(work, name)
@@ -104,7 +111,7 @@ class Programs:
                 else:
                     with open(path, "rb") as f:
                         after[name] = f.read().decode("latin-1")
-            return done.stdout.decode("latin-1"), after, done.returncode
+            return (done.stdout or b"").decode("latin-1"), after, done.returncode
 
 
 class Check:
@@ -165,9 +172,10 @@ def check_compiled_repeats(programs, check):
             check.equal(f"{what}: console after answer {k}", after_answer(console, k), want)
 
 
-def check_file_names(programs, check):
+def check_names_and_console(programs, check):
     """The names the working directory is searched for: any case, the design file
-    protected, an output file replaced under the name as typed, directories refused."""
+    protected, an output file replaced under the name as typed, directories refused;
+    and the console gone."""
     for pins in (40, 84):
         design = expected(f"z{pins}_empty", "design.vql")
         opening = banner(pins) + SOURCE_PROMPT + LF
@@ -194,6 +202,10 @@ def check_file_names(programs, check):
             else:
                 check.equal(what + ": console", console, want)
             check.equal(what + ": files", repr(sorted(files.items())), repr(sorted(after.items())))
+        # A console that has gone away ends the run quietly at the first prompt.
+        console, files, status = programs.run(pins, {"design.vql": design}, "design.vql\nOUT.LST\nQ\nN\n", True)
+        check.equal(f"zedrax{pins} closed console: exit status", str(status), "0")
+        check.equal(f"zedrax{pins} closed console: files", repr(sorted(files)), repr(["design.vql"]))
 
 
 # --- wine -------------------------------------------------------------------------
@@ -233,7 +245,7 @@ def main():
     try:
         check_reports(programs, check)
         check_compiled_repeats(programs, check)
-        check_file_names(programs, check)
+        check_names_and_console(programs, check)
     finally:
         if server:
             subprocess.run([server, "-k"])
