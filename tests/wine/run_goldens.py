@@ -83,6 +83,7 @@ class Programs:
         suffix = ".exe" if wine else ""
         self.binary = {pins: os.path.join(os.path.abspath(build_dir), f"zedrax{pins}{suffix}") for pins in (40, 84)}
         self.prefix = [wine] if wine else []
+        self.windows = wine is not None
 
     def run(self, pins, files, answers, closed_console=False):
         """Runs a session in a scratch directory holding `files`; returns the console
@@ -193,6 +194,10 @@ def check_names_and_console(programs, check):
             ("a directory as output file", {"design.vql": design, "SUBDIR": None}, "design.vql\nsubdir\nN\n",
              refused, {"design.vql": design, "SUBDIR": None}),
         ]
+        if programs.windows:
+            # Device names answer in every directory on Windows; none is an output file.
+            cases += [(f"the device {device} as output file", {"design.vql": design}, f"design.vql\n{device}\nN\n",
+                       refused, {"design.vql": design}) for device in ("NUL", "con", "COM1", "lpt1.lst")]
         for what, before, answers, want, after in cases:
             console, files, status = programs.run(pins, before, answers)
             what = f"zedrax{pins} {what}"
@@ -216,7 +221,8 @@ def find_tool(name, fallback):
 
 def start_wine(build_dir):
     """Readies a wine prefix in the build directory and keeps its server running, so
-    that each program starts in a fraction of a second; returns wine64 and wineserver."""
+    that each program starts in a fraction of a second; returns wine64 and the
+    wineserver to stop at the end (None when it was running already)."""
     wine = find_tool("wine64", "/usr/lib/wine/wine64") or shutil.which("wine")
     server = find_tool("wineserver", "/usr/lib/wine/wineserver64")
     if wine is None or server is None:
@@ -225,7 +231,9 @@ def start_wine(build_dir):
     os.environ.setdefault("WINEPREFIX", os.path.join(os.path.abspath(build_dir), "wineprefix"))
     os.makedirs(os.environ["WINEPREFIX"], exist_ok=True)
     started = time.monotonic()
-    subprocess.run([server, "-p"], check=True)
+    # A server that already runs for this prefix (exit status 2) is used as it is, and left running.
+    if subprocess.run([server, "-p"]).returncode != 0:
+        server = None
     subprocess.run([wine, "wineboot.exe", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     print(f"wine prefix {os.environ['WINEPREFIX']} ready in {time.monotonic() - started:.1f} s")
     return wine, server
