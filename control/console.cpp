@@ -1,10 +1,9 @@
 #include "control/console.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <unistd.h>
 
+#include "control/platform.h"
 #include "control/program_end.h"
 
 namespace {
@@ -16,8 +15,7 @@ constexpr unsigned char ff = 12;
 
 bool write_all(int fd, const unsigned char* bytes, int count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
-    if (n < 0 && errno == EINTR) continue;
+    long n = write_some(fd, bytes, count);
     if (n <= 0) return false;
     bytes += n;
     count -= static_cast<int>(n);
@@ -40,7 +38,7 @@ void write_report(Streams& streams, std::string_view report) {
 }
 
 void release(OutputStream& s) {
-  ::close(s.fd);
+  close_descriptor(s.fd);
   s.fd = -1;
   s.open = false;
   s.used = 0;
@@ -100,18 +98,15 @@ enum class Fill { byte, end, error };
 
 // Refills an empty input buffer. Fill::byte when bytes arrived.
 Fill refill(InputStream& in) {
-  for (;;) {
-    ssize_t n = ::read(in.fd, in.buffer, InputStream::capacity);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fill::error;
-    if (n == 0) {
-      in.at_end = true;
-      return Fill::end;
-    }
-    in.pos = 0;
-    in.len = static_cast<int>(n);
-    return Fill::byte;
+  long n = read_some(in.fd, in.buffer, InputStream::capacity);
+  if (n < 0) return Fill::error;
+  if (n == 0) {
+    in.at_end = true;
+    return Fill::end;
   }
+  in.pos = 0;
+  in.len = static_cast<int>(n);
+  return Fill::byte;
 }
 
 // The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
@@ -182,7 +177,7 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
   streams.console_out.owner = &streams;
   streams.output_file.is_file = true;
   streams.output_file.owner = &streams;
-  streams.console_in_is_terminal = ::isatty(console_in_fd) == 1;
+  streams.console_in_is_terminal = is_terminal(console_in_fd);
 }
 
 void attach_stream(InputStream& stream, int fd) {
@@ -201,7 +196,7 @@ void attach_stream(OutputStream& stream, int fd) {
 
 bool close_stream(InputStream& stream) {
   if (!stream.open) return false;
-  ::close(stream.fd);
+  close_descriptor(stream.fd);
   stream.open = false;
   stream.fd = -1;
   return true;
