@@ -1,11 +1,9 @@
 #include "control/console.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <unistd.h>
 
-#include "control/files.h"
+#include "control/platform.h"
 #include "control/program_end.h"
 
 namespace {
@@ -17,8 +15,7 @@ constexpr unsigned char ff = 12;
 
 bool write_all(int fd, const unsigned char* bytes, int count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
-    if (n < 0 && errno == EINTR) continue;
+    long n = write_some(fd, bytes, count);
     if (n <= 0) return false;
     bytes += n;
     count -= static_cast<int>(n);
@@ -26,11 +23,25 @@ bool write_all(int fd, const unsigned char* bytes, int count) {
   return true;
 }
 
-// Writes one error report of the record layer: a blank record, then the text.
-[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+void write_report(Streams& streams, std::string_view report) {
   Out(streams.console_out).text(" ").next().text(report).end();
-  close_file(streams.output_file);
+}
+
+// Writes one error report of the record layer (a blank record, then the text)
+// and ends the program, closing an open output file first so that the reports
+// it holds are kept; a refused close is reported too, since the file is short.
+[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+  write_report(streams, report);
+  OutputStream& file = streams.output_file;
+  if (file.open && !close_stream(file)) write_report(streams, " WRITE ERROR ON OUTPUT FILE");
   end_program();
+}
+
+void release(OutputStream& s) {
+  close_descriptor(s.fd);
+  s.fd = -1;
+  s.open = false;
+  s.used = 0;
 }
 
 void write_block(OutputStream& s) {
@@ -38,12 +49,22 @@ void write_block(OutputStream& s) {
   int count = s.used;
   s.used = 0;
   if (!write_all(s.fd, s.buffer, count)) {
-    if (!s.is_file) end_program();  // the console itself is gone: end silently
-    ::close(s.fd);                  // nothing more reaches this file
-    s.fd = -1;
-    s.open = false;
+    if (!s.is_file) {
+      // The console itself is gone: end silently, keeping what the output file holds.
+      close_stream(s.owner->output_file);
+      end_program();
+    }
+    release(s);  // nothing more reaches this file
     fail_write_output_file(*s.owner);
   }
+}
+
+bool write_last_block(OutputStream& file) {
+  if (file.used > 0 && file.used < OutputStream::block_size) {
+    file.buffer[file.used++] = ctrl_z;
+    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
+  }
+  return write_all(file.fd, file.buffer, file.used);
 }
 
 int capacity(const OutputStream& s) { return s.is_file ? OutputStream::block_size : OutputStream::console_capacity; }
@@ -77,18 +98,15 @@ enum class Fill { byte, end, error };
 
 // Refills an empty input buffer. Fill::byte when bytes arrived.
 Fill refill(InputStream& in) {
-  for (;;) {
-    ssize_t n = ::read(in.fd, in.buffer, InputStream::capacity);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fill::error;
-    if (n == 0) {
-      in.at_end = true;
-      return Fill::end;
-    }
-    in.pos = 0;
-    in.len = static_cast<int>(n);
-    return Fill::byte;
+  long n = read_some(in.fd, in.buffer, InputStream::capacity);
+  if (n < 0) return Fill::error;
+  if (n == 0) {
+    in.at_end = true;
+    return Fill::end;
   }
+  in.pos = 0;
+  in.len = static_cast<int>(n);
+  return Fill::byte;
 }
 
 // The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
@@ -154,14 +172,41 @@ Fill read_line(InputStream& in, char* dest, int width) {
 }  // namespace
 
 void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
-  streams.console_in.fd = console_in_fd;
-  streams.console_in.open = true;
-  streams.console_out.fd = console_out_fd;
-  streams.console_out.open = true;
+  attach_stream(streams.console_in, console_in_fd);
+  attach_stream(streams.console_out, console_out_fd);
   streams.console_out.owner = &streams;
   streams.output_file.is_file = true;
   streams.output_file.owner = &streams;
-  streams.console_in_is_terminal = ::isatty(console_in_fd) == 1;
+  streams.console_in_is_terminal = is_terminal(console_in_fd);
+}
+
+void attach_stream(InputStream& stream, int fd) {
+  stream.fd = fd;
+  stream.open = true;
+  stream.after_cr = false;
+  stream.at_end = false;
+  stream.pos = stream.len = 0;
+}
+
+void attach_stream(OutputStream& stream, int fd) {
+  stream.fd = fd;
+  stream.open = true;
+  stream.used = 0;
+}
+
+bool close_stream(InputStream& stream) {
+  if (!stream.open) return false;
+  close_descriptor(stream.fd);
+  stream.open = false;
+  stream.fd = -1;
+  return true;
+}
+
+bool close_stream(OutputStream& stream) {
+  if (!stream.open) return false;
+  bool written = write_last_block(stream);
+  release(stream);
+  return written;
 }
 
 OutputStream& report_output(Streams& streams) {
@@ -246,16 +291,6 @@ void Out::end() { finish_record(); }
 void Out::stay() {}
 
 void flush_console(Streams& streams) { write_block(streams.console_out); }
-
-bool write_last_block(OutputStream& file) {
-  if (file.used > 0 && file.used < OutputStream::block_size) {
-    file.buffer[file.used++] = ctrl_z;
-    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
-  }
-  bool written = write_all(file.fd, file.buffer, file.used);
-  file.used = 0;
-  return written;
-}
 
 void write_progress_dot(Streams& streams) {
   Out(streams.console_out).text(" .").stay();
