@@ -1,7 +1,5 @@
 #include "control/driver.h"
 
-#include <cstring>
-
 #include "compiler/equations.h"
 #include "control/files.h"
 #include "control/loader.h"
