@@ -118,5 +118,4 @@ LineRead read_design_line(Streams& streams, char* dest, int width);
 // Error reports of the record layer. Each writes its report to the console, closes
 // an open output file as at quitting (so that reports already written survive) and
 // ends the program.
-[[noreturn]] void fail_end_of_design_file(Streams& streams);
 [[noreturn]] void fail_write_output_file(Streams& streams);
