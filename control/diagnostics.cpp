@@ -49,9 +49,9 @@ std::string what_went_wrong(const PathCompile& compile, const RunState& run) {
     case DesignErrorKind::misplaced_symbol:
       return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
     case DesignErrorKind::invalid_output_pin:
-      return symbol + " is " + pin_name(run, e.pin) + ", which is not an output of " + device_name(*compile.device);
+      return symbol + " is pin " + std::to_string(e.pin) + ", which is not an output of " + device_name(*compile.device);
     case DesignErrorKind::invalid_input_pin:
-      return symbol + " is " + pin_name(run, e.pin) + ", which cannot be an input of a product term of " +
+      return symbol + " is pin " + std::to_string(e.pin) + ", which cannot feed a product term in " +
              device_name(*compile.device);
     case DesignErrorKind::too_many_terms:
       return "too many product terms for the output pair of " + pin_name(run, e.pin) + ": " + std::to_string(e.count) +

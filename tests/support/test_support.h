@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/run_state.h"
 #include "devices/device_profile.h"
@@ -50,6 +51,16 @@ struct ProcessResult {
   long max_rss_kb = 0;
 };
 ProcessResult run_process(const std::string& binary, const std::string& dir, const std::string& input);
+
+// What a program run with arguments left: its standard output and error and its
+// exit status (-1 when it did not exit normally).
+struct CommandResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+// Runs `binary` with `args` in `dir`, standard input empty.
+CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir);
 
 // Runs a program whose standard output is a pipe nobody reads (its reading end
 // closed before the start); returns the wait status.
