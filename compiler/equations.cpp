@@ -1,5 +1,7 @@
 #include "compiler/equations.h"
 
+#include <optional>
+
 #include "compiler/output_config.h"
 #include "control/program_end.h"
 
@@ -16,6 +18,7 @@ struct Compiler {
   RunState& run;
   NameEntry current_symbol{};
   int error_line = 0;
+  std::optional<DesignError> passed_over;  // an error the end of the equations kept silent
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
@@ -63,16 +66,19 @@ struct Compiler {
 
   // The error exit: on one of the lines that end the equations the compilation
   // is complete (returns false); anywhere else the design error of `kind` ends
-  // the program, naming the symbol just read.
+  // the program, naming the symbol just read. The word after the last equation
+  // normally ends them here; an output or literal that names no pin or a wrong
+  // one, ending them on such a line, is kept as passed over.
   bool error_exit(DesignErrorKind kind, int pin) {
     const DesignText& text = run.text;
-    if (error_line == text.function_table_line || error_line == text.description_line ||
-        error_line == text.line_count) {
-      return false;
-    }
     DesignError error = design_error(kind, error_line, pin);
     error.cursor_line = run.cursor.line;
     set_error_symbol(error, current_symbol.name);
+    if (error_line == text.function_table_line || error_line == text.description_line ||
+        error_line == text.line_count) {
+      if (kind != DesignErrorKind::misplaced_symbol) passed_over = error;
+      return false;
+    }
     raise_design_error(error);
   }
 
@@ -129,9 +135,10 @@ struct Compiler {
 
 }  // namespace
 
-void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
-  Compiler compiler{device, streams, run};
+std::optional<DesignError> compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
+  Compiler compiler{device, streams, run, {}, 0, std::nullopt};
   while (compiler.find_equation()) {
-    if (!compiler.compile_equation()) return;
+    if (!compiler.compile_equation()) break;
   }
+  return compiler.passed_over;
 }

@@ -31,8 +31,7 @@ std::string known_part_types() {
   return list;
 }
 
-std::string what_went_wrong(const PathCompile& compile, const RunState& run) {
-  const DesignError& e = compile.error;
+std::string what_went_wrong(const PathCompile& compile, const DesignError& e, const RunState& run) {
   std::string symbol = trimmed(e.symbol, 8);
   std::string found = std::string(run.header.part_type, 5);
   found.insert(found.begin(), '\'');
@@ -93,16 +92,28 @@ std::string diagnostic(const std::string& path, int line, const char* severity, 
 
 }  // namespace
 
-std::string compile_diagnostic(const std::string& path, const PathCompile& compile, const RunState& run) {
+std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run) {
   if (compile.status == PathCompileStatus::design_error) {
-    return diagnostic(path, file_line(compile.error), "error", what_went_wrong(compile, run));
+    return diagnostic(path, file_line(compile.error), "error", what_went_wrong(compile, compile.error, run));
   }
-  int first_unread = run.text.line_count + header_line_count + 1;
-  std::string cut = "the design is longer than " + std::to_string(DesignText::max_chars) + " stored characters or " +
-                    std::to_string(DesignText::max_lines) + " lines: it is read up to line " +
-                    std::to_string(first_unread - 1);
-  if (compile.status == PathCompileStatus::text_cut) {
-    return diagnostic(path, first_unread, "error", cut + ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations");
+  std::string text;
+  if (compile.text_cut) {
+    int first_unread = run.text.line_count + header_line_count + 1;
+    std::string cut = "the design is longer than " + std::to_string(DesignText::max_chars) +
+                      " stored characters or " + std::to_string(DesignText::max_lines) +
+                      " lines: it is read up to line " + std::to_string(first_unread - 1);
+    if (compile.status == PathCompileStatus::text_cut) {
+      return diagnostic(path, first_unread, "error",
+                        cut + ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations");
+    }
+    text += diagnostic(path, first_unread, "warning", cut + "; the rest follows the end of the equations and is ignored");
   }
-  return diagnostic(path, first_unread, "warning", cut + "; the rest follows the end of the equations and is ignored");
+  if (compile.passed_over) {
+    const DesignError& e = *compile.passed_over;
+    text += diagnostic(path, file_line(e), "warning",
+                       what_went_wrong(compile, e, run) +
+                           "; on this line, which ends the equations, that ends them without an error, and the rest "
+                           "of the equation is left out");
+  }
+  return text;
 }

@@ -6,6 +6,8 @@
 
 #include "control/path_compile.h"
 
-// The diagnostic for a compile whose status is design_error or text_cut, or
-// the warning for a compiled design whose body did not fit the stored text.
-std::string compile_diagnostic(const std::string& path, const PathCompile& compile, const RunState& run);
+// Every diagnostic of a compile that did not fail to read: the error of a design
+// whose status is design_error or text_cut; for a compiled design, warnings on
+// what the programs pass over without a message (a body that did not fit the
+// stored text, an error that ended the equations). Empty when there is none.
+std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run);

@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+
 #include "control/console.h"
+#include "control/design_error.h"
 #include "control/run_state.h"
 
 // The main sequence: banner, the two prompts, loading and compiling a design, the
@@ -15,9 +18,10 @@ void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run
 
 // The two halves of prepare_design. Loading does not depend on the device but
 // for the wording of the load summary, so a caller can look at the part type
-// read before it picks the device to compile for.
+// read before it picks the device to compile for. Compiling returns the error
+// that the end of the equations passed over, if any (see compile_equations).
 void load_design_file(const DeviceProfile& device, Streams& streams, RunState& run);
-void compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run);
+std::optional<DesignError> compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run);
 
 // One menu letter (run.command, folded): a page eject into the output file when
 // reports go there, then the report the letter names, if any.

@@ -82,11 +82,8 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  if (compile.status != PathCompileStatus::compiled) {
-    std::cerr << compile_diagnostic(design, compile, run);
-    return exit_design_error;
-  }
-  if (compile.text_cut) std::cerr << compile_diagnostic(design, compile, run);
+  std::cerr << compile_diagnostics(design, compile, run);
+  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   std::string jedec = o.output.empty() ? default_output(design) : o.output;
   for (const std::string& target : {jedec, o.listing}) {
     if (target != "-" && same_file(target, design)) {

@@ -98,6 +98,7 @@ TEST(ZedraxBuild, RandomDesignsGiveTheSessionsFuses) {
     }
     CommandResult r = zedrax(args, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     for (int n = 1; n <= designs; ++n) {
       std::string stem = named("R", n);
       auto run = std::make_unique<RunState>();
