@@ -119,6 +119,15 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
   streams.console_in_is_terminal = ::isatty(console_in_fd) == 1;
 }
 
+void attach_design_file(Streams& streams, int fd) {
+  InputStream& in = streams.design_file;
+  in.fd = fd;
+  in.open = true;
+  in.after_cr = false;
+  in.at_end = false;
+  in.pos = in.len = 0;
+}
+
 OutputStream& report_output(Streams& streams) {
   return streams.report_to_file ? streams.output_file : streams.console_out;
 }

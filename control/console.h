@@ -71,6 +71,9 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd);
 
 OutputStream& report_output(Streams& streams);
 
+// Makes `fd`, open for reading, the design file, read from its start.
+void attach_design_file(Streams& streams, int fd);
+
 // One output operation. Build a layout left to right, then finish it with end()
 // (the last record gets its line end) or stay() (the cursor stays after it).
 class Out {

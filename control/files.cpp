@@ -80,12 +80,7 @@ int open_design_file(Streams& streams, const char typed[20]) {
     ::close(fd);
     return 1;
   }
-  InputStream& in = streams.design_file;
-  in.fd = fd;
-  in.open = true;
-  in.after_cr = false;
-  in.at_end = false;
-  in.pos = in.len = 0;
+  attach_design_file(streams, fd);
   std::strcpy(streams.design_identity.entry_name, entry);
   streams.design_identity.device = st.st_dev;
   streams.design_identity.inode = st.st_ino;

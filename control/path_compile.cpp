@@ -12,15 +12,6 @@ namespace {
 
 constexpr int shown_line_width = 512;
 
-void attach_design_file(Streams& streams, int fd) {
-  InputStream& in = streams.design_file;
-  in.fd = fd;
-  in.open = true;
-  in.after_cr = false;
-  in.at_end = false;
-  in.pos = in.len = 0;
-}
-
 // Body lines after the stored text are harmless when the stored text holds the
 // heading that ends the equations: the compiler never reads past it.
 bool equations_end_in_stored_text(const DesignText& text) {
