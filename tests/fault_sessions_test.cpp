@@ -4,6 +4,7 @@
 // the end of standard input at every prompt.
 #include <gtest/gtest.h>
 
+#include "support/design_lines.h"
 #include "support/test_support.h"
 
 #include <sys/stat.h>
@@ -40,10 +41,6 @@ void PrintTo(const Binary& binary, std::ostream* os) { *os << binary.name; }
 constexpr bool without_quit = true;
 
 bool exited_with_zero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // An output file's text without its padding: the NULs and the one Ctrl-Z before them.
 std::string text_of(std::string file) {
