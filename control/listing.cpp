@@ -5,9 +5,7 @@
 
 bool write_listing(const DeviceProfile& device, Streams& streams, RunState& run, std::string_view letters, int fd) {
   OutputStream& file = streams.output_file;
-  file.fd = fd;
-  file.open = true;
-  file.used = 0;
+  attach_stream(file, fd);
   streams.report_to_file = true;
   bool written = true;
   try {
@@ -17,12 +15,10 @@ bool write_listing(const DeviceProfile& device, Streams& streams, RunState& run,
     }
     run.command = 'Q';
     answer_menu_letter(device, streams, run);
-    written = write_last_block(file);
+    written = close_stream(file);
   } catch (const ProgramEnd&) {
     written = false;  // the record layer refused a write and has let go of the file
   }
-  file.open = false;
-  file.fd = -1;
   streams.report_to_file = false;
   return written;
 }

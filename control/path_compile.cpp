@@ -27,7 +27,7 @@ PathCompile compile_design_path(const std::string& path, const DeviceProfile* fo
     result.status = PathCompileStatus::unreadable;
     return result;
   }
-  attach_design_file(streams, fd);
+  attach_stream(streams.design_file, fd);
   try {
     // The loader is the same for every device but for the summary's wording.
     load_design_file(forced != nullptr ? *forced : *known_device(0), streams, run);
@@ -55,7 +55,7 @@ std::string design_file_line(const std::string& path, int number) {
   if (fd < 0) return "";
   auto streams = std::make_unique<Streams>();
   setup_streams(*streams, -1, -1);
-  attach_design_file(*streams, fd);
+  attach_stream(streams->design_file, fd);
   char line[shown_line_width];
   std::string text;
   try {

@@ -82,20 +82,16 @@ bool same_file(const std::string& a, const std::string& b) {
 int open_discarding_output() { return ::open("/dev/null", O_WRONLY); }
 
 bool write_bytes(int fd, const std::string& bytes) {
+  constexpr size_t chunk = 1 << 20;
   const char* at = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, at, left);
-    if (n < 0 && errno == EINTR) continue;
+    long n = write_some(fd, at, static_cast<int>(left < chunk ? left : chunk));
     if (n <= 0) return false;
     at += n;
     left -= static_cast<size_t>(n);
   }
   return true;
-}
-
-void close_descriptor(int fd) {
-  if (fd >= 0) ::close(fd);
 }
 
 bool begin_file(const std::string& target, PendingFile& file, std::string& error) {
@@ -114,7 +110,7 @@ bool begin_file(const std::string& target, PendingFile& file, std::string& error
 }
 
 bool commit_file(PendingFile& file, std::string& error) {
-  bool closed = ::close(file.fd) == 0;
+  bool closed = file.fd < 0 || ::close(file.fd) == 0;
   file.fd = -1;
   if (!closed || ::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
     error = std::strerror(errno);
@@ -127,7 +123,7 @@ bool commit_file(PendingFile& file, std::string& error) {
 }
 
 void discard_file(PendingFile& file) {
-  close_descriptor(file.fd);
+  if (file.fd >= 0) close_descriptor(file.fd);
   file.fd = -1;
   if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
   pending = 0;

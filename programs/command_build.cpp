@@ -52,7 +52,8 @@ std::string usage_problem(BuildOptions& o) {
 
 // Writes one output through `write`, straight to standard output for "-", else
 // under a temporary name that becomes `target` once everything is written.
-bool write_output(const std::string& target, const std::function<bool(int fd)>& write) {
+// `write_closes`: the writer closes the descriptor it is given.
+bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write) {
   if (target == "-") {
     if (write(standard_output)) return true;
     complain("cannot write to standard output");
@@ -64,7 +65,9 @@ bool write_output(const std::string& target, const std::function<bool(int fd)>& 
     complain("cannot write " + target + ": " + error);
     return false;
   }
-  if (!write(file.fd)) {
+  bool written = write(file.fd);
+  if (write_closes) file.fd = -1;
+  if (!written) {
     discard_file(file);
     complain("cannot write " + target + ": a write failed");
     return false;
@@ -92,11 +95,11 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     }
   }
   const DeviceProfile& device = *compile.device;
-  if (!write_output(jedec, [&](int fd) { return write_bytes(fd, standard_jedec(device, run.header, run.fuses)); })) {
+  if (!write_output(jedec, false, [&](int fd) { return write_bytes(fd, standard_jedec(device, run.header, run.fuses)); })) {
     return exit_usage_or_file;
   }
   if (!o.listing.empty() &&
-      !write_output(o.listing, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); })) {
+      !write_output(o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); })) {
     return exit_usage_or_file;
   }
   return 0;
@@ -117,7 +120,7 @@ int run_build(BuildOptions& o) {
     int console = open_discarding_output();
     setup_streams(*streams, -1, console);
     status = std::max(status, build_design(o, design, *streams, *run));
-    close_descriptor(console);
+    if (console >= 0) close_descriptor(console);
   }
   return status;
 }

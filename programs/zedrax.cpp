@@ -1,12 +1,11 @@
 // zedrax: the assembler's core for shells, Makefiles and CI, one subcommand per task.
-#include <csignal>
 #include <iostream>
 
+#include "control/platform.h"
 #include "programs/commands.h"
 
 int main(int argc, char** argv) {
-  // A closed standard output makes a write fail instead of killing the program.
-  std::signal(SIGPIPE, SIG_IGN);
+  prepare_standard_streams();
   CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).",
                "zedrax"};
   app.set_version_flag("--version", std::string("zedrax ") + ZEDRAX_VERSION);
