@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <unistd.h>
 
-#include "control/files.h"
 #include "control/program_end.h"
 
 namespace {
@@ -24,11 +23,25 @@ bool write_all(int fd, const unsigned char* bytes, int count) {
   return true;
 }
 
-// Writes one error report of the record layer: a blank record, then the text.
-[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+void write_report(Streams& streams, std::string_view report) {
   Out(streams.console_out).text(" ").next().text(report).end();
-  close_file(streams.output_file);
+}
+
+// Writes one error report of the record layer (a blank record, then the text)
+// and ends the program, closing an open output file first so that the reports
+// it holds are kept; a refused close is reported too, since the file is short.
+[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+  write_report(streams, report);
+  OutputStream& file = streams.output_file;
+  if (file.open && !close_stream(file)) write_report(streams, " WRITE ERROR ON OUTPUT FILE");
   end_program();
+}
+
+void release(OutputStream& s) {
+  ::close(s.fd);
+  s.fd = -1;
+  s.open = false;
+  s.used = 0;
 }
 
 void write_block(OutputStream& s) {
@@ -36,12 +49,22 @@ void write_block(OutputStream& s) {
   int count = s.used;
   s.used = 0;
   if (!write_all(s.fd, s.buffer, count)) {
-    if (!s.is_file) end_program();  // the console itself is gone: end silently
-    ::close(s.fd);                  // nothing more reaches this file
-    s.fd = -1;
-    s.open = false;
+    if (!s.is_file) {
+      // The console itself is gone: end silently, keeping what the output file holds.
+      close_stream(s.owner->output_file);
+      end_program();
+    }
+    release(s);  // nothing more reaches this file
     fail_write_output_file(*s.owner);
   }
+}
+
+bool write_last_block(OutputStream& file) {
+  if (file.used > 0 && file.used < OutputStream::block_size) {
+    file.buffer[file.used++] = ctrl_z;
+    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
+  }
+  return write_all(file.fd, file.buffer, file.used);
 }
 
 void put_byte(OutputStream& s, char c) {
@@ -109,14 +132,41 @@ Fill read_line(InputStream& in, char* dest, int width) {
 }  // namespace
 
 void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
-  streams.console_in.fd = console_in_fd;
-  streams.console_in.open = true;
-  streams.console_out.fd = console_out_fd;
-  streams.console_out.open = true;
+  attach_stream(streams.console_in, console_in_fd);
+  attach_stream(streams.console_out, console_out_fd);
   streams.console_out.owner = &streams;
   streams.output_file.is_file = true;
   streams.output_file.owner = &streams;
   streams.console_in_is_terminal = ::isatty(console_in_fd) == 1;
+}
+
+void attach_stream(InputStream& stream, int fd) {
+  stream.fd = fd;
+  stream.open = true;
+  stream.after_cr = false;
+  stream.at_end = false;
+  stream.pos = stream.len = 0;
+}
+
+void attach_stream(OutputStream& stream, int fd) {
+  stream.fd = fd;
+  stream.open = true;
+  stream.used = 0;
+}
+
+bool close_stream(InputStream& stream) {
+  if (!stream.open) return false;
+  ::close(stream.fd);
+  stream.open = false;
+  stream.fd = -1;
+  return true;
+}
+
+bool close_stream(OutputStream& stream) {
+  if (!stream.open) return false;
+  bool written = write_last_block(stream);
+  release(stream);
+  return written;
 }
 
 OutputStream& report_output(Streams& streams) {
@@ -198,16 +248,6 @@ void Out::end() { finish_record(); }
 void Out::stay() {}
 
 void flush_console(Streams& streams) { write_block(streams.console_out); }
-
-bool write_last_block(OutputStream& file) {
-  if (file.used > 0 && file.used < OutputStream::block_size) {
-    file.buffer[file.used++] = ctrl_z;
-    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
-  }
-  bool written = write_all(file.fd, file.buffer, file.used);
-  file.used = 0;
-  return written;
-}
 
 void write_progress_dot(Streams& streams) {
   Out(streams.console_out).text(" .").stay();

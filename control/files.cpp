@@ -1,5 +1,6 @@
 #include "control/files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,12 +81,7 @@ int open_design_file(Streams& streams, const char typed[20]) {
     ::close(fd);
     return 1;
   }
-  InputStream& in = streams.design_file;
-  in.fd = fd;
-  in.open = true;
-  in.after_cr = false;
-  in.at_end = false;
-  in.pos = in.len = 0;
+  attach_stream(streams.design_file, fd);
   std::strcpy(streams.design_identity.entry_name, entry);
   streams.design_identity.device = st.st_dev;
   streams.design_identity.inode = st.st_ino;
@@ -104,30 +100,18 @@ int create_output_file(Streams& streams, const char typed[20]) {
       if (S_ISDIR(st.st_mode)) return 1;
       if (st.st_dev == design.device && st.st_ino == design.inode) return 1;
     }
-    ::unlink(entry);
+    // A delete the system refuses leaves the old entry standing, and whatever it
+    // is (a link, a FIFO) must not receive the reports.
+    if (::unlink(entry) != 0 && errno != ENOENT) return 1;
   }
-  int fd = ::open(name.text, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // Created exclusively and never through a link: a name that exists again at
+  // this moment fails the same way.
+  int fd = ::open(name.text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) return 1;
-  OutputStream& out = streams.output_file;
-  out.fd = fd;
-  out.open = true;
-  out.used = 0;
+  attach_stream(streams.output_file, fd);
   return 0;
 }
 
-int close_file(InputStream& stream) {
-  if (!stream.open) return 1;
-  ::close(stream.fd);
-  stream.open = false;
-  stream.fd = -1;
-  return 0;
-}
+int close_file(InputStream& stream) { return close_stream(stream) ? 0 : 1; }
 
-int close_file(OutputStream& stream) {
-  if (!stream.open) return 1;
-  int status = write_last_block(stream) ? 0 : 1;
-  ::close(stream.fd);
-  stream.open = false;
-  stream.fd = -1;
-  return status;
-}
+int close_file(OutputStream& stream) { return close_stream(stream) ? 0 : 1; }

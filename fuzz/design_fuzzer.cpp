@@ -48,14 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto streams = std::make_unique<Streams>();
   auto run = std::make_unique<RunState>();
   setup_streams(*streams, -1, null_fd);
-  streams->design_file.fd = design_fd;
-  streams->design_file.open = true;
+  attach_stream(streams->design_file, design_fd);
   try {
     run_design(device, *streams, *run);
     flush_console(*streams);
   } catch (const ProgramEnd&) {
   }
-  ::close(design_fd);
+  close_stream(streams->design_file);
   ::close(null_fd);
   return 0;
 }
