@@ -506,20 +506,22 @@ def compile_design(dev, h, path):
 # --- the standard JEDEC file --------------------------------------------------------
 
 def standard_jedec(dev, h, f):
-    """The standard JEDEC file: STX, a note naming the device and the first header
-    line ('*' replaced), QP, QF, G, F0, the L fields at the J file's addresses, the
-    fuse checksum C, ETX and the transmission checksum; CR LF line ends."""
+    """The standard JEDEC file: STX; a note naming the device and the design's first
+    header line (each '*' or control character a blank, trailing blanks dropped),
+    closed by '*'; QP, QF, G and F0; the L fields at the J file's addresses; the
+    fuse checksum C (the fuse list as 8-bit words, fuse 0 the lowest bit of the
+    first); ETX and the 16-bit sum of every byte from STX to ETX; CR LF line ends."""
     fuses = fuse_list(dev, f)
-    note = "%s-PIN DEVICE %s: %s" % (dev["pins"], "57K09" if dev["pins"] == 40 else "93K41",
-                                    (h["family"] + h["part"] + h["line1"]).rstrip().replace("*", "?"))
-    lines = ["\x02" + note, "QP%d*" % dev["pins"], "QF%d*" % len(fuses),
+    line1 = "".join(" " if c == "*" or ord(c) < 32 or ord(c) == 127 else c
+                    for c in h["family"] + h["part"] + h["line1"]).rstrip(" ")
+    part = "57K09" if dev["pins"] == 40 else "93K41"
+    lines = ["\x02", "ZEDRAX BUILD FOR THE %d-PIN DEVICE, PART TYPE %s" % (dev["pins"], part),
+             "DESIGN: " + line1, "*", "QP%d*" % dev["pins"], "QF%d*" % len(fuses),
              "G%d*" % h["security"], "F0*"]
     digits = 4 if dev["pins"] == 40 else 5
     lines += ["L" + str(address).zfill(digits) + " " + bits + "*" for address, bits in fuse_lines(dev, f)]
-    checksum = 0
-    for i in range(0, len(fuses), 8):
-        checksum += sum(1 << j for j, x in enumerate(fuses[i:i + 8]) if x)
-    lines.append("C%04X*" % (checksum & 0xFFFF))
+    words = (sum(1 << j for j, blown in enumerate(fuses[i:i + 8]) if blown) for i in range(0, len(fuses), 8))
+    lines.append("C%04X*" % (sum(words) & 0xFFFF))
     text = "\r\n".join(lines) + "\r\n\x03"
     return text + "%04X" % (sum(text.encode("latin-1")) & 0xFFFF) + "\r\n"
 
@@ -636,14 +638,13 @@ def report_outputs(dev, h, stored, f):
     return {"echo.out": echo(h, stored), "pinout.out": pinout(dev, h, stored),
             "plot.out": plot(dev, h, f), "jedec.out": jedec(dev, h, f)}
 
+EXAMPLE_DESIGNS = ("DECODE", "COUNT8", "TRAFFIC", "REG16", "INTCTL")
+
 def write_examples():
-    """Every examples/NAME.PLD but the bundled DEMO.PLD: its reports and its
-    standard JEDEC file under examples/expected/NAME, from the compiled equations."""
-    for file_name in sorted(os.listdir(EXAMPLES)):
-        name, extension = os.path.splitext(file_name)
-        if extension != ".PLD" or name == "DEMO":
-            continue
-        path = os.path.join(EXAMPLES, file_name)
+    """For each example design examples/NAME.PLD, its reports and its standard
+    JEDEC file under examples/expected/NAME, from the equations compiled here."""
+    for name in EXAMPLE_DESIGNS:
+        path = os.path.join(EXAMPLES, name + ".PLD")
         h, stored = load(path)
         dev = DEVICES[{"57K09": 40, "93K41": 84}[h["part"]]]
         f = compile_design(dev, h, path)
