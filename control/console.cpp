@@ -1,8 +1,9 @@
 #include "control/console.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include <cstdint>
+#include <cstring>
 
+#include "control/platform.h"
 #include "control/program_end.h"
 
 namespace {
@@ -14,8 +15,7 @@ constexpr unsigned char ff = 12;
 
 bool write_all(int fd, const unsigned char* bytes, int count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
-    if (n < 0 && errno == EINTR) continue;
+    long n = write_some(fd, bytes, count);
     if (n <= 0) return false;
     bytes += n;
     count -= static_cast<int>(n);
@@ -38,7 +38,7 @@ void write_report(Streams& streams, std::string_view report) {
 }
 
 void release(OutputStream& s) {
-  ::close(s.fd);
+  close_descriptor(s.fd);
   s.fd = -1;
   s.open = false;
   s.used = 0;
@@ -67,65 +67,105 @@ bool write_last_block(OutputStream& file) {
   return write_all(file.fd, file.buffer, file.used);
 }
 
+int capacity(const OutputStream& s) { return s.is_file ? OutputStream::block_size : OutputStream::console_capacity; }
+
 void put_byte(OutputStream& s, char c) {
-  if (s.is_file) {
-    if (!s.open) return;
-    if (s.used == OutputStream::block_size) write_block(s);
-  } else if (s.used == OutputStream::console_capacity) {
-    write_block(s);
-  }
+  if (s.is_file && !s.open) return;
+  if (s.used == capacity(s)) write_block(s);
   s.buffer[s.used++] = static_cast<unsigned char>(c);
+}
+
+// Copies a run of bytes (or `count` copies of `fill` when `bytes` is null) in as
+// few moves as the buffer allows, with the same block writes as byte by byte.
+void put_run(OutputStream& s, const char* bytes, char fill, int count) {
+  if (s.is_file && !s.open) return;
+  int size = capacity(s);
+  while (count > 0) {
+    if (s.used == size) write_block(s);
+    int n = count < size - s.used ? count : size - s.used;
+    if (bytes != nullptr) {
+      std::memcpy(s.buffer + s.used, bytes, static_cast<size_t>(n));
+      bytes += n;
+    } else {
+      std::memset(s.buffer + s.used, fill, static_cast<size_t>(n));
+    }
+    s.used += n;
+    count -= n;
+  }
 }
 
 enum class Fill { byte, end, error };
 
-// Next byte of an input stream, NULs skipped; Ctrl-Z and the physical end are the end.
-Fill next_byte(InputStream& in, unsigned char& c) {
+// Refills an empty input buffer. Fill::byte when bytes arrived.
+Fill refill(InputStream& in) {
+  long n = read_some(in.fd, in.buffer, InputStream::capacity);
+  if (n < 0) return Fill::error;
+  if (n == 0) {
+    in.at_end = true;
+    return Fill::end;
+  }
+  in.pos = 0;
+  in.len = static_cast<int>(n);
+  return Fill::byte;
+}
+
+// The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
+// one. Eight bytes are tested at a time (a byte below 32 makes its word's flag).
+const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
+  constexpr uint64_t blanks = 0x2020202020202020ULL;
+  constexpr uint64_t high_bits = 0x8080808080808080ULL;
+  while (stop - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word - blanks) & ~word & high_bits) != 0) break;
+    p += 8;
+  }
+  while (p < stop && *p >= 32) ++p;
+  return p;
+}
+
+bool ends_line(unsigned char c) { return c == cr || c == lf || c == ff; }
+
+// Reads one line: keeps its first `width` characters in dest, blank-filled; the
+// rest of the line is read and dropped. (A console line keeps at most 126
+// characters, but no answer reads more than 20 of them.) Runs of ordinary bytes
+// are found by next_control and copied at once.
+Fill read_line(InputStream& in, char* dest, int width) {
+  std::memset(dest, ' ', static_cast<size_t>(width));
+  int taken = 0;
+  bool skip_lf = in.after_cr;  // NULs between the CR and its LF do not count
+  in.after_cr = false;
   for (;;) {
     if (in.at_end) return Fill::end;
     if (in.pos == in.len) {
-      ssize_t n = ::read(in.fd, in.buffer, InputStream::capacity);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Fill::error;
-      if (n == 0) {
-        in.at_end = true;
-        return Fill::end;
-      }
-      in.pos = 0;
-      in.len = static_cast<int>(n);
+      Fill f = refill(in);
+      if (f != Fill::byte) return f;
     }
-    c = in.buffer[in.pos++];
-    if (c == 0) continue;
+    const unsigned char* start = in.buffer + in.pos;
+    if (skip_lf && *start != 0) {
+      skip_lf = false;
+      if (*start == lf || *start == ff) {
+        ++in.pos;
+        continue;
+      }
+    }
+    const unsigned char* stop = next_control(start, in.buffer + in.len);
+    int run = static_cast<int>(stop - start);
+    int kept = run < width - taken ? run : width - taken;
+    std::memcpy(dest + taken, start, static_cast<size_t>(kept));
+    taken += kept;
+    in.pos += run;
+    if (in.pos == in.len) continue;
+    unsigned char c = in.buffer[in.pos++];
     if (c == ctrl_z) {
       in.at_end = true;
       return Fill::end;
     }
-    return Fill::byte;
-  }
-}
-
-// Reads one line: keeps its first `width` characters in dest, blank-filled; the
-// rest of the line is read and dropped. (A console line keeps at most 126
-// characters, but no answer reads more than 20 of them.)
-Fill read_line(InputStream& in, char* dest, int width) {
-  for (int i = 0; i < width; ++i) dest[i] = ' ';
-  int taken = 0;
-  unsigned char c = 0;
-  bool skip_lf = in.after_cr;
-  in.after_cr = false;
-  for (;;) {
-    Fill f = next_byte(in, c);
-    if (f != Fill::byte) return f;
-    if (skip_lf) {
-      skip_lf = false;
-      if (c == lf || c == ff) continue;
-    }
-    if (c == cr) {
-      in.after_cr = true;
+    if (ends_line(c)) {
+      in.after_cr = c == cr;
       return Fill::byte;
     }
-    if (c == lf || c == ff) return Fill::byte;
-    if (taken < width) dest[taken++] = static_cast<char>(c);
+    if (c != 0 && taken < width) dest[taken++] = static_cast<char>(c);
   }
 }
 
@@ -137,7 +177,7 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
   streams.console_out.owner = &streams;
   streams.output_file.is_file = true;
   streams.output_file.owner = &streams;
-  streams.console_in_is_terminal = ::isatty(console_in_fd) == 1;
+  streams.console_in_is_terminal = is_terminal(console_in_fd);
 }
 
 void attach_stream(InputStream& stream, int fd) {
@@ -156,7 +196,7 @@ void attach_stream(OutputStream& stream, int fd) {
 
 bool close_stream(InputStream& stream) {
   if (!stream.open) return false;
-  ::close(stream.fd);
+  close_descriptor(stream.fd);
   stream.open = false;
   stream.fd = -1;
   return true;
@@ -200,18 +240,20 @@ void Out::finish_record() {
   first_record_ = false;
 }
 
-Out& Out::text(std::string_view characters) {
-  for (char c : characters) put(c);
-  return *this;
-}
+Out& Out::text(std::string_view characters) { return chars(characters.data(), static_cast<int>(characters.size())); }
 
+// Only a record's first character can be carriage control; the rest is copied as a run.
 Out& Out::chars(const char* characters, int count) {
-  for (int i = 0; i < count; ++i) put(characters[i]);
+  if (count <= 0) return *this;
+  put(characters[0]);
+  put_run(stream_, characters + 1, ' ', count - 1);
   return *this;
 }
 
 Out& Out::blanks(int count) {
-  for (int i = 0; i < count; ++i) put(' ');
+  if (count <= 0) return *this;
+  put(' ');
+  put_run(stream_, nullptr, ' ', count - 1);
   return *this;
 }
 
@@ -234,8 +276,9 @@ Out& Out::integer(long value, int width) {
     return *this;
   }
   blanks(width - n);
-  while (n > 0) put(digits[--n]);
-  return *this;
+  char text[24];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  return chars(text, n);
 }
 
 Out& Out::next() {

@@ -32,7 +32,7 @@ struct OutputStream {
 
 // A byte source: the console input or the design file.
 struct InputStream {
-  static constexpr int capacity = 4096;
+  static constexpr int capacity = 65536;  // large blocks: a big design file in few reads
   int fd = -1;
   bool open = false;
   bool after_cr = false;  // the last line ended with CR: one LF or FF right after it belongs to it
