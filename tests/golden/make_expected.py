@@ -300,10 +300,16 @@ def jedec(dev, h, f):
 # The examples' fuse maps are compiled here from their text, by the language's
 # rules: the scanner's character classes and symbol reading, the pin list, the
 # equation steps (enable clause, rows from each end of a pair, the pair's limit of
-# 16 terms) and the output-set rules. A design error raises DesignError.
+# 16 terms) and the output-set rules. A design error raises DesignError; the
+# error exit on an end line is the normal end of the equations (EquationsEnded).
 
 class DesignError(Exception):
     pass
+
+class EquationsEnded(Exception):
+    def __init__(self, line, symbol):
+        super().__init__(line, symbol)
+        self.line, self.symbol = line, symbol
 
 MARKS = {"(": "left_paren", "*": "star", "+": "plus", "/": "slash", "=": "equal", ")": "right_paren"}
 ENDS_SYMBOL = ("left_paren", "blank_before", "star", "plus", "right_paren", "equal")
@@ -419,11 +425,20 @@ class Compiler:
         true, complement = self.dev["columns_of"][q]
         return true if polarity == self.names[q][1] else complement
 
-    def error_exit(self, line, what):
-        if line not in self.end_lines:
-            raise DesignError("%s in stored line %d" % (what, line))
+    def error_exit(self, line, symbol, what):
+        if line in self.end_lines:
+            raise EquationsEnded(line, symbol.strip())
+        raise DesignError("%s: %r in stored line %d" % (what, symbol, line))
 
     def run(self):
+        """The fuse map, and the stored line and symbol at which the equations ended."""
+        try:
+            self.compile_equations()
+        except EquationsEnded as end:
+            return self.fuses, end.line, end.symbol
+        return self.fuses, self.scan.line, None
+
+    def compile_equations(self):
         scan, f = self.scan, self.fuses
         self.read_pin_list()
         output = None
@@ -434,13 +449,13 @@ class Compiler:
                     if scan.marks["equal"] or scan.ended:
                         break
                 if scan.ended:
-                    return f
+                    return
             name, polarity = output
             p = self.find_pin(name)
             if p == 0:
-                return self.error_exit(scan.line, "%r names no pin" % name) or f
+                self.error_exit(scan.line, name, "no pin")
             if p not in self.set_of:
-                raise DesignError("pin %d is no output" % p)
+                self.error_exit(scan.line, name, "no output pin")
             self.output_kind(p, scan.combinatorial)
             f.polarity[p] = polarity == self.names[p][1]
             scan.column = 0  # rescan the line for its first '(' or '='
@@ -454,18 +469,16 @@ class Compiler:
                 pair_count = self.term_count[p] + self.term_count[partner]
                 first = True
                 while True:
-                    line = scan.line
                     literal, literal_polarity = scan.symbol()
                     if pair_count > 16:
                         raise DesignError("too many product terms for the pair of pin %d" % p)
                     q = self.find_pin(literal)
                     if q in self.set_of:
                         self.feedback_used[q] = True
-                    line = scan.line
                     if q == 0:
-                        return self.error_exit(line, "%r names no pin" % literal) or f
+                        self.error_exit(scan.line, literal, "no pin")
                     if q not in self.dev["columns_of"]:
-                        raise DesignError("pin %d owns no input column" % q)
+                        self.error_exit(scan.line, literal, "a pin that owns no input column")
                     if first:
                         f.cell[row] = [False] + [True] * self.dev["columns"]
                         f.steering[row] = [False, p % 2 == 0, p % 2 == 1]
@@ -485,7 +498,7 @@ class Compiler:
             if scan.marks["left_paren"]:
                 output = None
                 continue
-            return self.error_exit(line, "%r does not begin an equation" % output[0]) or f
+            self.error_exit(line, output[0], "text that begins no equation")
 
 def stored_end_lines(path, stored):
     """Stored line numbers of the first FUNCTION TABLE line, the first DESCRIPTION
@@ -497,11 +510,15 @@ def stored_end_lines(path, stored):
     description = [n for n, l in enumerate(body, 1) if l[:11] == "DESCRIPTION"]
     return ends | set(table[:1]) | set(description[:1])
 
-def compile_design(dev, h, path):
+def compile_example(dev, path):
+    """The fuse map of an example design, whose equations must all compile: they
+    must end where its DESCRIPTION heading stands, not earlier and not silently."""
     _, stored = load(path)
-    if h["family"][0] == "H":
-        return Fuses(dev)
-    return Compiler(dev, stored, stored_end_lines(path, stored)).run()
+    ends = stored_end_lines(path, stored)
+    f, line, symbol = Compiler(dev, stored, ends).run()
+    if symbol != "DESCRIPTION"[-8:] or stored[line - 1] != "DESCRIPTION ":
+        raise DesignError("%s: the equations end at %r in stored line %d" % (path, symbol, line))
+    return f
 
 # --- the standard JEDEC file --------------------------------------------------------
 
@@ -647,7 +664,7 @@ def write_examples():
         path = os.path.join(EXAMPLES, name + ".PLD")
         h, stored = load(path)
         dev = DEVICES[{"57K09": 40, "93K41": 84}[h["part"]]]
-        f = compile_design(dev, h, path)
+        f = compile_example(dev, path)
         outputs = report_outputs(dev, h, stored, f)
         outputs["standard.jed"] = standard_jedec(dev, h, f)
         write_outputs(os.path.join(EXAMPLES, "expected", name), outputs)
