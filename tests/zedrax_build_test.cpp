@@ -185,9 +185,9 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     std::vector<std::string> args;
     std::string message;  // a part of standard error
   } cases[] = {
-      {{}, "A subcommand is required"},
+      {{}, "zedrax: a subcommand is required; zedrax --help lists them\n"},
       {{"build"}, "DESIGN is required"},
-      {{"frobnicate", "DEMO.PLD"}, "A subcommand is required"},
+      {{"frobnicate", "DEMO.PLD"}, "The following arguments were not expected: "},
       {{"build", "-d", "50", "DEMO.PLD"}, "50 not in {40,84}"},
       {{"build", "--reports", "EO", "DEMO.PLD"}, "--reports requires --listing"},
       {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},
