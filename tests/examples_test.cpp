@@ -1,9 +1,7 @@
 // The example designs under examples/: each goes through a whole session of its
 // program, compiles without a message, and its echo, pinout, fuse plot and
-// programming file come out byte for byte as examples/expected/NAME holds them;
-// `zedrax build` writes its standard JEDEC file as expected, without a word.
-// The expected files are written by tests/golden/make_expected.py, which compiles
-// the designs itself.
+// programming file come out byte for byte as examples/expected/NAME holds them,
+// written by tests/golden/make_expected.py, which compiles the designs itself.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +59,10 @@ TEST(Examples, SessionWritesEveryReportAsExpected) {
   }
 }
 
-TEST(Examples, BuildWritesTheExpectedStandardFile) {
+// zedrax build takes each example without a word: no error and no warning of
+// anything the programs pass over. (That its standard file is the expected one
+// is checked with the other build tests.)
+TEST(Examples, BuildSaysNothing) {
   for (const Example& e : examples) {
     TempDir dir;
     std::string design = std::string(e.name) + ".PLD";
@@ -69,7 +70,6 @@ TEST(Examples, BuildWritesTheExpectedStandardFile) {
     CommandResult r = run_command(ZEDRAX_BINARY, {"build", design}, dir.path());
     EXPECT_EQ(r.status, 0) << e.name;
     EXPECT_EQ(r.out + r.err, "") << e.name;
-    EXPECT_EQ(read_file(dir.file(std::string(e.name) + ".jed")), expected(e, "standard.jed")) << e.name;
   }
 }
 
