@@ -1,5 +1,6 @@
 #include "compiler/equations.h"
 
+#include "compiler/compile_record.h"
 #include "compiler/output_config.h"
 #include "control/program_end.h"
 
@@ -18,6 +19,7 @@ struct Compiler {
   const DeviceProfile& device;
   Streams& streams;
   RunState& run;
+  CompileRecord* record;
   NameEntry current_symbol{};
   int error_line = 0;
 
@@ -25,6 +27,10 @@ struct Compiler {
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
   void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
   int symbol_pin() const { return find_pin(device, run.pins, current_symbol.name); }
+  int cursor_index() const { return text_index(run.text, run.cursor); }
+  // After the output checks an output's set is registered exactly when the
+  // equation was written with ':='.
+  bool registered(int pin) const { return run.fuses.output_sets[device.pins[pin].output_set].registered; }
 
   // Passes over symbols until one is directly followed by "=" or ':='; with
   // `equal` already set the symbol just read is the output symbol. False when
@@ -32,6 +38,7 @@ struct Compiler {
   bool find_equation() {
     while (!run.flags.equal) {
       next_symbol();
+      if (record) record->searched(current_symbol, run.flags, cursor_index());
       if (text_ended()) return false;
     }
     return true;
@@ -81,6 +88,7 @@ struct Compiler {
     const DesignText& text = run.text;
     if (error_line == text.function_table_line || error_line == text.description_line ||
         error_line == text.line_count) {
+      if (record) record->ended(current_symbol, error_line, pin);
       return false;
     }
     int shown_line = device.error_text_from_cursor_line ? run.cursor.line : error_line;
@@ -134,6 +142,7 @@ struct Compiler {
           first_literal = false;
         }
         connect(device, run.fuses, input_column(device, streams, run, input, current_symbol.polarity), row);
+        if (record) record->literal(current_symbol, input, row, cursor_index());
       } while (run.flags.star);
       if (run.flags.right_paren && !skip_to_equal()) return false;
       if (!run.flags.plus && !run.flags.equal) break;
@@ -152,9 +161,11 @@ struct Compiler {
     check_output_config(device, streams, run, pin, run.combinatorial);
     set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
     if (!rescan_line()) return false;
+    if (record) record->equation(current_symbol, pin, registered(pin), error_line, cursor_index());
     if (!compile_terms(pin)) return false;
     error_line = run.cursor.line;
     next_symbol();
+    if (record) record->after_equation(current_symbol, run.flags, error_line, cursor_index());
     if (text_ended()) return false;
     if (!run.flags.left_paren && !run.flags.equal) return error_exit(ErrorKind::symbol_only, 0);
     return true;
@@ -163,9 +174,11 @@ struct Compiler {
 
 }  // namespace
 
-void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
-  Compiler compiler{device, streams, run};
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
+  if (record) record->start();
+  Compiler compiler{device, streams, run, record};
   while (compiler.find_equation()) {
-    if (!compiler.compile_equation()) return;
+    if (!compiler.compile_equation()) break;
   }
+  if (record) record->finish(text_index(run.text, run.cursor));
 }

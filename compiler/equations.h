@@ -2,7 +2,9 @@
 #include "control/console.h"
 #include "control/run_state.h"
 
+struct CompileRecord;
+
 // Compiles the equations, from where the pin list left the cursor, into the fuse
 // map. Returns when the equations have ended; a design error prints its message
-// on the console and ends the program.
-void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run);
+// on the console and ends the program. With a record, notes in it what it read.
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record = nullptr);

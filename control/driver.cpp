@@ -108,14 +108,14 @@ bool wants_restart(Streams& streams, RunState& run) {
 
 }  // namespace
 
-void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run) {
+void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
   clear_output_sets(run.fuses);
   std::memset(run.tables.feedback_used, 0, sizeof run.tables.feedback_used);
   std::memset(run.tables.feedback_blocked, 0, sizeof run.tables.feedback_blocked);
   load_design(device, streams, run.header, run.text);
   if (prepare_device(device, run) != 1) fail_part_type(streams, run.header);
   bool skip_equations = read_pin_list(device, streams, run);
-  if (!skip_equations) compile_equations(device, streams, run);
+  if (!skip_equations) compile_equations(device, streams, run, record);
 }
 
 void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run) {

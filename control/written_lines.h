@@ -1,0 +1,11 @@
+#pragma once
+// A design file's lines as written, read with the programs' own line ends (the
+// record layer's), for messages that show a line and for what the loader leaves
+// out of the stored text.
+
+#include <string>
+#include <vector>
+
+// Every line of the open file `fd` from its start, each at most `width`
+// characters, trailing blanks dropped. A read error ends the list.
+std::vector<std::string> read_written_lines(int fd, int width = 512);
