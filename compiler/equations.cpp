@@ -3,6 +3,7 @@
 #include "compiler/compile_record.h"
 #include "compiler/output_config.h"
 #include "control/program_end.h"
+#include "frontend/pin_index.h"
 
 namespace {
 
@@ -22,11 +23,12 @@ struct Compiler {
   CompileRecord* record;
   NameEntry current_symbol{};
   int error_line = 0;
+  PinIndex pin_index{};
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
   void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
-  int symbol_pin() const { return find_pin(device, run.pins, current_symbol.name); }
+  int symbol_pin() const { return find_indexed_pin(pin_index, run.pins, current_symbol.name); }
   int cursor_index() const { return text_index(run.text, run.cursor); }
   // After the output checks an output's set is registered exactly when the
   // equation was written with ':='.
@@ -177,6 +179,7 @@ struct Compiler {
 void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
   if (record) record->start();
   Compiler compiler{device, streams, run, record};
+  index_pins(device, run.pins, compiler.pin_index);
   while (compiler.find_equation()) {
     if (!compiler.compile_equation()) break;
   }
