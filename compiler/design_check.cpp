@@ -89,9 +89,9 @@ class Checker {
   // A line keeps its first 79 columns, up to its first ";"; what stood after
   // them before any ";" is lost.
   void check_cut_lines() {
-    int body_lines = std::min(static_cast<int>(lines_.size()) - header_lines, text_.line_count);
+    int body_lines = std::min(static_cast<int>(lines_.lines.size()) - header_lines, text_.line_count);
     for (int n = 1; n <= body_lines; ++n) {
-      const std::string& line = lines_[n + header_lines - 1];
+      const std::string& line = lines_.lines[n + header_lines - 1];
       if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
       std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
       while (!lost.empty() && is_blank_like(lost.back())) lost.pop_back();
@@ -100,9 +100,14 @@ class Checker {
     }
   }
 
-  // The stored text ends before the first body line that does not fit.
+  // The stored text ends before the first body line that does not fit, and a
+  // line that the end of the file cuts off is never read.
   void check_stored_limits() {
-    int body_lines = static_cast<int>(lines_.size()) - header_lines;
+    int body_lines = static_cast<int>(lines_.lines.size()) - header_lines;
+    if (!lines_.unended.empty()) {
+      warn(WarningKind::text_not_stored, body_lines + 1,
+           "this last line has no line end and is not read: " + quoted(lines_.unended));
+    }
     if (body_lines <= text_.line_count) return;
     std::string limit = text_.line_count == DesignText::max_lines
                             ? std::to_string(DesignText::max_lines) + " lines"

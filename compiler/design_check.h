@@ -10,11 +10,12 @@
 
 #include "compiler/compile_record.h"
 #include "control/run_state.h"
+#include "control/written_lines.h"
 
 enum class WarningKind {
   compilation_ended,  // compilation ended before the end of the design
   line_cut,           // text beyond the columns the loader keeps
-  text_not_stored,    // body lines beyond the stored text's limits
+  text_not_stored,    // body lines beyond the stored text's limits, a last line without a line end
   output_rewritten,   // an output written by more than one equation
   pin_name_repeated,  // a name used in the equations that names several pins
   text_passed_over,   // text between equations that looks like a term
@@ -28,9 +29,6 @@ struct DesignWarning {
   int line;  // design-file line, from 1
   std::string text;
 };
-
-// The design file's lines as written, from its first header line on.
-using WrittenLines = std::vector<std::string>;
 
 // Every warning for a design that loaded and compiled without an error, in
 // line order.

@@ -5,18 +5,25 @@
 #include "control/console.h"
 #include "control/program_end.h"
 
-std::vector<std::string> read_written_lines(int fd, int width) {
+namespace {
+
+std::string without_trailing_blanks(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
+
+}  // namespace
+
+WrittenLines read_written_lines(int fd, int width) {
   auto streams = std::make_unique<Streams>();
   setup_streams(*streams, -1, -1);
-  streams->design_file.fd = fd;
-  streams->design_file.open = true;
-  std::vector<std::string> lines;
+  attach_stream(streams->design_file, fd);
+  WrittenLines written;
   std::string line(static_cast<size_t>(width), ' ');
   try {
     while (read_design_line(*streams, line.data(), width) == LineRead::line) {
-      lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+      written.lines.push_back(without_trailing_blanks(line));
     }
+    // At the end of the file the buffer holds what came after the last line end.
+    written.unended = without_trailing_blanks(line);
   } catch (const ProgramEnd&) {
   }
-  return lines;
+  return written;
 }

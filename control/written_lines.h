@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
-// Every line of the open file `fd` from its start, each at most `width`
+struct WrittenLines {
+  std::vector<std::string> lines;  // every line with its line end, from the first header line on
+  std::string unended;             // text after the last line end, which the programs never read
+};
+
+// The lines of the open file `fd` from its start, each at most `width`
 // characters, trailing blanks dropped. A read error ends the list.
-std::vector<std::string> read_written_lines(int fd, int width = 512);
+WrittenLines read_written_lines(int fd, int width = 512);

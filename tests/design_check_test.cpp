@@ -55,8 +55,7 @@ Checked check_file(const DeviceProfile& device, const std::string& path) {
   auto streams = std::make_unique<Streams>();
   int null_fd = ::open("/dev/null", O_WRONLY);
   setup_streams(*streams, -1, null_fd);
-  streams->design_file.fd = ::open(path.c_str(), O_RDONLY);
-  streams->design_file.open = true;
+  attach_stream(streams->design_file, ::open(path.c_str(), O_RDONLY));
   try {
     prepare_design(device, *streams, *result.run, &record);
     result.compiled = true;
@@ -194,8 +193,9 @@ TEST(DesignCheck, EachWarningOnItsLine) {
 
 // The stored text ends before the first body line that does not fit: here the
 // pin list and the two lines after it store 133 characters, and 110 lines of 80
-// fill it to 8933, so that the 111th line (file line 121) would pass 9000.
-TEST(DesignCheck, LinesBeyondTheStoredLimits) {
+// fill it to 8933, so that the 111th line (file line 121) would pass 9000. A last
+// line without a line end is never read at all.
+TEST(DesignCheck, LinesTheLoaderLeavesOut) {
   std::vector<std::string> long_text = {"Q0 = A", "DESCRIPTION"};
   long_text.insert(long_text.end(), 112, std::string(79, 'X'));
   Checked by_characters = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, long_text));
@@ -213,6 +213,11 @@ TEST(DesignCheck, LinesBeyondTheStoredLimits) {
   EXPECT_EQ(by_lines.warnings[0].line, 355);
   EXPECT_EQ(by_lines.warnings[0].text,
             "this line and every line after it (2 lines) are not read: the stored design text holds at most 350 lines");
+
+  Checked unended = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, {"Q0 = A"}) + "Q1 = B");
+  ASSERT_EQ(unended.warnings.size(), 1u);
+  EXPECT_EQ(unended.warnings[0].line, 10);
+  EXPECT_EQ(unended.warnings[0].text, "this last line has no line end and is not read: \"Q1 = B\"");
 }
 
 TEST(DesignCheck, NoWarningForTheExamples) {
