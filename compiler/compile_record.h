@@ -42,8 +42,8 @@ struct RecordedTerm {
 struct RecordedEquation {
   NameEntry output;
   int pin;
-  bool registered;  // written with ':='
-  int line;         // stored line of the equal mark
+  bool registered;    // written with ':='
+  int line;           // stored line of the equal mark
   int compiled_from;  // where the line's rescan stopped: its first "(" or "="
   std::vector<RecordedTerm> terms;
 };

@@ -144,14 +144,10 @@ class Checker {
       case CompileEnd::unknown_input:
         if (trimmed(record_.end_symbol.name).empty()) return "the text ends where a literal is expected";
         return symbol + " is no pin name";
-      case CompileEnd::invalid_output:
-        return "pin " + std::to_string(pin) + " (" + symbol + ") is not an output pin";
-      case CompileEnd::invalid_input:
-        return "pin " + std::to_string(pin) + " (" + symbol + ") owns no input column";
-      case CompileEnd::not_an_equation:
-        return symbol + " follows an equation but neither continues it nor begins one";
-      case CompileEnd::text_ended:
-        break;
+      case CompileEnd::invalid_output: return "pin " + std::to_string(pin) + " (" + symbol + ") is not an output pin";
+      case CompileEnd::invalid_input: return "pin " + std::to_string(pin) + " (" + symbol + ") owns no input column";
+      case CompileEnd::not_an_equation: return symbol + " follows an equation but neither continues it nor begins one";
+      case CompileEnd::text_ended: break;
     }
     return "";
   }
@@ -171,7 +167,8 @@ class Checker {
     int line = symbol_line(text_, record_.end_at);
     if (record_.end == CompileEnd::not_an_equation && is_heading_line(record_.end_line)) {
       if (marks > 0) {
-        warn(WarningKind::compilation_ended, line, "the equations end at " + end_line_name() + "; " + never_compiled(marks));
+        warn(WarningKind::compilation_ended, line,
+             "the equations end at " + end_line_name() + "; " + never_compiled(marks));
       }
       return;
     }
@@ -193,30 +190,42 @@ class Checker {
 
   // Symbols the search for an equation passed over and that ended before the
   // next equation's compiled text: a pin name, "*" or "+" among them means a
-  // term or equation that compiled into nothing.
+  // term or equation that compiled into nothing. The function table and the
+  // description are no part of the equations.
   void check_passed_over() {
+    struct Found {
+      std::vector<std::string> marks;  // quoted, each once
+      std::vector<std::string> pins;   // pin names, each once
+    };
+    int sections = text_.line_count + 1;
+    for (int heading : {text_.function_table_line, text_.description_line}) {
+      if (heading != 0) sections = std::min(sections, heading);
+    }
     for (const PassedSpan& span : record_.passed) {
-      std::map<int, std::vector<std::string>> reasons;  // per stored line
+      std::map<int, Found> found;  // per stored line
       for (const RecordedSymbol& passed : span.symbols) {
-        if (passed.after > span.to) continue;
         int line = symbol_line(text_, passed.after);
-        std::vector<std::string>& found = reasons[line];
-        const NameEntry& symbol = passed.symbol;
-        check_paren(symbol, line);
+        if (passed.after > span.to || line >= sections) continue;
+        check_paren(passed.symbol, line);
+        Found& here = found[line];
         for (char mark : {'*', '+'}) {
-          std::string shown = quoted(std::string(1, mark));
-          if (std::find(found.begin(), found.end(), shown) == found.end() && follows_mark(passed, mark)) {
-            found.push_back(shown);
-          }
+          if (follows_mark(passed, mark)) add_once(here.marks, quoted(std::string(1, mark)));
         }
-        if (find_pin(device_, run_.pins, symbol.name) != 0) found.push_back("the pin name " + trimmed(symbol.name));
+        if (find_pin(device_, run_.pins, passed.symbol.name) != 0) add_once(here.pins, trimmed(passed.symbol.name));
       }
-      for (const auto& [line, found] : reasons) {
-        if (found.empty()) continue;
+      for (const auto& [line, here] : found) {
+        std::vector<std::string> items = here.marks;
+        if (!here.pins.empty())
+          items.push_back((here.pins.size() == 1 ? "the pin name " : "the pin names ") + listed(here.pins));
+        if (items.empty()) continue;
         warn(WarningKind::text_passed_over, line,
-             "text between equations is passed over and not compiled, though it holds " + listed(found));
+             "text between equations is passed over and not compiled, though it holds " + listed(items));
       }
     }
+  }
+
+  static void add_once(std::vector<std::string>& items, const std::string& item) {
+    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
   }
 
   // The mark stands in the symbol or in what ended it.
@@ -239,9 +248,9 @@ class Checker {
         warn(WarningKind::output_rewritten, eq.line,
              pin_name(eq.pin) + " is already written at line " + std::to_string(line + header_lines) +
                  ": this equation starts again at its first row and overwrites " +
-                 counted(std::min(terms, rows), "product term", "product terms") + " of the " +
-                 std::to_string(rows) + " there, while the term count goes on (" +
-                 std::to_string(counted_terms[eq.pin]) + " counted for " + pin_name(eq.pin) + ")");
+                 counted(std::min(terms, rows), "product term", "product terms") + " of the " + std::to_string(rows) +
+                 " there, while the term count goes on (" + std::to_string(counted_terms[eq.pin]) + " counted for " +
+                 pin_name(eq.pin) + ")");
         written[eq.pin] = {eq.line, std::max(rows, terms)};
       } else {
         written[eq.pin] = {eq.line, terms};
@@ -324,7 +333,8 @@ std::vector<PairUsage> pair_usage(const DeviceProfile& device, const RunState& r
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     const PinGeometry& geometry = device.pins[pin];
     if (geometry.output_set == 0 || geometry.row_step != 1) continue;
-    pairs.push_back(PairUsage{pin, geometry.partner, run.tables.term_count[pin] + run.tables.term_count[geometry.partner]});
+    pairs.push_back(
+        PairUsage{pin, geometry.partner, run.tables.term_count[pin] + run.tables.term_count[geometry.partner]});
   }
   std::sort(pairs.begin(), pairs.end(), [&](const PairUsage& a, const PairUsage& b) {
     return device.pins[a.first_pin].first_row < device.pins[b.first_pin].first_row;

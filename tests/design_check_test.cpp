@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include "compiler/design_check.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/design_check.h"
 #include "control/driver.h"
 #include "control/program_end.h"
 #include "control/written_lines.h"
@@ -152,8 +152,7 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A", "NOTE (B + C", "Q1 = D", "DESCRIPTION"},
      {{WarningKind::text_passed_over, 10,
-       "text between equations is passed over and not compiled, though it holds \"+\", the pin name B and the pin "
-       "name C"}}},
+       "text between equations is passed over and not compiled, though it holds \"+\" and the pin names B and C"}}},
     {"enable clause on the line before its equation",
      false,
      {"IF (B)", "Q0 = A", "DESCRIPTION"},
