@@ -1,7 +1,6 @@
-#include "compiler/design_check.h"
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/design_check.h"
 #include "control/driver.h"
 #include "control/program_end.h"
 #include "control/written_lines.h"
