@@ -11,6 +11,6 @@ struct WrittenLines {
   std::string unended;             // text after the last line end, which the programs never read
 };
 
-// The lines of the open file `fd` from its start, each at most `width`
-// characters, trailing blanks dropped. A read error ends the list.
-WrittenLines read_written_lines(int fd, int width = 512);
+// The lines of the file at `path`, each at most 512 characters, trailing blanks
+// dropped. A file that cannot be read, or a read error, ends the list.
+WrittenLines read_written_lines(const std::string& path);

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "compiler/design_check.h"
-#include "control/driver.h"
-#include "control/program_end.h"
+#include "control/path_compile.h"
 #include "control/written_lines.h"
 #include "support/design_lines.h"
 #include "support/test_support.h"
@@ -47,7 +46,7 @@ struct Checked {
   bool compiled = false;
 };
 
-// Loads and compiles the design file as the programs do, keeping the compiler's
+// Loads and compiles the design file as zedrax does, keeping the compiler's
 // record, and checks it.
 Checked check_file(const DeviceProfile& device, const std::string& path) {
   Checked result;
@@ -55,18 +54,10 @@ Checked check_file(const DeviceProfile& device, const std::string& path) {
   auto streams = std::make_unique<Streams>();
   int null_fd = ::open("/dev/null", O_WRONLY);
   setup_streams(*streams, -1, null_fd);
-  attach_stream(streams->design_file, ::open(path.c_str(), O_RDONLY));
-  try {
-    prepare_design(device, *streams, *result.run, &record);
-    result.compiled = true;
-  } catch (const ProgramEnd&) {
-  }
-  ::close(streams->design_file.fd);
+  PathCompile compile = compile_design_path(path, &device, *streams, *result.run, &record);
   ::close(null_fd);
-  int lines_fd = ::open(path.c_str(), O_RDONLY);
-  WrittenLines lines = read_written_lines(lines_fd);
-  ::close(lines_fd);
-  if (result.compiled) result.warnings = check_design(device, *result.run, record, lines);
+  result.compiled = compile.status == PathCompileStatus::compiled;
+  if (result.compiled) result.warnings = check_design(device, *result.run, record, read_written_lines(path));
   return result;
 }
 
@@ -205,8 +196,8 @@ TEST(DesignCheck, LinesTheLoaderLeavesOut) {
             "this line and every line after it (2 lines) are not read: the stored design text holds at most 9000 "
             "characters");
 
-  std::vector<std::string> many_lines = {"Q0 = A"};
-  many_lines.insert(many_lines.end(), 347, "; C");
+  std::vector<std::string> many_lines = {"Q0 = A", "DESCRIPTION"};
+  many_lines.insert(many_lines.end(), 346, "; C");
   Checked by_lines = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, many_lines));
   ASSERT_EQ(by_lines.warnings.size(), 1u);
   EXPECT_EQ(by_lines.warnings[0].line, 355);
