@@ -235,6 +235,13 @@ class Checker {
     return std::find(text_.chars + symbol_end(text_, passed.after) + 1, end, mark) != end;
   }
 
+  // Which of the `rows` terms already written an equation of `terms` terms overwrites.
+  static std::string overwritten(int terms, int rows) {
+    if (terms >= rows) return rows == 1 ? "the product term" : "all " + std::to_string(rows) + " product terms";
+    std::string first = terms == 1 ? "the first" : "the first " + std::to_string(terms);
+    return first + " of the " + std::to_string(rows) + " product terms";
+  }
+
   // A second equation for an output starts again at its first row.
   void check_rewritten_outputs() {
     std::map<int, std::pair<int, int>> written;  // pin: line of the last equation, rows in use
@@ -247,10 +254,9 @@ class Checker {
         auto [line, rows] = earlier->second;
         warn(WarningKind::output_rewritten, eq.line,
              pin_name(eq.pin) + " is already written at line " + std::to_string(line + header_lines) +
-                 ": this equation starts again at its first row and overwrites " +
-                 counted(std::min(terms, rows), "product term", "product terms") + " of the " + std::to_string(rows) +
-                 " there, while the term count goes on (" + std::to_string(counted_terms[eq.pin]) + " counted for " +
-                 pin_name(eq.pin) + ")");
+                 ": this equation starts again at its first row and overwrites " + overwritten(terms, rows) +
+                 " written there, while the term count goes on (" + std::to_string(counted_terms[eq.pin]) +
+                 " counted for " + pin_name(eq.pin) + ")");
         written[eq.pin] = {eq.line, std::max(rows, terms)};
       } else {
         written[eq.pin] = {eq.line, terms};

@@ -1,7 +1,5 @@
 #include "compiler/equations.h"
 
-#include <optional>
-
 #include "compiler/compile_record.h"
 #include "compiler/output_config.h"
 #include "control/program_end.h"
@@ -22,7 +20,6 @@ struct Compiler {
   NameEntry current_symbol{};
   int error_line = 0;
   PinIndex pin_index{};
-  std::optional<DesignError> passed_over{};  // an error the end of the equations kept silent
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
@@ -86,7 +83,6 @@ struct Compiler {
     if (error_line == text.function_table_line || error_line == text.description_line ||
         error_line == text.line_count) {
       if (record) record->ended(current_symbol, error_line, pin);
-      if (kind != DesignErrorKind::misplaced_symbol) passed_over = error;
       return false;
     }
     raise_design_error(error);
@@ -148,8 +144,7 @@ struct Compiler {
 
 }  // namespace
 
-std::optional<DesignError> compile_equations(const DeviceProfile& device, Streams& streams, RunState& run,
-                                             CompileRecord* record) {
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
   if (record) record->start();
   Compiler compiler{device, streams, run, record};
   index_pins(device, run.pins, compiler.pin_index);
@@ -157,5 +152,4 @@ std::optional<DesignError> compile_equations(const DeviceProfile& device, Stream
     if (!compiler.compile_equation()) break;
   }
   if (record) record->finish(text_index(run.text, run.cursor));
-  return compiler.passed_over;
 }

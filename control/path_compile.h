@@ -3,7 +3,6 @@
 // same loader, part-type check, pin list and compiler as the interactive
 // programs, on the same records, so the fuse map is the one a session leaves.
 
-#include <optional>
 #include <string>
 
 #include "control/console.h"
@@ -24,7 +23,6 @@ struct PathCompile {
   const DeviceProfile* device = nullptr;  // the device compiled for; null when the part type names none
   DesignError error{};
   bool text_cut = false;  // body lines from stored line line_count + 1 on were not stored
-  std::optional<DesignError> passed_over;  // an error that ended the equations silently
   std::string reason;
 };
 

@@ -137,8 +137,8 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A + B + C", "Q1 = D", "Q0 = /A", "DESCRIPTION"},
      {{WarningKind::output_rewritten, 11,
-       "Q0 is already written at line 9: this equation starts again at its first row and overwrites 1 product "
-       "term of the 3 there, while the term count goes on (4 counted for Q0)"}}},
+       "Q0 is already written at line 9: this equation starts again at its first row and overwrites the first of "
+       "the 3 product terms written there, while the term count goes on (4 counted for Q0)"}}},
     {"text passed over between equations",
      false,
      {"Q0 = A", "NOTE (B + C", "Q1 = D", "DESCRIPTION"},
