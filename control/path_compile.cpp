@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "control/driver.h"
-#include "control/files.h"
 #include "control/path_files.h"
 #include "control/program_end.h"
 #include "devices/known_devices.h"
@@ -46,7 +45,7 @@ PathCompile compile_design_path(const std::string& path, const DeviceProfile* fo
       result.reason = "a read failed";
     }
   }
-  close_file(streams.design_file);
+  close_stream(streams.design_file);
   return result;
 }
 
@@ -66,7 +65,7 @@ std::string design_file_line(const std::string& path, int number) {
     }
   } catch (const ProgramEnd&) {
   }
-  close_file(streams->design_file);
+  close_stream(streams->design_file);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

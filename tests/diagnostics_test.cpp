@@ -29,6 +29,13 @@ std::string comment_lines(int first_file_line, int count) {
   return text;
 }
 
+// Lines of 79 characters, each stored as 80.
+std::string long_lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text.append(79, 'X').append("\r\n");
+  return text;
+}
+
 std::string sixteen_terms() {
   std::string text = "A";
   for (int i = 1; i < 16; ++i) text += " + A";
@@ -97,6 +104,10 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
       {"text cut after the equations", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n" + comment_lines(11, 400), {}, 0,
        "D.PLD:355: warning: this line and every line after it (56 lines) are not read: the stored design text holds "
        "at most 350 lines\n    ; C355\n"},
+      {"stored characters over 9000 after the equations", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n" + long_lines(200), {},
+       0,
+       "D.PLD:121: warning: this line and every line after it (90 lines) are not read: the stored design text holds "
+       "at most 9000 characters\n    " + std::string(79, 'X') + "\n"},
       {"forced device that fits", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n", {"-d", "40"}, 0, ""},
   };
   for (const Case& c : cases) {
