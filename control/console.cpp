@@ -307,8 +307,10 @@ void Out::stay() {}
 
 void flush_console(Streams& streams) { write_block(streams.console_out); }
 
+// The record " ." of an operation that stays on its line: its carriage control
+// prints nothing, so the dot alone goes out.
 void write_progress_dot(Streams& streams) {
-  Out(streams.console_out).text(" .").stay();
+  put_byte(streams.console_out, '.');
   flush_console(streams);
 }
 

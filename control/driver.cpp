@@ -1,6 +1,5 @@
 #include "control/driver.h"
 
-#include <cstring>
 #include <optional>
 
 #include "compiler/equations.h"

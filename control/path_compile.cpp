@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "control/driver.h"
-#include "control/path_files.h"
+#include "control/platform.h"
 #include "control/program_end.h"
 #include "devices/known_devices.h"
 

@@ -4,7 +4,7 @@
 
 #include "control/console.h"
 #include "control/files.h"
-#include "control/path_files.h"
+#include "control/platform.h"
 #include "control/program_end.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "control/diagnostics.h"
 #include "control/listing.h"
 #include "control/path_check.h"
-#include "control/path_files.h"
+#include "control/platform.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/standard_jedec.h"
@@ -27,7 +27,7 @@ void complain(const std::string& message) { std::cerr << "zedrax build: error: "
 
 // The design's path with its extension, if any, replaced by ".jed".
 std::string default_output(const std::string& design) {
-  size_t slash = design.rfind('/');
+  size_t slash = design.find_last_of(path_separators);
   size_t dot = design.rfind('.');
   bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
   return (has_extension ? design.substr(0, dot) : design) + ".jed";

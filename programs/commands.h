@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "control/console.h"
-#include "control/path_files.h"
+#include "control/platform.h"
 #include "control/run_state.h"
 
 inline constexpr int exit_design_error = 1;
