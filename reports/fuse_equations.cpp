@@ -132,20 +132,17 @@ std::string output_text(const JedecContents& contents, const OutputTerms& output
                     kind_text(kind) + ", polarity fuse " + (output.polarity_blown ? "blown" : "not blown") + ", " +
                     std::to_string(output.terms.size()) + (output.terms.size() == 1 ? " product term" : " product terms");
   append_line(out, "");
-  std::string lead = signal_name(names, output.pin, output.polarity_blown) +
-                     (kind == OutputKind::registered ? " := " : " = ");
+  std::string output_name = signal_name(names, output.pin, output.polarity_blown);
+  std::string lead = output_name + (kind == OutputKind::registered ? " := " : " = ");
   std::vector<std::string> lines;
   std::vector<std::string> notes;
-  bool started = false;
   for (const FuseTerm& term : output.terms) {
-    std::string note = "; row " + std::to_string(term.row - 1);
     if (term.literals.empty()) {
-      lines.push_back(std::string(lead.size(), ' '));
-      notes.push_back(note + ": connects no input, always true");
+      append_line(out, "; row " + std::to_string(term.row - 1) + " connects no input: " + output_name + " is always true");
       continue;
     }
-    lines.push_back((started ? std::string(lead.size() - 2, ' ') + "+ " : lead) + term_text(term, names));
-    started = true;
+    lines.push_back((lines.empty() ? lead : std::string(lead.size() - 2, ' ') + "+ ") + term_text(term, names));
+    std::string note = "; row " + std::to_string(term.row - 1);
     if (term.never_true) note += ": never true (" + never_true_reason(term, names) + ")";
     notes.push_back(note);
   }
@@ -182,22 +179,28 @@ int terms_of(const FuseEquations& equations, int pin) {
   return 0;
 }
 
+// The first pin of the output pair whose rows begin at `low`.
+int first_pin_of_rows(const DeviceProfile& device, int low) {
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (device.pins[pin].row_step == 1 && device.pins[pin].first_row == low) return pin;
+  }
+  return 0;
+}
+
 std::string rows_text(const JedecContents& contents, const FuseEquations& equations) {
   const DeviceProfile& device = *contents.device;
   std::string out;
   append_line(out, "");
   append_line(out, "Rows used: " + std::to_string(equations.rows_used) + " of " + std::to_string(device.rows) +
                        " (rows and columns numbered from 0, as in the fuse plot)");
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& geometry = device.pins[pin];
-    if (geometry.row_step != 1) continue;  // each pair once, from its first pin
-    int low = geometry.first_row;
+  for (int low = 1; low <= device.rows; low += rows_per_pair) {
+    int pin = first_pin_of_rows(device, low);
     int used = 0;
     for (int row = low; row < low + rows_per_pair; ++row) used += row_used(device, contents.fuses, row);
-    append_line(out, "  pins " + std::to_string(pin) + ", " + std::to_string(geometry.partner) + " (rows " +
-                         std::to_string(low - 1) + "-" + std::to_string(low + rows_per_pair - 2) + "): " +
-                         std::to_string(terms_of(equations, pin)) + " + " +
-                         std::to_string(terms_of(equations, geometry.partner)) + " terms, " +
+    int partner = device.pins[pin].partner;
+    append_line(out, "  pins " + std::to_string(pin) + ", " + std::to_string(partner) + " (rows " + std::to_string(low - 1) +
+                         "-" + std::to_string(low + rows_per_pair - 2) + "): " + std::to_string(terms_of(equations, pin)) +
+                         " + " + std::to_string(terms_of(equations, partner)) + " terms, " +
                          std::to_string(rows_per_pair - used) + " rows free");
   }
   if (!equations.rows_feeding_none.empty()) {
@@ -219,7 +222,7 @@ std::string columns_text(const JedecContents& contents, const FuseEquations& equ
     for (bool true_column : {true, false}) {
       int column = true_column ? geometry.true_column : geometry.complement_column;
       if (!equations.column_used[column]) continue;
-      used += (used.empty() ? "" : ", ") + std::to_string(column - 1) + " " + signal_name(names, pin, true_column);
+      used += (used.empty() ? "" : ", ") + signal_name(names, pin, true_column) + " in column " + std::to_string(column - 1);
     }
     if (!used.empty()) append_line(out, "  pin " + std::to_string(pin) + ": " + used);
   }
