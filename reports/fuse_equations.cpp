@@ -2,56 +2,12 @@
 
 #include <algorithm>
 
-namespace {
+#include "reports/pin_names.h"
 
-bool row_used(const DeviceProfile& device, const FuseMap& map, int row) {
-  if (map.steering[row][1] || map.steering[row][2]) return true;
-  for (int column = 1; column <= device.columns; ++column) {
-    if (and_cell(device, map, column, row)) return true;
-  }
-  return false;
-}
+namespace {
 
 // Steering cell 1 connects the odd pin of the pair, cell 2 the even one; intact connects.
 bool row_feeds(const FuseMap& map, int row, int pin) { return !map.steering[row][pin % 2 == 1 ? 1 : 2]; }
-
-FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row) {
-  FuseTerm term{row, {}, false};
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& geometry = device.pins[pin];
-    if (geometry.true_column == 0) continue;
-    bool true_intact = !and_cell(device, map, geometry.true_column, row);
-    bool complement_intact = !and_cell(device, map, geometry.complement_column, row);
-    if (true_intact) term.literals.push_back({geometry.true_column, pin, true});
-    if (complement_intact) term.literals.push_back({geometry.complement_column, pin, false});
-    if (true_intact && complement_intact) term.never_true = true;
-  }
-  return term;
-}
-
-// ---- Text ----
-
-std::string pin_name(const PinTable* names, int pin, bool* polarity) {
-  if (!names) {
-    *polarity = true;
-    return std::string("P").append(std::to_string(pin));
-  }
-  const NameEntry& entry = names->pins[pin];
-  std::string name(entry.name, 8);
-  name.erase(0, name.find_first_not_of(' '));
-  *polarity = entry.polarity;
-  return name;
-}
-
-// The pin's name written with or without "/": as the pin list writes it when
-// `as_listed`, else inverted.
-std::string signal_name(const PinTable* names, int pin, bool as_listed) {
-  bool polarity;
-  std::string name = pin_name(names, pin, &polarity);
-  return polarity == as_listed ? name : std::string("/").append(name);
-}
-
-std::string listed_name(const PinTable* names, int pin) { return signal_name(names, pin, true); }
 
 // Pin numbers as runs: "17-24", "37-40 1-4".
 std::string pin_runs(const int* pins, int count) {
@@ -65,14 +21,6 @@ std::string pin_runs(const int* pins, int count) {
     i = j + 1;
   }
   return text;
-}
-
-enum class OutputKind { registered, combinatorial, not_recorded };
-
-OutputKind output_kind(const JedecContents& contents, int pin) {
-  if (!contents.holds_bypass_cells) return OutputKind::not_recorded;
-  int set = contents.device->pins[pin].output_set;
-  return contents.fuses.output_sets[set].bypass ? OutputKind::combinatorial : OutputKind::registered;
 }
 
 const char* kind_text(OutputKind kind) {
@@ -230,6 +178,34 @@ std::string columns_text(const JedecContents& contents, const FuseEquations& equ
 }
 
 }  // namespace
+
+bool row_used(const DeviceProfile& device, const FuseMap& map, int row) {
+  if (map.steering[row][1] || map.steering[row][2]) return true;
+  for (int column = 1; column <= device.columns; ++column) {
+    if (and_cell(device, map, column, row)) return true;
+  }
+  return false;
+}
+
+FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row) {
+  FuseTerm term{row, {}, false};
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    const PinGeometry& geometry = device.pins[pin];
+    if (geometry.true_column == 0) continue;
+    bool true_intact = !and_cell(device, map, geometry.true_column, row);
+    bool complement_intact = !and_cell(device, map, geometry.complement_column, row);
+    if (true_intact) term.literals.push_back({geometry.true_column, pin, true});
+    if (complement_intact) term.literals.push_back({geometry.complement_column, pin, false});
+    if (true_intact && complement_intact) term.never_true = true;
+  }
+  return term;
+}
+
+OutputKind output_kind(const JedecContents& contents, int pin) {
+  if (!contents.holds_bypass_cells) return OutputKind::not_recorded;
+  int set = contents.device->pins[pin].output_set;
+  return contents.fuses.output_sets[set].bypass ? OutputKind::combinatorial : OutputKind::registered;
+}
 
 FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& map) {
   FuseEquations equations;

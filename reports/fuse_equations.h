@@ -40,6 +40,13 @@ struct FuseEquations {
 };
 
 FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& map);
+bool row_used(const DeviceProfile& device, const FuseMap& map, int row);
+// The literals of the row's intact cells.
+FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row);
+
+// An output set's bypass cell, where the file holds it, says whether its outputs are registered.
+enum class OutputKind { registered, combinatorial, not_recorded };
+OutputKind output_kind(const JedecContents& contents, int pin);
 
 // The view as text. Literals and outputs are named from `names` (a design's pin
 // table) when given, else as P11 and /P11.
