@@ -55,8 +55,7 @@ std::string header_text(const JedecContents& contents) {
   const DeviceProfile& device = *contents.device;
   std::string out;
   append_line(out, "Device: " + std::to_string(device.pin_count) + "-pin, part type " + device.part_type + ", " +
-                       std::to_string(jedec_fuse_count(device)) + " fuses, read from " +
-                       (contents.form == JedecForm::program_file ? "the programs' J file" : "a standard JEDEC file"));
+                       std::to_string(jedec_fuse_count(device)) + " fuses");
   append_line(out, contents.security ? "Security fuse: blown (G1): the device cannot be read back"
                                      : "Security fuse: not blown (G0)");
   if (!contents.holds_bypass_cells) {

@@ -33,7 +33,7 @@ TEST(FuseEquations, WholeViewWithDesignNames) {
                          design_body(d40, "Q = A * B\r\n  + /A\r\n/R = A * /A\r\nZ := B\r\nDESCRIPTION\r\n",
                                      {{11, "A"}, {12, "/B"}, {17, "Q"}, {18, "/R"}, {1, "Z"}}));
   EXPECT_EQ(fuse_equations_text(r.contents, &r.session.run->pins),
-            "Device: 40-pin, part type 57K09, 8466 fuses, read from the programs' J file\n"
+            "Device: 40-pin, part type 57K09, 8466 fuses\n"
             "Security fuse: not blown (G0)\n"
             "Output sets:\n"
             "  set 1, pins 17-24: combinatorial (bypass fuse blown)\n"
