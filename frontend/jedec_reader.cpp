@@ -98,11 +98,12 @@ void read_fuse_list(std::string_view text, int line, Fields& fields) {
   std::optional<long> address = take_number(text);
   if (!address) fail(line, "L field without a fuse number");
   long fuse = *address;
+  const long largest = largest_fuse_count();
   for (char c : text) {
     if (is_blank(c)) continue;
     if (c != '0' && c != '1') fail(line, std::string("'") + c + "' in the L field of fuse " + std::to_string(*address) +
                                              " is no fuse value (0 or 1)");
-    if (fuse >= largest_fuse_count())
+    if (fuse >= largest)
       fail(line, "fuse " + std::to_string(fuse) + " lies beyond the last fuse of either device (" +
                      device_counts_text() + ")");
     if (static_cast<long>(fields.fuses.size()) <= fuse) fields.fuses.resize(fuse + 1, -1);

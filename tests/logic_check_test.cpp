@@ -276,10 +276,10 @@ struct RawOutput {
 };
 
 std::map<int, RawOutput> raw_outputs(const TypedDevice& t, const std::vector<bool>& fuses) {
-  std::map<int, std::pair<int, bool>> owner;  // column -> (pin, true column)
+  std::vector<Literal> owner(t.columns + 1);  // column -> its pin, and whether it is the true column
   for (auto& [pin, cols] : t.columns_of) {
-    owner[cols.first] = {pin, true};
-    owner[cols.second] = {pin, false};
+    owner.at(cols.first) = {pin, true};
+    owner.at(cols.second) = {pin, false};
   }
   std::map<int, RawOutput> outputs;
   for (size_t i = 0; i < t.polarity_order.size(); ++i) {
@@ -292,10 +292,15 @@ std::map<int, RawOutput> raw_outputs(const TypedDevice& t, const std::vector<boo
       int cell = pin % 2 == 1 ? 0 : 1;  // steering cell 1 feeds the odd pin, cell 2 the even one
       if (fuses[t.steering_fuse + 2 * (row - 1) + cell]) continue;
       Term term;
+      std::vector<int> intact(t.pins + 1);  // per pin: how many of its two columns are intact
+      bool contradicts = false;
       for (int column = 1; column <= t.columns; ++column) {
-        if (!fuses[t.columns * (row - 1) + (column - 1)]) term.push_back({owner.at(column).first, owner.at(column).second});
+        if (fuses[t.columns * (row - 1) + (column - 1)]) continue;
+        term.push_back(owner[column]);
+        contradicts |= ++intact[owner[column].pin] == 2;
       }
-      out.rows.push_back(term);
+      // A row holding a literal and its complement is 0 for every vector: it adds nothing to the sum.
+      if (!contradicts) out.rows.push_back(term);
     }
   }
   return outputs;
