@@ -339,6 +339,16 @@ int jedec_fuse_count(const DeviceProfile& device) {
   return device.jedec_bypass_line ? count + device.output_set_count : count;
 }
 
+JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security) {
+  JedecContents contents;
+  contents.device = &device;
+  contents.fuses = map;
+  contents.security = security;
+  contents.holds_bypass_cells = device.jedec_bypass_line;
+  if (!contents.holds_bypass_cells) clear_output_sets(contents.fuses);
+  return contents;
+}
+
 JedecRead read_jedec(std::string_view bytes, const DeviceProfile* device) {
   JedecRead result;
   try {

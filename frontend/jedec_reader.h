@@ -35,6 +35,10 @@ struct JedecRead {
 // Number of fuses in the device's JEDEC fuse list.
 int jedec_fuse_count(const DeviceProfile& device);
 
+// What a file written from this compiled map holds: the map with the bypass
+// cells only where the device's file has them.
+JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security);
+
 // Reads `bytes`. With a device given the file must be for it; without one the
 // device follows from the file's fuse count (QF) or, failing that, from its last fuse.
 JedecRead read_jedec(std::string_view bytes, const DeviceProfile* device);

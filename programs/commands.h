@@ -9,3 +9,4 @@ inline constexpr int exit_design_error = 1;
 inline constexpr int exit_usage_or_file = 2;
 
 void add_build_command(CLI::App& app, int& exit_status);
+void add_view_command(CLI::App& app, int& exit_status);

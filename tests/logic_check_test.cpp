@@ -1,9 +1,10 @@
 // The logic check: what the fuses of a compiled design compute must be what the
 // design's equations say. For the examples and for random valid designs, the
 // equations are evaluated here directly from the design text, from the equations
-// the view reads back from the JEDEC file, and from the file's raw fuses through
+// the view reads back from a JEDEC file, and from the file's raw fuses through
 // the device tables typed below, and all three must agree on every output for
-// many input vectors. Nothing here uses the program's own device tables or parser.
+// many input vectors, for the programs' J file and for the standard file alike.
+// Nothing here uses the program's own device tables or parser.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "reports/fuse_equations.h"
+#include "reports/standard_jedec.h"
 #include "support/jedec_session.h"
 
 namespace {
@@ -344,25 +346,20 @@ std::vector<Vectors> vector_batches(const Design& d, std::mt19937_64& rng) {
   return batches;
 }
 
-// Compiles the design with the interactive program, reads its J file back and
-// checks that the design, the view and the raw fuses agree. Returns false after
-// reporting the first disagreement.
-bool check_design(const TypedDevice& t, const std::string& text, std::mt19937_64& rng) {
-  Design d = parse_design(text, t);
-  JedecSession s = jedec_session(*t.program, text);
-  if (s.console.find("ENTER OPERATION CODE") == std::string::npos) {
-    ADD_FAILURE() << "the design does not compile:\n" << text << "\n" << s.console;
-    return false;
-  }
-  JedecRead read = read_jedec(s.output_file, nullptr);
+// Checks one JEDEC file of the design: the design, the view of the file and the
+// file's raw fuses must agree. Returns false after reporting the first disagreement.
+bool check_file(const TypedDevice& t, const Design& d, const std::string& kind, const std::string& file,
+                const PinTable& pins, std::mt19937_64& rng) {
+  const std::string& text = d.text;
+  JedecRead read = read_jedec(file, nullptr);
   if (!read.ok) {
-    ADD_FAILURE() << "the J file does not read: " << read.error.message << "\n" << text;
+    ADD_FAILURE() << "the " << kind << " does not read: " << read.error.message << "\n" << text;
     return false;
   }
-  std::string view = fuse_equations_text(read.contents, &s.run->pins);
+  std::string view = "(" + kind + ")\n" + fuse_equations_text(read.contents, &pins);
   Design from_view = d;
   from_view.equations = Parser(tokens_of(view_equations(view)), d).equations();
-  std::map<int, RawOutput> raw = raw_outputs(t, raw_fuses(s.output_file, t.fuse_count));
+  std::map<int, RawOutput> raw = raw_outputs(t, raw_fuses(file, t.fuse_count));
 
   std::map<int, const Equation*> written, viewed;
   for (const Equation& e : d.equations) written[e.pin] = &e;
@@ -398,6 +395,19 @@ bool check_design(const TypedDevice& t, const std::string& text, std::mt19937_64
     }
   }
   return true;
+}
+
+// Compiles the design with the interactive program and checks its J file and the
+// standard file written from the same compilation.
+bool check_design(const TypedDevice& t, const std::string& text, std::mt19937_64& rng) {
+  Design d = parse_design(text, t);
+  JedecSession s = jedec_session(*t.program, text);
+  if (s.console.find("ENTER OPERATION CODE") == std::string::npos) {
+    ADD_FAILURE() << "the design does not compile:\n" << text << "\n" << s.console;
+    return false;
+  }
+  return check_file(t, d, "J file", s.output_file, s.run->pins, rng) &&
+         check_file(t, d, "standard file", standard_jedec(*t.program, s.run->header, s.run->fuses), s.run->pins, rng);
 }
 
 // ---- Random valid designs ----
