@@ -5,6 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "devices/known_devices.h"
+#include "reports/fuse_list.h"
+#include "reports/standard_jedec.h"
+
 namespace {
 
 constexpr char stx = '\x02';
@@ -15,8 +19,6 @@ constexpr std::string_view program_device_line = "*D2240*";
 // JEDEC field letters that carry nothing the fuse map needs (note, device, test
 // vectors, pin list, timing, ...): read over.
 constexpr std::string_view ignored_fields = "NDVXPTJAEKRSU";
-
-const DeviceProfile* const known_devices[] = {&zedrax40_profile(), &zedrax84_profile()};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -30,7 +32,7 @@ int hex_value(char c) {
 
 int largest_fuse_count() {
   int largest = 0;
-  for (const DeviceProfile* device : known_devices) largest = std::max(largest, jedec_fuse_count(*device));
+  for (int i = 0; i < known_device_count; ++i) largest = std::max(largest, jedec_fuse_count(*known_device(i)));
   return largest;
 }
 
@@ -219,7 +221,8 @@ void check_transmission_checksum(std::string_view bytes, size_t stx_at, size_t e
 
 const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* forced) {
   if (fields.fuse_count >= 0) {
-    for (const DeviceProfile* device : known_devices) {
+    for (int i = 0; i < known_device_count; ++i) {
+      const DeviceProfile* device = known_device(i);
       if (jedec_fuse_count(*device) != fields.fuse_count) continue;
       if (forced && forced != device)
         fail(fields.fuse_count_line, "QF" + std::to_string(fields.fuse_count) + " is the fuse count of the " +
@@ -231,8 +234,8 @@ const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* fo
   }
   if (forced) return *forced;
   int last = static_cast<int>(fields.fuses.size());
-  for (const DeviceProfile* device : known_devices) {
-    if (jedec_fuse_count(*device) == last) return *device;
+  for (int i = 0; i < known_device_count; ++i) {
+    if (jedec_fuse_count(*known_device(i)) == last) return *known_device(i);
   }
   fail(0, "cannot tell the device: the file has no QF field and its fuse list ends at fuse " + std::to_string(last) +
               " (" + device_counts_text() + "); give the device with -d");
@@ -261,16 +264,9 @@ std::vector<bool> fuse_list(const Fields& fields, int count) {
   return fuses;
 }
 
-// The fuse checksum: the fuse list taken as 8-bit words, fuse 0 the lowest bit of the first.
 void check_fuse_checksum(const Fields& fields, const std::vector<bool>& fuses) {
   if (fields.checksum < 0) return;
-  unsigned sum = 0;
-  for (size_t word = 0; word * 8 < fuses.size(); ++word) {
-    unsigned value = 0;
-    for (size_t bit = 0; bit < 8 && word * 8 + bit < fuses.size(); ++bit) value |= (fuses[word * 8 + bit] ? 1u : 0u) << bit;
-    sum += value;
-  }
-  sum &= 0xFFFF;
+  unsigned sum = fuse_checksum(fuses);
   if (static_cast<int>(sum) != fields.checksum) {
     char text[80];
     std::snprintf(text, sizeof text, "fuse checksum C%04X does not match the fuses (%04X)", fields.checksum, sum);
@@ -335,8 +331,9 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
 }  // namespace
 
 int jedec_fuse_count(const DeviceProfile& device) {
-  int count = device.rows * device.columns + device.output_count + 2 * device.rows;
-  return device.jedec_bypass_line ? count + device.output_set_count : count;
+  int count = 0;
+  for (int length : fuse_line_lengths(device)) count += length;
+  return count;
 }
 
 JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security) {
