@@ -58,7 +58,9 @@ TEST(ZedraxView, StandardFileAndJFileShowTheSameEquations) {
       EXPECT_EQ(program.out.rfind("File: j.lst (the programs' J file)\n", 0), 0u) << program.out;
       EXPECT_NE(standard.out.find("\nEquations:\n"), std::string::npos);
       EXPECT_EQ(after_lines(standard.out, 1), after_lines(program.out, 1));
-      if (named) EXPECT_EQ(after_lines(standard.out, 2), after_lines(built.out, 1));
+      if (named) {
+        EXPECT_EQ(after_lines(standard.out, 2), after_lines(built.out, 1));
+      }
     }
     ASSERT_EQ(zedrax({"view", "std.jed", "--design", design, "--svg", "viewed.svg"}, dir.path()).status, 0);
     EXPECT_EQ(read_file(dir.file("viewed.svg")), read_file(dir.file("built.svg")));
