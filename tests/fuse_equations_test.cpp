@@ -10,29 +10,14 @@ namespace {
 const DeviceProfile& d40 = zedrax40_profile();
 const DeviceProfile& d84 = zedrax84_profile();
 
-// The design compiled by the 40-pin program, its J file read back.
-struct ReadBack {
-  JedecSession session;
-  JedecContents contents;
-};
-
-ReadBack read_back(const DeviceProfile& device, const std::string& header, const std::string& body) {
-  ReadBack r{jedec_session(device, design_file(header, body)), {}};
-  EXPECT_NE(r.session.console.find("ENTER OPERATION CODE"), std::string::npos) << r.session.console;
-  JedecRead read = read_jedec(r.session.output_file, nullptr);
-  EXPECT_TRUE(read.ok) << read.error.message;
-  r.contents = read.contents;
-  return r;
-}
-
 // The whole view of a small 40-pin design, named from its pin list: pin 12 is
 // declared /B, so its complement column is the literal B; /R is written with the
 // polarity of its declaration; A * /A can never be true.
 TEST(FuseEquations, WholeViewWithDesignNames) {
-  ReadBack r = read_back(d40, "VQL57K09",
-                         design_body(d40, "Q = A * B\r\n  + /A\r\n/R = A * /A\r\nZ := B\r\nDESCRIPTION\r\n",
-                                     {{11, "A"}, {12, "/B"}, {17, "Q"}, {18, "/R"}, {1, "Z"}}));
-  EXPECT_EQ(fuse_equations_text(r.contents, &r.session.run->pins),
+  JedecSession s = jedec_session(
+      d40, design_file("VQL57K09", design_body(d40, "Q = A * B\r\n  + /A\r\n/R = A * /A\r\nZ := B\r\nDESCRIPTION\r\n",
+                                               {{11, "A"}, {12, "/B"}, {17, "Q"}, {18, "/R"}, {1, "Z"}})));
+  EXPECT_EQ(fuse_equations_text(read_back(s), &s.run->pins),
             "Device: 40-pin, part type 57K09, 8466 fuses\n"
             "Security fuse: not blown (G0)\n"
             "Output sets:\n"
@@ -70,8 +55,9 @@ TEST(FuseEquations, WholeViewWithDesignNames) {
 // Without a design the literals are P<pin> and /P<pin>; the 84-pin file holds no
 // bypass cells, so a registered output is shown with "=" and the kind is not claimed.
 TEST(FuseEquations, NumberedNamesAndTheFileWithoutBypassCells) {
-  ReadBack r = read_back(d84, "VQL93K41 SECRET", design_body(d84, "/P14 := P1 * /P2 + P15\r\nP71 = /P35\r\nDESCRIPTION\r\n"));
-  std::string view = fuse_equations_text(r.contents, nullptr);
+  JedecSession s = jedec_session(
+      d84, design_file("VQL93K41 SECRET", design_body(d84, "/P14 := P1 * /P2 + P15\r\nP71 = /P35\r\nDESCRIPTION\r\n")));
+  std::string view = fuse_equations_text(read_back(s), nullptr);
   EXPECT_NE(view.find("Security fuse: blown (G1): the device cannot be read back\n"), std::string::npos) << view;
   EXPECT_NE(view.find("Output sets: the file holds no bypass fuses, so it does not say which are registered\n"),
             std::string::npos) << view;

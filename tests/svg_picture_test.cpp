@@ -48,13 +48,6 @@ void expect_renders(const std::string& svg, const DeviceProfile& device, const s
   EXPECT_EQ(size.height, expected_size(device).height) << what;
 }
 
-JedecContents compiled(const DeviceProfile& device, const std::string& design, JedecSession& s) {
-  s = jedec_session(device, design);
-  JedecRead read = read_jedec(s.output_file, nullptr);
-  EXPECT_TRUE(read.ok) << read.error.message << "\n" << s.console;
-  return read.contents;
-}
-
 bool have_rsvg() { return std::system("command -v rsvg-convert >/dev/null 2>&1") == 0; }
 
 // Every example's picture, with its pin names and without, and a design of each
@@ -74,8 +67,8 @@ TEST(SvgPicture, EveryExampleRendersAtItsSize) {
                                        design_body(d84, "P14 := A&B * /P2 + P15\r\nP71 = /P35 * P35\r\nDESCRIPTION\r\n",
                                                    {{1, "A&B"}}))});
   for (const auto& [device, text] : designs) {
-    JedecSession s;
-    JedecContents contents = compiled(*device, text, s);
+    JedecSession s = jedec_session(*device, text);
+    JedecContents contents = read_back(s);
     expect_renders(svg_picture(contents, &s.run->pins), *device, text.substr(0, 40));
     expect_renders(svg_picture(contents, nullptr), *device, text.substr(0, 40) + " without names");
   }
@@ -84,10 +77,9 @@ TEST(SvgPicture, EveryExampleRendersAtItsSize) {
 // What the picture shows: pins in the colour of their role, intact cells, the
 // dimmed unused rows, and names escaped.
 TEST(SvgPicture, ShowsRolesCellsAndNames) {
-  JedecSession s;
-  JedecContents c = compiled(d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /B\r\nDESCRIPTION\r\n",
-                                                                      {{11, "<A>"}, {12, "B"}, {17, "Q&1"}})),
-                             s);
+  JedecSession s = jedec_session(
+      d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /B\r\nDESCRIPTION\r\n", {{11, "<A>"}, {12, "B"}, {17, "Q&1"}})));
+  JedecContents c = read_back(s);
   std::string svg = svg_picture(c, &s.run->pins);
   EXPECT_NE(svg.find(">Q&amp;1</text>"), std::string::npos);
   EXPECT_NE(svg.find(">&lt;A&gt;</text>"), std::string::npos);

@@ -2,9 +2,12 @@
 // A whole in-process session that compiles a design and writes its reports into
 // an output file, for the tests that read the programs' J file back.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
+#include "frontend/jedec_reader.h"
 #include "support/test_support.h"
 
 struct JedecSession {
@@ -25,4 +28,13 @@ inline JedecSession jedec_session(const DeviceProfile& device, const std::string
   s.console = run_session(device, dir.path(), input + "Q\nN\n", *s.run);
   if (!to_console) s.output_file = read_file(dir.file("OUT.TXT"));
   return s;
+}
+
+// The session's J file read back. A design that did not reach the menu, or a
+// file that does not read, fails the test.
+inline JedecContents read_back(const JedecSession& s) {
+  EXPECT_NE(s.console.find("ENTER OPERATION CODE"), std::string::npos) << s.console;
+  JedecRead read = read_jedec(s.output_file, nullptr);
+  EXPECT_TRUE(read.ok) << read.error.message;
+  return read.contents;
 }
