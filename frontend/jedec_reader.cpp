@@ -36,23 +36,29 @@ int largest_fuse_count() {
   return largest;
 }
 
-std::string device_counts_text() {
-  return "the 40-pin device has " + std::to_string(jedec_fuse_count(zedrax40_profile())) + ", the 84-pin device " +
-         std::to_string(jedec_fuse_count(zedrax84_profile()));
-}
-
 std::string pins_text(const DeviceProfile& device) { return std::to_string(device.pin_count) + "-pin device"; }
+
+// "the 40-pin device has 8466 fuses, the 84-pin device 33312"
+std::string device_counts_text() {
+  std::string text;
+  for (int i = 0; i < known_device_count; ++i) {
+    const DeviceProfile& device = *known_device(i);
+    text += (i == 0 ? "the " : ", the ") + pins_text(device) + (i == 0 ? " has " : " ") +
+            std::to_string(jedec_fuse_count(device)) + (i == 0 ? " fuses" : "");
+  }
+  return text;
+}
 
 // What the fields of one transmission said.
 struct Fields {
   std::vector<signed char> fuses;  // -1: not set by any L field
   int fuse_count = -1;             // QF
   int fuse_count_line = 0;
-  int pin_count = -1;              // QP
+  int pin_count = -1;  // QP
   int pin_count_line = 0;
-  int default_fuse = -1;           // F
-  bool security = false;           // G
-  int checksum = -1;               // C
+  int default_fuse = -1;  // F
+  bool security = false;  // G
+  int checksum = -1;      // C
   int checksum_line = 0;
 };
 
@@ -103,8 +109,9 @@ void read_fuse_list(std::string_view text, int line, Fields& fields) {
   const long largest = largest_fuse_count();
   for (char c : text) {
     if (is_blank(c)) continue;
-    if (c != '0' && c != '1') fail(line, std::string("'") + c + "' in the L field of fuse " + std::to_string(*address) +
-                                             " is no fuse value (0 or 1)");
+    if (c != '0' && c != '1')
+      fail(line, std::string("'") + c + "' in the L field of fuse " + std::to_string(*address) +
+                     " is no fuse value (0 or 1)");
     if (fuse >= largest)
       fail(line, "fuse " + std::to_string(fuse) + " lies beyond the last fuse of either device (" +
                      device_counts_text() + ")");
@@ -133,9 +140,15 @@ void read_field(std::string_view field, int line, Fields& fields) {
   char letter = field[0];
   std::string_view rest = field.substr(1);
   switch (letter) {
-    case 'L': read_fuse_list(rest, line, fields); return;
-    case 'G': fields.security = read_bit(rest, line, "G") == 1; return;
-    case 'F': fields.default_fuse = read_bit(rest, line, "F"); return;
+    case 'L':
+      read_fuse_list(rest, line, fields);
+      return;
+    case 'G':
+      fields.security = read_bit(rest, line, "G") == 1;
+      return;
+    case 'F':
+      fields.default_fuse = read_bit(rest, line, "F");
+      return;
     case 'C': {
       int sum = 0;
       bool hex = rest.size() >= 4 && rest_is_blank(rest.substr(4));
@@ -206,15 +219,16 @@ void check_transmission_checksum(std::string_view bytes, size_t stx_at, size_t e
   int line = lines.line_at(etx_at);
   int written = 0;
   for (char c : digits) written = hex_value(c) < 0 ? -1 : (written < 0 ? -1 : written * 16 + hex_value(c));
-  if (digits.size() < 4 || written < 0) fail(line, "ETX must be followed by the four hexadecimal digits of the transmission checksum");
+  if (digits.size() < 4 || written < 0)
+    fail(line, "ETX must be followed by the four hexadecimal digits of the transmission checksum");
   if (written == 0) return;  // 0000: no checksum given
   unsigned sum = 0;
   for (size_t i = stx_at; i <= etx_at; ++i) sum += static_cast<unsigned char>(bytes[i]);
   sum &= 0xFFFF;
   if (static_cast<int>(sum) != written) {
     char text[80];
-    std::snprintf(text, sizeof text, "transmission checksum %04X does not match the bytes from STX to ETX (%04X)", written,
-                  sum);
+    std::snprintf(text, sizeof text, "transmission checksum %04X does not match the bytes from STX to ETX (%04X)",
+                  written, sum);
     fail(line, text);
   }
 }
@@ -229,8 +243,8 @@ const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* fo
                                          pins_text(*device) + ", not of the " + pins_text(*forced));
       return *device;
     }
-    fail(fields.fuse_count_line,
-         "QF" + std::to_string(fields.fuse_count) + " is the fuse count of neither device (" + device_counts_text() + ")");
+    fail(fields.fuse_count_line, "QF" + std::to_string(fields.fuse_count) + " is the fuse count of neither device (" +
+                                     device_counts_text() + ")");
   }
   if (forced) return *forced;
   int last = static_cast<int>(fields.fuses.size());
@@ -256,7 +270,7 @@ void check_fields(const Fields& fields, const DeviceProfile& device) {
 }
 
 // The device's fuse list in address order, unset fuses taking the default.
-std::vector<bool> fuse_list(const Fields& fields, int count) {
+std::vector<bool> listed_fuses(const Fields& fields, int count) {
   std::vector<bool> fuses(count, fields.default_fuse == 1);
   for (int fuse = 0; fuse < static_cast<int>(fields.fuses.size()); ++fuse) {
     if (fields.fuses[fuse] >= 0) fuses[fuse] = fields.fuses[fuse] == 1;
@@ -313,12 +327,13 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
     fail(0, "no JEDEC transmission found: no STX and no *D2240* line of the programs' own file");
   }
   size_t etx_at = bytes.find(etx, from);
-  if (etx_at == std::string_view::npos) fail(lines.line_at(bytes.size()), "the file ends before the ETX that closes the transmission");
+  if (etx_at == std::string_view::npos)
+    fail(lines.line_at(bytes.size()), "the file ends before the ETX that closes the transmission");
   Fields fields = read_fields(bytes, from, etx_at, lines);
   if (standard) check_transmission_checksum(bytes, stx_at, etx_at, lines);
   const DeviceProfile& device = choose_device(fields, forced);
   check_fields(fields, device);
-  std::vector<bool> fuses = fuse_list(fields, jedec_fuse_count(device));
+  std::vector<bool> fuses = listed_fuses(fields, jedec_fuse_count(device));
   check_fuse_checksum(fields, fuses);
   JedecContents contents;
   contents.device = &device;

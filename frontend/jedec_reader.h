@@ -14,8 +14,8 @@ enum class JedecForm { program_file, standard_file };
 struct JedecContents {
   const DeviceProfile* device = nullptr;
   JedecForm form = JedecForm::standard_file;
-  FuseMap fuses{};               // output_sets hold the bypass cells where the file has them
-  bool security = false;         // the security fuse (G1)
+  FuseMap fuses{};        // output_sets hold the bypass cells where the file has them
+  bool security = false;  // the security fuse (G1)
   bool holds_bypass_cells = false;
 };
 

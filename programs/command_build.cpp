@@ -136,7 +136,8 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--reports", options->reports, "Menu letters answered for the listing (default EOPJ)")
       ->needs(listing);
   build->add_flag("--equations", options->equations, "Print what the fuses program, as zedrax view does");
-  build->add_option("--svg", options->svg, "Also draw the device as an SVG picture into this file (- for standard output)");
+  build->add_option("--svg", options->svg,
+                    "Also draw the device as an SVG picture into this file (- for standard output)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->required();
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -63,8 +63,8 @@ int run_view(const ViewOptions& o) {
   }
   JedecRead read = read_jedec(bytes, device_for_pin_count(o.device));
   if (!read.ok) {
-    std::cerr << o.file << (read.error.line > 0 ? ":" + std::to_string(read.error.line) : "") << ": error: "
-              << read.error.message << "\n";
+    std::cerr << o.file << (read.error.line > 0 ? ":" + std::to_string(read.error.line) : "")
+              << ": error: " << read.error.message << "\n";
     return exit_usage_or_file;
   }
   auto run = std::make_unique<RunState>();
@@ -75,7 +75,8 @@ int run_view(const ViewOptions& o) {
     names = &run->pins;
   }
   if (!o.svg.empty() &&
-      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(read.contents, names)); }, error)) {
+      !write_output(
+          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(read.contents, names)); }, error)) {
     complain(error);
     return exit_usage_or_file;
   }
@@ -100,6 +101,7 @@ void add_view_command(CLI::App& app, int& exit_status) {
   view->add_option("-d,--device", options->device,
                    "Read the file as the 40-pin or the 84-pin device's. Default: the device of its fuse count")
       ->check(CLI::IsMember({40, 84}));
-  view->add_option("--svg", options->svg, "Also draw the device as an SVG picture into this file (- for standard output)");
+  view->add_option("--svg", options->svg,
+                   "Also draw the device as an SVG picture into this file (- for standard output)");
   view->callback([options, &exit_status] { exit_status = run_view(*options); });
 }

@@ -25,9 +25,12 @@ std::string pin_runs(const int* pins, int count) {
 
 const char* kind_text(OutputKind kind) {
   switch (kind) {
-    case OutputKind::registered: return "registered";
-    case OutputKind::combinatorial: return "combinatorial";
-    case OutputKind::not_recorded: break;
+    case OutputKind::registered:
+      return "registered";
+    case OutputKind::combinatorial:
+      return "combinatorial";
+    case OutputKind::not_recorded:
+      break;
   }
   return "registered or combinatorial not held in the file";
 }
@@ -77,7 +80,8 @@ std::string output_text(const JedecContents& contents, const OutputTerms& output
   OutputKind kind = output_kind(contents, output.pin);
   std::string out = "; pin " + std::to_string(output.pin) + " " + listed_name(names, output.pin) + ": " +
                     kind_text(kind) + ", polarity fuse " + (output.polarity_blown ? "blown" : "not blown") + ", " +
-                    std::to_string(output.terms.size()) + (output.terms.size() == 1 ? " product term" : " product terms");
+                    std::to_string(output.terms.size()) +
+                    (output.terms.size() == 1 ? " product term" : " product terms");
   append_line(out, "");
   std::string output_name = signal_name(names, output.pin, output.polarity_blown);
   std::string lead = output_name + (kind == OutputKind::registered ? " := " : " = ");
@@ -85,7 +89,8 @@ std::string output_text(const JedecContents& contents, const OutputTerms& output
   std::vector<std::string> notes;
   for (const FuseTerm& term : output.terms) {
     if (term.literals.empty()) {
-      append_line(out, "; row " + std::to_string(term.row - 1) + " connects no input: " + output_name + " is always true");
+      append_line(out,
+                  "; row " + std::to_string(term.row - 1) + " connects no input: " + output_name + " is always true");
       continue;
     }
     lines.push_back((lines.empty() ? lead : std::string(lead.size() - 2, ' ') + "+ ") + term_text(term, names));
@@ -145,9 +150,10 @@ std::string rows_text(const JedecContents& contents, const FuseEquations& equati
     int used = 0;
     for (int row = low; row < low + rows_per_pair; ++row) used += row_used(device, contents.fuses, row);
     int partner = device.pins[pin].partner;
-    append_line(out, "  pins " + std::to_string(pin) + ", " + std::to_string(partner) + " (rows " + std::to_string(low - 1) +
-                         "-" + std::to_string(low + rows_per_pair - 2) + "): " + std::to_string(terms_of(equations, pin)) +
-                         " + " + std::to_string(terms_of(equations, partner)) + " terms, " +
+    append_line(out, "  pins " + std::to_string(pin) + ", " + std::to_string(partner) + " (rows " +
+                         std::to_string(low - 1) + "-" + std::to_string(low + rows_per_pair - 2) +
+                         "): " + std::to_string(terms_of(equations, pin)) + " + " +
+                         std::to_string(terms_of(equations, partner)) + " terms, " +
                          std::to_string(rows_per_pair - used) + " rows free");
   }
   if (!equations.rows_feeding_none.empty()) {
@@ -169,7 +175,8 @@ std::string columns_text(const JedecContents& contents, const FuseEquations& equ
     for (bool true_column : {true, false}) {
       int column = true_column ? geometry.true_column : geometry.complement_column;
       if (!equations.column_used[column]) continue;
-      used += (used.empty() ? "" : ", ") + signal_name(names, pin, true_column) + " in column " + std::to_string(column - 1);
+      used += (used.empty() ? "" : ", ") + signal_name(names, pin, true_column) + " in column " +
+              std::to_string(column - 1);
     }
     if (!used.empty()) append_line(out, "  pin " + std::to_string(pin) + ": " + used);
   }
@@ -212,7 +219,8 @@ FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& 
     if (!row_used(device, map, row)) continue;
     ++equations.rows_used;
     if (map.steering[row][1] && map.steering[row][2]) equations.rows_feeding_none.push_back(row);
-    for (const FuseLiteral& literal : read_term(device, map, row).literals) equations.column_used[literal.column] = true;
+    for (const FuseLiteral& literal : read_term(device, map, row).literals)
+      equations.column_used[literal.column] = true;
   }
   for (int column = 1; column <= device.columns; ++column) equations.columns_used += equations.column_used[column];
   for (int pin = 1; pin <= device.pin_count; ++pin) {
@@ -229,6 +237,6 @@ FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& 
 
 std::string fuse_equations_text(const JedecContents& contents, const PinTable* names) {
   FuseEquations equations = decode_fuse_equations(*contents.device, contents.fuses);
-  return header_text(contents) + "\n" + equations_text(contents, equations, names) +
-         rows_text(contents, equations) + columns_text(contents, equations, names);
+  return header_text(contents) + "\n" + equations_text(contents, equations, names) + rows_text(contents, equations) +
+         columns_text(contents, equations, names);
 }

@@ -25,14 +25,14 @@ struct FuseTerm {
 
 struct OutputTerms {
   int pin;
-  bool polarity_blown;  // the output is written with its pin-list polarity
+  bool polarity_blown;          // the output is written with its pin-list polarity
   std::vector<FuseTerm> terms;  // in the order the output's rows are filled
 };
 
 // A row is used when any of its cells is blown; it feeds each output of its pair
 // whose steering cell is intact (cell 1 the odd pin, cell 2 the even pin).
 struct FuseEquations {
-  std::vector<OutputTerms> outputs;   // every output pin, in pin order
+  std::vector<OutputTerms> outputs;  // every output pin, in pin order
   std::vector<int> rows_feeding_none;
   int rows_used = 0;
   int columns_used = 0;

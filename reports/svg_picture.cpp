@@ -12,8 +12,8 @@ namespace {
 constexpr int margin = 20;
 constexpr int title_height = 30;
 constexpr int legend_height = 60;
-constexpr int name_width = 90;   // pin names beside the package
-constexpr int box_width = 24;    // the pin-number boxes
+constexpr int name_width = 90;  // pin names beside the package
+constexpr int box_width = 24;   // the pin-number boxes
 constexpr int box_height = 14;
 constexpr int body_width = 100;
 constexpr int pin_pitch = 20;
@@ -43,7 +43,9 @@ int picture_height(const DeviceProfile& device) {
 int grid_left() { return margin + package_width + package_gap + row_label_width; }
 int grid_top() { return margin + title_height + column_label_height; }
 int column_x(int column) { return grid_left() + (column - 1) * cell; }
-int steering_x(const DeviceProfile& device, int k) { return grid_left() + device.columns * cell + steering_gap + (k - 1) * cell; }
+int steering_x(const DeviceProfile& device, int k) {
+  return grid_left() + device.columns * cell + steering_gap + (k - 1) * cell;
+}
 int row_y(int row) { return grid_top() + (row - 1) * cell + (row - 1) / rows_per_pair * pair_gap; }
 
 // ---- Roles and colours ----
@@ -68,11 +70,15 @@ constexpr const char* intact_colour = "#222222";
 
 const char* kind_colour(int set, OutputKind kind) {
   const Palette& p = set_colours[set];
-  return kind == OutputKind::registered ? p.registered : kind == OutputKind::combinatorial ? p.combinatorial : p.not_recorded;
+  return kind == OutputKind::registered      ? p.registered
+         : kind == OutputKind::combinatorial ? p.combinatorial
+                                             : p.not_recorded;
 }
 
 const char* kind_word(OutputKind kind) {
-  return kind == OutputKind::registered ? "registered" : kind == OutputKind::combinatorial ? "combinatorial" : "kind not held";
+  return kind == OutputKind::registered      ? "registered"
+         : kind == OutputKind::combinatorial ? "combinatorial"
+                                             : "kind not held";
 }
 
 // What the picture knows of every pin.
@@ -87,7 +93,8 @@ PinRoles pin_roles(const JedecContents& contents, const FuseEquations& equations
   for (const OutputTerms& output : equations.outputs) roles.terms[output.pin] = static_cast<int>(output.terms.size());
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     const PinGeometry& g = device.pins[pin];
-    bool feeds = g.true_column != 0 && (equations.column_used[g.true_column] || equations.column_used[g.complement_column]);
+    bool feeds =
+        g.true_column != 0 && (equations.column_used[g.true_column] || equations.column_used[g.complement_column]);
     roles.role[pin] = roles.terms[pin] > 0 ? Role::output : feeds ? Role::input : Role::unused;
   }
   return roles;
@@ -95,9 +102,12 @@ PinRoles pin_roles(const JedecContents& contents, const FuseEquations& equations
 
 const char* pin_colour(const JedecContents& contents, const PinRoles& roles, int pin) {
   switch (roles.role[pin]) {
-    case Role::output: return kind_colour(contents.device->pins[pin].output_set, output_kind(contents, pin));
-    case Role::input: return input_colour;
-    case Role::unused: break;
+    case Role::output:
+      return kind_colour(contents.device->pins[pin].output_set, output_kind(contents, pin));
+    case Role::input:
+      return input_colour;
+    case Role::unused:
+      break;
   }
   return unused_colour;
 }
@@ -108,11 +118,20 @@ std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -143,11 +162,14 @@ std::string pin_tooltip(const JedecContents& contents, const PinRoles& roles, co
     case Role::output:
       text += ": output, set " + std::to_string(g.output_set) + ", " + kind_word(output_kind(contents, pin)) + ", " +
               std::to_string(roles.terms[pin]) + (roles.terms[pin] == 1 ? " product term" : " product terms") +
-              ", polarity fuse " +
-              (contents.fuses.output_polarity[pin] ? "blown" : "not blown");
+              ", polarity fuse " + (contents.fuses.output_polarity[pin] ? "blown" : "not blown");
       break;
-    case Role::input: text += ": input"; break;
-    case Role::unused: text += g.true_column == 0 && g.output_set == 0 ? ": no fuse of the array" : ": unused"; break;
+    case Role::input:
+      text += ": input";
+      break;
+    case Role::unused:
+      text += g.true_column == 0 && g.output_set == 0 ? ": no fuse of the array" : ": unused";
+      break;
   }
   return text;
 }
@@ -159,8 +181,8 @@ void draw_package(Svg& svg, const JedecContents& contents, const PinRoles& roles
   int body_left = left + name_width + box_width;
   int height = package_height(device);
   svg.rect(body_left, top, body_width, height, "#f4f4f4", " stroke=\"#333\" stroke-width=\"2\"");
-  svg.out += "<path d=\"M " + std::to_string(body_left + body_width / 2 - 10) + " " + std::to_string(top) + " a 10 10 0 0 0 20 0\"" +
-             " fill=\"#fff\" stroke=\"#333\" stroke-width=\"2\"/>\n";
+  svg.out += "<path d=\"M " + std::to_string(body_left + body_width / 2 - 10) + " " + std::to_string(top) +
+             " a 10 10 0 0 0 20 0\"" + " fill=\"#fff\" stroke=\"#333\" stroke-width=\"2\"/>\n";
   svg.text(body_left + body_width / 2, top + 36, 12, "middle", device.part_type);
   int side = device.pin_count / 2;
   for (int r = 1; r <= side; ++r) {
@@ -186,7 +208,8 @@ void draw_column_labels(Svg& svg, const JedecContents& contents, const PinRoles&
     const PinGeometry& g = device.pins[pin];
     if (g.true_column == 0) continue;
     int first = std::min(g.true_column, g.complement_column);
-    svg.rect(column_x(first), top, 2 * cell, column_label_height - 2, pin_colour(contents, roles, pin), " opacity=\"0.35\"");
+    svg.rect(column_x(first), top, 2 * cell, column_label_height - 2, pin_colour(contents, roles, pin),
+             " opacity=\"0.35\"");
     for (bool true_column : {true, false}) {
       int column = true_column ? g.true_column : g.complement_column;
       svg.text(column_x(column) + cell - 1, grid_top() - 4, 6, "start", signal_name(names, pin, true_column), true);
@@ -217,14 +240,16 @@ void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, c
       svg.rect(grid_left(), y, full_width, cell, "url(#unused-row)");
       continue;
     }
-    svg.rect(grid_left(), y, array_width, cell, read_term(device, map, row).never_true ? "url(#never-true-row)" : "url(#used-row)");
+    svg.rect(grid_left(), y, array_width, cell,
+             read_term(device, map, row).never_true ? "url(#never-true-row)" : "url(#used-row)");
     svg.rect(steering_x(device, 1), y, 2 * cell, cell, "url(#used-row)");
     for (int column = 1; column <= device.columns; ++column) {
       if (!and_cell(device, map, column, row)) svg.rect(column_x(column) + 1, y + 1, cell - 2, cell - 2, intact_colour);
     }
     for (int k = 1; k <= 2; ++k) {
       if (map.steering[row][k]) continue;
-      svg.rect(steering_x(device, k) + 1, y + 1, cell - 2, cell - 2, pin_colour(contents, roles, steering_pin(device, row, k)));
+      svg.rect(steering_x(device, k) + 1, y + 1, cell - 2, cell - 2,
+               pin_colour(contents, roles, steering_pin(device, row, k)));
     }
   }
   // Each block of 16 rows is labelled with its pair: the first output at the top,
@@ -246,10 +271,11 @@ struct LegendItem {
 
 void draw_legend(Svg& svg, const JedecContents& contents) {
   const DeviceProfile& device = *contents.device;
-  std::vector<std::vector<LegendItem>> rows = {
-      {{input_colour, "input"}, {unused_colour, "unused pin"}, {intact_colour, "intact cell (connected)"},
-       {"url(#unused-row)", "unused row"}},
-      {}};
+  std::vector<std::vector<LegendItem>> rows = {{{input_colour, "input"},
+                                                {unused_colour, "unused pin"},
+                                                {intact_colour, "intact cell (connected)"},
+                                                {"url(#unused-row)", "unused row"}},
+                                               {}};
   for (int set = 1; set <= device.output_set_count; ++set) {
     OutputKind kind = output_kind(contents, device.set_pins[set][0]);
     rows[1].push_back({kind_colour(set, kind), "set " + std::to_string(set) + " output, " + kind_word(kind)});
@@ -275,7 +301,8 @@ const char* patterns =
     "<pattern id=\"never-true-row\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
     "<rect width=\"6\" height=\"6\" fill=\"#fbe3e3\" stroke=\"#dddddd\" stroke-width=\"0.5\"/></pattern>\n"
     "<pattern id=\"unused-row\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
-    "<rect width=\"6\" height=\"6\" fill=\"#eeeeee\"/><rect x=\"2\" y=\"2\" width=\"2\" height=\"2\" fill=\"#bbbbbb\"/></pattern>\n"
+    "<rect width=\"6\" height=\"6\" fill=\"#eeeeee\"/><rect x=\"2\" y=\"2\" width=\"2\" height=\"2\" "
+    "fill=\"#bbbbbb\"/></pattern>\n"
     "</defs>\n";
 
 }  // namespace

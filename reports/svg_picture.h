@@ -10,4 +10,3 @@
 // Pin names come from `names` (a design's pin table) when given; without them
 // the pins show their numbers only and the columns P11 and /P11.
 std::string svg_picture(const JedecContents& contents, const PinTable* names);
-

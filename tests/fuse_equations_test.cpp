@@ -60,17 +60,21 @@ TEST(FuseEquations, NumberedNamesAndTheFileWithoutBypassCells) {
   std::string view = fuse_equations_text(read_back(s), nullptr);
   EXPECT_NE(view.find("Security fuse: blown (G1): the device cannot be read back\n"), std::string::npos) << view;
   EXPECT_NE(view.find("Output sets: the file holds no bypass fuses, so it does not say which are registered\n"),
-            std::string::npos) << view;
+            std::string::npos)
+      << view;
   EXPECT_NE(view.find("; pin 14 P14: registered or combinatorial not held in the file, polarity fuse not blown, "
                       "2 product terms\n/P14 = P1 * /P2  ; row 0\n     + P15       ; row 1\n"),
-            std::string::npos) << view;
+            std::string::npos)
+      << view;
   EXPECT_NE(view.find("; pin 71 P71: registered or combinatorial not held in the file, polarity fuse blown, "
                       "1 product term\nP71 = /P35  ; row 255\n"),
-            std::string::npos) << view;
+            std::string::npos)
+      << view;
   EXPECT_NE(view.find("  pins 70, 71 (rows 240-255): 0 + 1 terms, 15 rows free\n"), std::string::npos) << view;
   EXPECT_NE(view.find("Columns used: 4 of 128\n  pin 1: P1 in column 1\n  pin 2: /P2 in column 4\n"
                       "  pin 15: P15 in column 7\n  pin 35: /P35 in column 35\n"),
-            std::string::npos) << view;
+            std::string::npos)
+      << view;
 }
 
 // Maps no compiled design leaves, from another tool's file: a row that feeds both
@@ -82,18 +86,20 @@ TEST(FuseEquations, RowsOtherToolsMayProgram) {
   clear_fuse_map(c.fuses);
   clear_output_sets(c.fuses);
   for (int column = 1; column <= d40.columns; ++column) {
-    set_and_cell(d40, c.fuses, column, 1, column != 2);   // row 0: P11 alone, both steering cells intact
-    set_and_cell(d40, c.fuses, column, 2, column != 6);   // row 1: P12, both steering cells blown
-    set_and_cell(d40, c.fuses, column, 16, true);         // row 15: nothing connected, feeds pin 18
+    set_and_cell(d40, c.fuses, column, 1, column != 2);  // row 0: P11 alone, both steering cells intact
+    set_and_cell(d40, c.fuses, column, 2, column != 6);  // row 1: P12, both steering cells blown
+    set_and_cell(d40, c.fuses, column, 16, true);        // row 15: nothing connected, feeds pin 18
   }
   c.fuses.steering[2][1] = c.fuses.steering[2][2] = true;
   c.fuses.steering[16][1] = true;
   std::string view = fuse_equations_text(c, nullptr);
   EXPECT_NE(view.find("; pin 17 P17: registered, polarity fuse not blown, 1 product term\n/P17 := P11  ; row 0\n"),
-            std::string::npos) << view;
+            std::string::npos)
+      << view;
   EXPECT_NE(view.find("; pin 18 P18: registered, polarity fuse not blown, 2 product terms\n"
                       "; row 15 connects no input: /P18 is always true\n/P18 := P11  ; row 0\n"),
-            std::string::npos) << view;
+            std::string::npos)
+      << view;
   EXPECT_NE(view.find("Rows used: 3 of 128"), std::string::npos) << view;
   EXPECT_NE(view.find("  rows that feed no output (both steering fuses blown): 1\n"), std::string::npos) << view;
 }

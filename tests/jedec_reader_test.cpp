@@ -26,7 +26,8 @@ std::string transmission(const std::string& fields) {
   return framed + hex4(sum);
 }
 
-void expect_same_fuses(const DeviceProfile& device, const FuseMap& want, const JedecContents& got, const std::string& what) {
+void expect_same_fuses(const DeviceProfile& device, const FuseMap& want, const JedecContents& got,
+                       const std::string& what) {
   ASSERT_EQ(got.device, &device) << what;
   for (int row = 1; row <= device.rows; ++row) {
     for (int column = 1; column <= device.columns; ++column) {
@@ -41,7 +42,8 @@ void expect_same_fuses(const DeviceProfile& device, const FuseMap& want, const J
     EXPECT_EQ(got.fuses.output_polarity[pin], want.output_polarity[pin]) << what << " pin " << pin;
   }
   for (int set = 1; set <= device.output_set_count; ++set) {
-    EXPECT_EQ(got.fuses.output_sets[set].bypass, got.holds_bypass_cells && want.output_sets[set].bypass) << what << " set " << set;
+    EXPECT_EQ(got.fuses.output_sets[set].bypass, got.holds_bypass_cells && want.output_sets[set].bypass)
+        << what << " set " << set;
   }
   EXPECT_EQ(got.fuses.blown_count, want.blown_count) << what;
 }
@@ -58,11 +60,14 @@ TEST(JedecReader, ProgramFileGivesBackTheCompiledMap) {
     bool security;
   } cases[] = {
       {d40, example("DEMO.PLD"), false},
-      {d40, design_file("VQL57K09 A*B *D2240* SECURE",
-                        design_body(d40, "P17 = P11 * /P12 + P13 * P13\r\n/P18 = P11 * /P11\r\nP1 := P37 * /P6\r\nDESCRIPTION\r\n")),
+      {d40,
+       design_file(
+           "VQL57K09 A*B *D2240* SECURE",
+           design_body(d40, "P17 = P11 * /P12 + P13 * P13\r\n/P18 = P11 * /P11\r\nP1 := P37 * /P6\r\nDESCRIPTION\r\n")),
        true},
-      {d84, design_file("VQL93K41 SEC",
-                        design_body(d84, "P14 := P1 * /P2 + P15\r\n/P29 := P84\r\nP71 = /P35 * P50\r\nDESCRIPTION\r\n")),
+      {d84,
+       design_file("VQL93K41 SEC",
+                   design_body(d84, "P14 := P1 * /P2 + P15\r\n/P29 := P84\r\nP71 = /P35 * P50\r\nDESCRIPTION\r\n")),
        true},
       {d84, design_file("VQL93K41", design_body(d84, "P56 = P1\r\nDESCRIPTION\r\n")), false},
   };
@@ -70,7 +75,8 @@ TEST(JedecReader, ProgramFileGivesBackTheCompiledMap) {
     for (bool to_console : {false, true}) {
       JedecSession s = jedec_session(c.device, c.design, "EOPJ", to_console);
       std::string what = std::string(c.device.part_type) + (to_console ? " console" : " file");
-      ASSERT_NE(s.console.find("ENTER OPERATION CODE"), std::string::npos) << what << " did not compile:\n" << s.console;
+      ASSERT_NE(s.console.find("ENTER OPERATION CODE"), std::string::npos) << what << " did not compile:\n"
+                                                                           << s.console;
       JedecRead read = read_jedec(to_console ? s.console : s.output_file, nullptr);
       ASSERT_TRUE(read.ok) << what << ": " << read.error.message;
       EXPECT_EQ(read.contents.form, JedecForm::program_file);
@@ -87,8 +93,8 @@ TEST(JedecReader, ProgramFileGivesBackTheCompiledMap) {
 TEST(JedecReader, StandardFileFuseAddresses) {
   std::string fields40 =
       "ZEDRAX 57K09 note*\r\nQP40*\r\nQF8466*\r\nG1*\r\nF0*\r\n"
-      "L0 1*\r\nL64 0 1 1*\r\n"  // cells (1,1) and (2,2), (3,2) blown
-      "L8192 1000000000001000*\r\n"  // polarity of pins 17 and 1
+      "L0 1*\r\nL64 0 1 1*\r\n"                 // cells (1,1) and (2,2), (3,2) blown
+      "L8192 1000000000001000*\r\n"             // polarity of pins 17 and 1
       "L8208 01*\r\nL8462 1*\r\nL8465 1*\r\n";  // steering cell 2 of row 1, cell 1 of row 128, bypass of set 2
   // The fuse checksum of the blown fuses: fuse n adds 2^(n mod 8) to word n / 8.
   unsigned sum = 1 + (1 << 1) + (1 << 2) + 1 + (1 << 4) + (1 << 1) + (1 << 6) + (1 << 1);
@@ -145,13 +151,18 @@ TEST(JedecReader, MalformedFilesAreReportedWithTheirLine) {
   } cases[] = {
       {nullptr, "no fuses here\r\n", 0, "no JEDEC transmission found"},
       {nullptr, "\x02*QF8466*\r\nF0*\r\n", 3, "the file ends before the ETX"},
-      {nullptr, transmission("\r\n*QF8466*\r\nF0*\r\nL0 01x0*\r\n"), 4, "'x' in the L field of fuse 0 is no fuse value"},
+      {nullptr, transmission("\r\n*QF8466*\r\nF0*\r\nL0 01x0*\r\n"), 4,
+       "'x' in the L field of fuse 0 is no fuse value"},
       {nullptr, transmission("*QF8466*F0*\r\nL0 1*\r\nL0 0*"), 3, "fuse 0 is set a second time"},
       {nullptr, transmission("*L 1*"), 1, "L field without a fuse number"},
-      {&d84, transmission("*\r\nQF8466*F0*"), 2, "QF8466 is the fuse count of the 40-pin device, not of the 84-pin device"},
+      {&d84, transmission("*\r\nQF8466*F0*"), 2,
+       "QF8466 is the fuse count of the 40-pin device, not of the 84-pin device"},
       {nullptr, transmission("*QF100*F0*"), 1, "QF100 is the fuse count of neither device"},
       {nullptr, transmission("*QP84*QF8466*F0*"), 1, "QP84 does not match the 40-pin device"},
-      {nullptr, "\x02*QF8466*F0*\x03" "1234", 1, "transmission checksum 1234 does not match"},
+      {nullptr,
+       "\x02*QF8466*F0*\x03"
+       "1234",
+       1, "transmission checksum 1234 does not match"},
       {nullptr, "\x02*QF8466*F0*\x03\r\n", 1, "ETX must be followed by the four hexadecimal digits"},
       {nullptr, transmission("*QF8466*F0*\r\nC0001*"), 2, "fuse checksum C0001 does not match the fuses (0000)"},
       {nullptr, transmission("*QF8466*L0 1*"), 0, "fuse 1 is set by no L field and there is no F field"},
@@ -168,7 +179,8 @@ TEST(JedecReader, MalformedFilesAreReportedWithTheirLine) {
     JedecRead read = read_jedec(c.bytes, c.device);
     EXPECT_FALSE(read.ok) << c.message;
     EXPECT_EQ(read.error.line, c.line) << c.message;
-    EXPECT_NE(read.error.message.find(c.message), std::string::npos) << "want: " << c.message << "\ngot:  " << read.error.message;
+    EXPECT_NE(read.error.message.find(c.message), std::string::npos)
+        << "want: " << c.message << "\ngot:  " << read.error.message;
   }
 }
 

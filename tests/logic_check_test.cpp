@@ -84,8 +84,10 @@ const TypedDevice& typed84() {
     typed_columns(t, {77, 78, 79, 80, 81, 82, 83, 84}, {98, 102, 106, 110, 114, 118, 122, 126}, -1);
     for (int e = 14; e <= 28; e += 2) typed_pair(t, e, 8 * e - 111);
     for (int e = 56; e <= 70; e += 2) typed_pair(t, e, 8 * e - 319);
-    t.sets = {{14, 15, 16, 17, 18, 19, 20, 21}, {22, 23, 24, 25, 26, 27, 28, 29},
-              {56, 57, 58, 59, 60, 61, 62, 63}, {64, 65, 66, 67, 68, 69, 70, 71}};
+    t.sets = {{14, 15, 16, 17, 18, 19, 20, 21},
+              {22, 23, 24, 25, 26, 27, 28, 29},
+              {56, 57, 58, 59, 60, 61, 62, 63},
+              {64, 65, 66, 67, 68, 69, 70, 71}};
     for (int p = 14; p <= 29; ++p) t.polarity_order.push_back(p);
     for (int p = 56; p <= 71; ++p) t.polarity_order.push_back(p);
     return t;
@@ -136,7 +138,9 @@ std::vector<std::string> tokens_of(const std::string& text) {
   return tokens;
 }
 
-bool is_operator(const std::string& token) { return token == ":=" || (token.size() == 1 && std::string("/*+=()").find(token[0]) != std::string::npos); }
+bool is_operator(const std::string& token) {
+  return token == ":=" || (token.size() == 1 && std::string("/*+=()").find(token[0]) != std::string::npos);
+}
 
 struct Design {
   std::string text;
@@ -314,7 +318,11 @@ std::string vector_text(const Design& d, const Vectors& v, int bit) {
   std::string text;
   for (int pin = 1; pin <= d.device->pins; ++pin) {
     if (!d.device->columns_of.count(pin)) continue;
-    text.append(d.listed[pin] ? "" : "/").append(d.names[pin]).append("=").append(std::to_string((v[pin] >> bit) & 1)).append(" ");
+    text.append(d.listed[pin] ? "" : "/")
+        .append(d.names[pin])
+        .append("=")
+        .append(std::to_string((v[pin] >> bit) & 1))
+        .append(" ");
   }
   return text;
 }
@@ -368,12 +376,16 @@ bool check_file(const TypedDevice& t, const Design& d, const std::string& kind, 
     bool in_design = written.count(pin) != 0;
     if (in_design != (viewed.count(pin) != 0)) {
       ADD_FAILURE() << "output " << d.names[pin] << (in_design ? " is missing from" : " should not be in")
-                    << " the view\n" << text << "\n" << view;
+                    << " the view\n"
+                    << text << "\n"
+                    << view;
       return false;
     }
     if (in_design && t.holds_bypass && written[pin]->registered != viewed[pin]->registered) {
       ADD_FAILURE() << "output " << d.names[pin] << ": registered " << written[pin]->registered << " in the design, "
-                    << viewed[pin]->registered << " in the view\n" << text << "\n" << view;
+                    << viewed[pin]->registered << " in the view\n"
+                    << text << "\n"
+                    << view;
       return false;
     }
   }
@@ -390,7 +402,9 @@ bool check_file(const TypedDevice& t, const Design& d, const std::string& kind, 
       int bit = __builtin_ctzll(wrong);
       ADD_FAILURE() << "output " << d.names[pin] << " (pin " << pin << ") for the vector\n  " << vector_text(d, v, bit)
                     << "\ndesign " << ((want >> bit) & 1) << ", view " << ((seen >> bit) & 1) << ", fuses "
-                    << ((fused >> bit) & 1) << "\n" << text << "\n" << view;
+                    << ((fused >> bit) & 1) << "\n"
+                    << text << "\n"
+                    << view;
       return false;
     }
   }
@@ -461,7 +475,8 @@ std::string random_design(const TypedDevice& t, std::mt19937_64& rng, int number
       if (!chance(60) || budget == 0) continue;
       int terms = chance(10) ? budget : 1 + static_cast<int>(rng() % std::min(budget, 6));
       budget -= terms;
-      std::string out = std::string(chance(40) ? "/" : "").append(name_of(pin)).append(registered[pin] ? " := " : " = ");
+      std::string out =
+          std::string(chance(40) ? "/" : "").append(name_of(pin)).append(registered[pin] ? " := " : " = ");
       std::string text = out;
       if (terms >= 2 && chance(10)) {
         text = "IF (" + term() + ") " + out;  // the enable clause: the output's first term

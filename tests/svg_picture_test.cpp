@@ -30,7 +30,8 @@ Size png_size(const std::string& png) {
   auto word = [&](size_t at) {
     return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
            static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
-           static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 | static_cast<unsigned char>(png[at + 3]);
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<unsigned char>(png[at + 3]);
   };
   if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
   return {word(16), word(20)};
@@ -40,7 +41,8 @@ Size png_size(const std::string& png) {
 void expect_renders(const std::string& svg, const DeviceProfile& device, const std::string& what) {
   TempDir dir;
   write_file(dir.file("picture.svg"), svg);
-  std::string command = "rsvg-convert " + dir.file("picture.svg") + " -o " + dir.file("picture.png") + " 2>" + dir.file("errors");
+  std::string command =
+      "rsvg-convert " + dir.file("picture.svg") + " -o " + dir.file("picture.png") + " 2>" + dir.file("errors");
   EXPECT_EQ(std::system(command.c_str()), 0) << what;
   EXPECT_EQ(read_file(dir.file("errors")), "") << what;
   Size size = png_size(read_file(dir.file("picture.png")));
@@ -62,7 +64,7 @@ TEST(SvgPicture, EveryExampleRendersAtItsSize) {
   }
   ASSERT_FALSE(designs.empty());
   designs.push_back({&d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /\"B\"\r\nDESCRIPTION\r\n",
-                                                              {{11, "<A>"}, {12, "\"B\""}, {17, "Q&1"}}))});
+                                                               {{11, "<A>"}, {12, "\"B\""}, {17, "Q&1"}}))});
   designs.push_back({&d84, design_file("VQL93K41 SEC",
                                        design_body(d84, "P14 := A&B * /P2 + P15\r\nP71 = /P35 * P35\r\nDESCRIPTION\r\n",
                                                    {{1, "A&B"}}))});
@@ -77,26 +79,31 @@ TEST(SvgPicture, EveryExampleRendersAtItsSize) {
 // What the picture shows: pins in the colour of their role, intact cells, the
 // dimmed unused rows, and names escaped.
 TEST(SvgPicture, ShowsRolesCellsAndNames) {
-  JedecSession s = jedec_session(
-      d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /B\r\nDESCRIPTION\r\n", {{11, "<A>"}, {12, "B"}, {17, "Q&1"}})));
+  JedecSession s = jedec_session(d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /B\r\nDESCRIPTION\r\n",
+                                                                          {{11, "<A>"}, {12, "B"}, {17, "Q&1"}})));
   JedecContents c = read_back(s);
   std::string svg = svg_picture(c, &s.run->pins);
   EXPECT_NE(svg.find(">Q&amp;1</text>"), std::string::npos);
   EXPECT_NE(svg.find(">&lt;A&gt;</text>"), std::string::npos);
   EXPECT_EQ(svg.find("<A>"), std::string::npos);
   // Pin 17 is a combinatorial output of set 1, pin 11 an input, pin 13 unused.
-  EXPECT_NE(svg.find("<title>pin 17 Q&amp;1: output, set 1, combinatorial, 1 product term, polarity fuse blown</title>\n"
-                     "<rect x=\"110\" y=\"393\" width=\"24\" height=\"14\" fill=\"#f5c27a\""),
+  EXPECT_NE(
+      svg.find("<title>pin 17 Q&amp;1: output, set 1, combinatorial, 1 product term, polarity fuse blown</title>\n"
+               "<rect x=\"110\" y=\"393\" width=\"24\" height=\"14\" fill=\"#f5c27a\""),
+      std::string::npos);
+  EXPECT_NE(svg.find("<title>pin 11 &lt;A&gt;: input</title>\n<rect x=\"110\" y=\"273\" width=\"24\" height=\"14\" "
+                     "fill=\"#5b8def\""),
             std::string::npos);
-  EXPECT_NE(svg.find("<title>pin 11 &lt;A&gt;: input</title>\n<rect x=\"110\" y=\"273\" width=\"24\" height=\"14\" fill=\"#5b8def\""),
-            std::string::npos);
-  EXPECT_NE(svg.find("<title>pin 13 P13: unused</title>\n<rect x=\"110\" y=\"313\" width=\"24\" height=\"14\" fill=\"#d0d0d0\""),
-            std::string::npos);
+  EXPECT_NE(
+      svg.find(
+          "<title>pin 13 P13: unused</title>\n<rect x=\"110\" y=\"313\" width=\"24\" height=\"14\" fill=\"#d0d0d0\""),
+      std::string::npos);
   // Row 1 holds the term: cells of columns 2 (A) and 5 (/B, pin 12's complement) are intact.
   EXPECT_NE(svg.find("<rect x=\"465\" y=\"121\" width=\"4\" height=\"4\" fill=\"#222222\"/>"), std::string::npos);
   EXPECT_NE(svg.find("<rect x=\"483\" y=\"121\" width=\"4\" height=\"4\" fill=\"#222222\"/>"), std::string::npos);
   // Row 2 is unused: one dimmed band across array and steering cells.
-  EXPECT_NE(svg.find("<rect x=\"458\" y=\"126\" width=\"402\" height=\"6\" fill=\"url(#unused-row)\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"458\" y=\"126\" width=\"402\" height=\"6\" fill=\"url(#unused-row)\"/>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ TEST(ZedraxView, StandardFileAndJFileShowTheSameEquations) {
     SCOPED_TRACE(design);
     TempDir dir;
     write_file(dir.file(design), example(design));
-    CommandResult built = zedrax({"build", design, "-o", "std.jed", "--listing", "j.lst", "--reports", "J",
-                                  "--equations", "--svg", "built.svg"},
-                                 dir.path());
+    CommandResult built = zedrax(
+        {"build", design, "-o", "std.jed", "--listing", "j.lst", "--reports", "J", "--equations", "--svg", "built.svg"},
+        dir.path());
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(built.out.rfind("Design: " + design + "\n", 0), 0u) << built.out;
     for (bool named : {false, true}) {
@@ -81,17 +81,22 @@ TEST(ZedraxView, ErrorsAndWarnings) {
       {{"view"}, 2, "FILE is required"},
       {{"view", "MISSING.jed"}, 2, "zedrax view: error: cannot read MISSING.jed: No such file or directory\n"},
       {{"view", "DEMO.PLD"}, 2, "DEMO.PLD: error: no JEDEC transmission found"},
-      {{"view", "DEMO.jed", "-d", "84"}, 2,
+      {{"view", "DEMO.jed", "-d", "84"},
+       2,
        "DEMO.jed:6: error: QF8466 is the fuse count of the 40-pin device, not of the 84-pin device\n"},
       {{"view", "DEMO.jed", "-d", "50"}, 2, "50 not in {40,84}"},
-      {{"view", "DEMO.jed", "--design", "D84.PLD"}, 2,
+      {{"view", "DEMO.jed", "--design", "D84.PLD"},
+       2,
        "zedrax view: error: D84.PLD is a design for the 84-pin device, DEMO.jed a file for the 40-pin device\n"},
       {{"view", "DEMO.jed", "--design", "BAD.PLD"}, 1, "BAD.PLD:"},
       {{"view", "DEMO.jed", "--svg", "DEMO.jed"}, 2, "refusing to overwrite DEMO.jed with the picture"},
       {{"view", "DEMO.jed", "--svg", "nowhere/x.svg"}, 2, "cannot write nowhere/x.svg: No such file or directory"},
-      {{"view", "DEMO.jed", "--design", "OTHER.PLD"}, 0,
-       "zedrax view: warning: OTHER.PLD compiles to other fuses than DEMO.jed holds: its pin names may not fit the file\n"},
-      {{"build", "DEMO.PLD", "--equations", "-o", "-"}, 2,
+      {{"view", "DEMO.jed", "--design", "OTHER.PLD"},
+       0,
+       "zedrax view: warning: OTHER.PLD compiles to other fuses than DEMO.jed holds: its pin names may not fit the "
+       "file\n"},
+      {{"build", "DEMO.PLD", "--equations", "-o", "-"},
+       2,
        "only one of -o -, --listing -, --svg - and --equations can use standard output"},
       {{"build", "DEMO.PLD", "OTHER.PLD", "--svg", "x.svg"}, 2, "--svg takes a single design"},
   };
@@ -124,7 +129,8 @@ TEST(ZedraxView, Help) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   CommandResult build_help = zedrax({"build", "--help"}, dir.path());
-  for (const char* option : {"--equations", "--svg"}) EXPECT_NE(build_help.out.find(option), std::string::npos) << option;
+  for (const char* option : {"--equations", "--svg"})
+    EXPECT_NE(build_help.out.find(option), std::string::npos) << option;
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ struct JedecSession {
 
 // Runs the design file `design` with the menu letters `letters` (one per line),
 // then Q and no restart; the reports go to an output file unless `to_console`.
-inline JedecSession jedec_session(const DeviceProfile& device, const std::string& design, const std::string& letters = "J",
-                                  bool to_console = false) {
+inline JedecSession jedec_session(const DeviceProfile& device, const std::string& design,
+                                  const std::string& letters = "J", bool to_console = false) {
   TempDir dir;
   write_file(dir.file("DESIGN.PLD"), design);
   std::string input = to_console ? "A:DESIGN.PLD\n\n" : "A:DESIGN.PLD\nA:OUT.TXT\n";
