@@ -106,7 +106,7 @@ void read_fuse_list(std::string_view text, int line, Fields& fields) {
   std::optional<long> address = take_number(text);
   if (!address) fail(line, "L field without a fuse number");
   long fuse = *address;
-  const long largest = largest_fuse_count();
+  static const long largest = largest_fuse_count();
   for (char c : text) {
     if (is_blank(c)) continue;
     if (c != '0' && c != '1')
