@@ -178,7 +178,7 @@ void read_field(std::string_view field, int line, Fields& fields) {
   }
 }
 
-// Reads every field from `from` (the design specification up to the first "*"
+// Reads every field from `from` (the free text up to the first "*"
 // is passed over) to the ETX at `end`.
 Fields read_fields(std::string_view bytes, size_t from, size_t end, LineCounter& lines) {
   size_t star = bytes.find('*', from);
