@@ -1,6 +1,6 @@
 #include "control/path_io.h"
 
-#include "control/path_files.h"
+#include "control/platform.h"
 
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
   int fd = open_for_reading(path, error);

@@ -1,12 +1,11 @@
 // zedrax view: reads a JEDEC file back and shows what its fuses program, as
 // equations and, on request, as a picture.
 #include <iostream>
-#include <memory>
 
 #include "control/diagnostics.h"
 #include "control/path_compile.h"
-#include "control/path_files.h"
 #include "control/path_io.h"
+#include "control/platform.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
@@ -25,12 +24,8 @@ struct ViewOptions {
 void complain(const std::string& message) { std::cerr << "zedrax view: error: " << message << "\n"; }
 
 // Compiles the design for its pin table, which must be for the file's device. Returns an exit status.
-int read_design_names(const ViewOptions& o, const JedecContents& contents, RunState& run) {
-  auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
-  PathCompile compile = compile_design_path(o.design, device_for_pin_count(o.device), *streams, run);
-  if (console >= 0) close_descriptor(console);
+int read_design_names(const ViewOptions& o, const JedecContents& contents, Streams& streams, RunState& run) {
+  PathCompile compile = compile_design_path(o.design, device_for_pin_count(o.device), streams, run);
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + o.design + ": " + compile.reason);
     return exit_usage_or_file;
@@ -46,6 +41,24 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, RunSt
     std::cerr << "zedrax view: warning: " << o.design << " compiles to other fuses than " << o.file
               << " holds: its pin names may not fit the file\n";
   }
+  return 0;
+}
+
+// The picture, when asked for, and the equations, unless the picture has standard output.
+int show(const ViewOptions& o, const JedecContents& contents, const PinTable* names) {
+  std::string error;
+  if (!o.svg.empty() &&
+      !write_output(
+          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, names)); }, error)) {
+    complain(error);
+    return exit_usage_or_file;
+  }
+  if (o.svg == "-") return 0;
+  std::cout << "File: " << o.file
+            << (contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
+            << "\n";
+  if (names) std::cout << "Names: from " << o.design << "\n";
+  std::cout << fuse_equations_text(contents, names);
   return 0;
 }
 
@@ -67,26 +80,11 @@ int run_view(const ViewOptions& o) {
               << ": error: " << read.error.message << "\n";
     return exit_usage_or_file;
   }
-  auto run = std::make_unique<RunState>();
-  const PinTable* names = nullptr;
-  if (!o.design.empty()) {
-    int status = read_design_names(o, read.contents, *run);
-    if (status != 0) return status;
-    names = &run->pins;
-  }
-  if (!o.svg.empty() &&
-      !write_output(
-          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(read.contents, names)); }, error)) {
-    complain(error);
-    return exit_usage_or_file;
-  }
-  if (o.svg == "-") return 0;  // the picture has standard output
-  std::cout << "File: " << o.file
-            << (read.contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
-            << "\n";
-  if (names) std::cout << "Names: from " << o.design << "\n";
-  std::cout << fuse_equations_text(read.contents, names);
-  return 0;
+  if (o.design.empty()) return show(o, read.contents, nullptr);
+  return for_each_design({o.design}, [&](const std::string&, Streams& streams, RunState& run) {
+    int status = read_design_names(o, read.contents, streams, run);
+    return status != 0 ? status : show(o, read.contents, &run.pins);
+  });
 }
 
 }  // namespace
