@@ -10,6 +10,11 @@ namespace {
 const DeviceProfile& d40 = zedrax40_profile();
 const DeviceProfile& d84 = zedrax84_profile();
 
+void expect_parts(const std::string& view, std::initializer_list<const char*> parts) {
+  for (const char* part : parts)
+    EXPECT_NE(view.find(part), std::string::npos) << "want:\n" << part << "\nin:\n" << view;
+}
+
 // The whole view of a small 40-pin design, named from its pin list: pin 12 is
 // declared /B, so its complement column is the literal B; /R is written with the
 // polarity of its declaration; A * /A can never be true.
@@ -58,23 +63,17 @@ TEST(FuseEquations, NumberedNamesAndTheFileWithoutBypassCells) {
   JedecSession s = jedec_session(
       d84, design_file("VQL93K41 SECRET", design_body(d84, "/P14 := P1 * /P2 + P15\r\nP71 = /P35\r\nDESCRIPTION\r\n")));
   std::string view = fuse_equations_text(read_back(s), nullptr);
-  EXPECT_NE(view.find("Security fuse: blown (G1): the device cannot be read back\n"), std::string::npos) << view;
-  EXPECT_NE(view.find("Output sets: the file holds no bypass fuses, so it does not say which are registered\n"),
-            std::string::npos)
-      << view;
-  EXPECT_NE(view.find("; pin 14 P14: registered or combinatorial not held in the file, polarity fuse not blown, "
-                      "2 product terms\n/P14 = P1 * /P2  ; row 0\n     + P15       ; row 1\n"),
-            std::string::npos)
-      << view;
-  EXPECT_NE(view.find("; pin 71 P71: registered or combinatorial not held in the file, polarity fuse blown, "
-                      "1 product term\nP71 = /P35  ; row 255\n"),
-            std::string::npos)
-      << view;
-  EXPECT_NE(view.find("  pins 70, 71 (rows 240-255): 0 + 1 terms, 15 rows free\n"), std::string::npos) << view;
-  EXPECT_NE(view.find("Columns used: 4 of 128\n  pin 1: P1 in column 1\n  pin 2: /P2 in column 4\n"
-                      "  pin 15: P15 in column 7\n  pin 35: /P35 in column 35\n"),
-            std::string::npos)
-      << view;
+  expect_parts(view, {
+                         "Security fuse: blown (G1): the device cannot be read back\n",
+                         "Output sets: the file holds no bypass fuses, so it does not say which are registered\n",
+                         "; pin 14 P14: registered or combinatorial not held in the file, polarity fuse not blown, "
+                         "2 product terms\n/P14 = P1 * /P2  ; row 0\n     + P15       ; row 1\n",
+                         "; pin 71 P71: registered or combinatorial not held in the file, polarity fuse blown, "
+                         "1 product term\nP71 = /P35  ; row 255\n",
+                         "  pins 70, 71 (rows 240-255): 0 + 1 terms, 15 rows free\n",
+                         "Columns used: 4 of 128\n  pin 1: P1 in column 1\n  pin 2: /P2 in column 4\n"
+                         "  pin 15: P15 in column 7\n  pin 35: /P35 in column 35\n",
+                     });
 }
 
 // Maps no compiled design leaves, from another tool's file: a row that feeds both
@@ -92,16 +91,14 @@ TEST(FuseEquations, RowsOtherToolsMayProgram) {
   }
   c.fuses.steering[2][1] = c.fuses.steering[2][2] = true;
   c.fuses.steering[16][1] = true;
-  std::string view = fuse_equations_text(c, nullptr);
-  EXPECT_NE(view.find("; pin 17 P17: registered, polarity fuse not blown, 1 product term\n/P17 := P11  ; row 0\n"),
-            std::string::npos)
-      << view;
-  EXPECT_NE(view.find("; pin 18 P18: registered, polarity fuse not blown, 2 product terms\n"
-                      "; row 15 connects no input: /P18 is always true\n/P18 := P11  ; row 0\n"),
-            std::string::npos)
-      << view;
-  EXPECT_NE(view.find("Rows used: 3 of 128"), std::string::npos) << view;
-  EXPECT_NE(view.find("  rows that feed no output (both steering fuses blown): 1\n"), std::string::npos) << view;
+  expect_parts(fuse_equations_text(c, nullptr),
+               {
+                   "; pin 17 P17: registered, polarity fuse not blown, 1 product term\n/P17 := P11  ; row 0\n",
+                   "; pin 18 P18: registered, polarity fuse not blown, 2 product terms\n"
+                   "; row 15 connects no input: /P18 is always true\n/P18 := P11  ; row 0\n",
+                   "Rows used: 3 of 128",
+                   "  rows that feed no output (both steering fuses blown): 1\n",
+               });
 }
 
 }  // namespace
