@@ -111,10 +111,10 @@ check_package() {
   for field in Package Version Maintainer Description; do
     [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the Debian package has no $field field"
   done
-  # Dependencies come from dpkg-shlibdeps: the C and C++ runtimes at least.
+  # Dependencies come from dpkg-shlibdeps; the C library is always linked shared.
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
-  [[ $depends == *libc6* && $depends == *libstdc++6* ]] || fail "Depends is '$depends'"
+  [[ $depends == *"libc6 (>="* ]] || fail "Depends is '$depends'"
 
   tar -tzf "$tgz" | sed -e 's|^[^/]*/||' -e 's|/$||' | grep -v -x '' >"$tmp/tgz.list"
   check_listing "the tar archive" "$tmp/tgz.list"
