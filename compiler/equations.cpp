@@ -2,6 +2,7 @@
 
 #include "compiler/output_config.h"
 #include "control/program_end.h"
+#include "frontend/pin_index.h"
 
 namespace {
 
@@ -20,11 +21,12 @@ struct Compiler {
   RunState& run;
   NameEntry current_symbol{};
   int error_line = 0;
+  PinIndex pin_index{};
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
   void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
-  int symbol_pin() const { return find_pin(device, run.pins, current_symbol.name); }
+  int symbol_pin() const { return find_indexed_pin(pin_index, run.pins, current_symbol.name); }
 
   // Passes over symbols until one is directly followed by "=" or ':='; with
   // `equal` already set the symbol just read is the output symbol. False when
@@ -165,6 +167,7 @@ struct Compiler {
 
 void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
   Compiler compiler{device, streams, run};
+  index_pins(device, run.pins, compiler.pin_index);
   while (compiler.find_equation()) {
     if (!compiler.compile_equation()) return;
   }

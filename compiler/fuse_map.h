@@ -30,6 +30,14 @@ void clear_output_sets(FuseMap& map);
 bool and_cell(const DeviceProfile& device, const FuseMap& map, int column, int row);
 void set_and_cell(const DeviceProfile& device, FuseMap& map, int column, int row, bool blown);
 
+// A row of and_array cells, eight to a byte: bit j of byte k is cell (8k + j + 1, row),
+// 1 = blown. Bytes past the device's columns are left as they were.
+using RowCells = uint8_t[max_columns / 8];
+
+// The cells of `count` rows from `first`, row first + i into rows[i]: the bulk
+// reader for the reports, which turn each byte into eight characters at once.
+void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, int count, RowCells* rows);
+
 // Places a product term for output `pin` in `row`: every cell of the row blown,
 // the steering cell of the other output of the pair blown and the own one intact.
 void start_term(const DeviceProfile& device, FuseMap& map, int row, int pin);

@@ -1,9 +1,9 @@
 #include "control/console.h"
 
-#include <cerrno>
-#include <unistd.h>
+#include <cstdint>
+#include <cstring>
 
-#include "control/files.h"
+#include "control/platform.h"
 #include "control/program_end.h"
 
 namespace {
@@ -15,8 +15,7 @@ constexpr unsigned char ff = 12;
 
 bool write_all(int fd, const unsigned char* bytes, int count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
-    if (n < 0 && errno == EINTR) continue;
+    long n = write_some(fd, bytes, count);
     if (n <= 0) return false;
     bytes += n;
     count -= static_cast<int>(n);
@@ -24,11 +23,25 @@ bool write_all(int fd, const unsigned char* bytes, int count) {
   return true;
 }
 
-// Writes one error report of the record layer: a blank record, then the text.
-[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+void write_report(Streams& streams, std::string_view report) {
   Out(streams.console_out).text(" ").next().text(report).end();
-  close_file(streams.output_file);
+}
+
+// Writes one error report of the record layer (a blank record, then the text)
+// and ends the program, closing an open output file first so that the reports
+// it holds are kept; a refused close is reported too, since the file is short.
+[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+  write_report(streams, report);
+  OutputStream& file = streams.output_file;
+  if (file.open && !close_stream(file)) write_report(streams, " WRITE ERROR ON OUTPUT FILE");
   end_program();
+}
+
+void release(OutputStream& s) {
+  close_descriptor(s.fd);
+  s.fd = -1;
+  s.open = false;
+  s.used = 0;
 }
 
 void write_block(OutputStream& s) {
@@ -36,87 +49,164 @@ void write_block(OutputStream& s) {
   int count = s.used;
   s.used = 0;
   if (!write_all(s.fd, s.buffer, count)) {
-    if (!s.is_file) end_program();  // the console itself is gone: end silently
-    ::close(s.fd);                  // nothing more reaches this file
-    s.fd = -1;
-    s.open = false;
+    if (!s.is_file) {
+      // The console itself is gone: end silently, keeping what the output file holds.
+      close_stream(s.owner->output_file);
+      end_program();
+    }
+    release(s);  // nothing more reaches this file
     fail_write_output_file(*s.owner);
   }
 }
 
-void put_byte(OutputStream& s, char c) {
-  if (s.is_file) {
-    if (!s.open) return;
-    if (s.used == OutputStream::block_size) write_block(s);
-  } else if (s.used == OutputStream::console_capacity) {
-    write_block(s);
+bool write_last_block(OutputStream& file) {
+  if (file.used > 0 && file.used < OutputStream::block_size) {
+    file.buffer[file.used++] = ctrl_z;
+    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
   }
+  return write_all(file.fd, file.buffer, file.used);
+}
+
+int capacity(const OutputStream& s) { return s.is_file ? OutputStream::block_size : OutputStream::console_capacity; }
+
+void put_byte(OutputStream& s, char c) {
+  if (s.is_file && !s.open) return;
+  if (s.used == capacity(s)) write_block(s);
   s.buffer[s.used++] = static_cast<unsigned char>(c);
+}
+
+// Copies a run of bytes (or `count` copies of `fill` when `bytes` is null) in as
+// few moves as the buffer allows, with the same block writes as byte by byte.
+void put_run(OutputStream& s, const char* bytes, char fill, int count) {
+  if (s.is_file && !s.open) return;
+  int size = capacity(s);
+  while (count > 0) {
+    if (s.used == size) write_block(s);
+    int n = count < size - s.used ? count : size - s.used;
+    if (bytes != nullptr) {
+      std::memcpy(s.buffer + s.used, bytes, static_cast<size_t>(n));
+      bytes += n;
+    } else {
+      std::memset(s.buffer + s.used, fill, static_cast<size_t>(n));
+    }
+    s.used += n;
+    count -= n;
+  }
 }
 
 enum class Fill { byte, end, error };
 
-// Next byte of an input stream, NULs skipped; Ctrl-Z and the physical end are the end.
-Fill next_byte(InputStream& in, unsigned char& c) {
+// Refills an empty input buffer. Fill::byte when bytes arrived.
+Fill refill(InputStream& in) {
+  long n = read_some(in.fd, in.buffer, InputStream::capacity);
+  if (n < 0) return Fill::error;
+  if (n == 0) {
+    in.at_end = true;
+    return Fill::end;
+  }
+  in.pos = 0;
+  in.len = static_cast<int>(n);
+  return Fill::byte;
+}
+
+// The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
+// one. Eight bytes are tested at a time (a byte below 32 makes its word's flag).
+const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
+  constexpr uint64_t blanks = 0x2020202020202020ULL;
+  constexpr uint64_t high_bits = 0x8080808080808080ULL;
+  while (stop - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word - blanks) & ~word & high_bits) != 0) break;
+    p += 8;
+  }
+  while (p < stop && *p >= 32) ++p;
+  return p;
+}
+
+bool ends_line(unsigned char c) { return c == cr || c == lf || c == ff; }
+
+// Reads one line: keeps its first `width` characters in dest, blank-filled; the
+// rest of the line is read and dropped. (A console line keeps at most 126
+// characters, but no answer reads more than 20 of them.) Runs of ordinary bytes
+// are found by next_control and copied at once.
+Fill read_line(InputStream& in, char* dest, int width) {
+  std::memset(dest, ' ', static_cast<size_t>(width));
+  int taken = 0;
+  bool skip_lf = in.after_cr;  // NULs between the CR and its LF do not count
+  in.after_cr = false;
   for (;;) {
     if (in.at_end) return Fill::end;
     if (in.pos == in.len) {
-      ssize_t n = ::read(in.fd, in.buffer, InputStream::capacity);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Fill::error;
-      if (n == 0) {
-        in.at_end = true;
-        return Fill::end;
-      }
-      in.pos = 0;
-      in.len = static_cast<int>(n);
+      Fill f = refill(in);
+      if (f != Fill::byte) return f;
     }
-    c = in.buffer[in.pos++];
-    if (c == 0) continue;
+    const unsigned char* start = in.buffer + in.pos;
+    if (skip_lf && *start != 0) {
+      skip_lf = false;
+      if (*start == lf || *start == ff) {
+        ++in.pos;
+        continue;
+      }
+    }
+    const unsigned char* stop = next_control(start, in.buffer + in.len);
+    int run = static_cast<int>(stop - start);
+    int kept = run < width - taken ? run : width - taken;
+    std::memcpy(dest + taken, start, static_cast<size_t>(kept));
+    taken += kept;
+    in.pos += run;
+    if (in.pos == in.len) continue;
+    unsigned char c = in.buffer[in.pos++];
     if (c == ctrl_z) {
       in.at_end = true;
       return Fill::end;
     }
-    return Fill::byte;
-  }
-}
-
-// Reads one line: keeps its first `width` characters in dest, blank-filled; the
-// rest of the line is read and dropped. (A console line keeps at most 126
-// characters, but no answer reads more than 20 of them.)
-Fill read_line(InputStream& in, char* dest, int width) {
-  for (int i = 0; i < width; ++i) dest[i] = ' ';
-  int taken = 0;
-  unsigned char c = 0;
-  bool skip_lf = in.after_cr;
-  in.after_cr = false;
-  for (;;) {
-    Fill f = next_byte(in, c);
-    if (f != Fill::byte) return f;
-    if (skip_lf) {
-      skip_lf = false;
-      if (c == lf || c == ff) continue;
-    }
-    if (c == cr) {
-      in.after_cr = true;
+    if (ends_line(c)) {
+      in.after_cr = c == cr;
       return Fill::byte;
     }
-    if (c == lf || c == ff) return Fill::byte;
-    if (taken < width) dest[taken++] = static_cast<char>(c);
+    if (c != 0 && taken < width) dest[taken++] = static_cast<char>(c);
   }
 }
 
 }  // namespace
 
 void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
-  streams.console_in.fd = console_in_fd;
-  streams.console_in.open = true;
-  streams.console_out.fd = console_out_fd;
-  streams.console_out.open = true;
+  attach_stream(streams.console_in, console_in_fd);
+  attach_stream(streams.console_out, console_out_fd);
   streams.console_out.owner = &streams;
   streams.output_file.is_file = true;
   streams.output_file.owner = &streams;
-  streams.console_in_is_terminal = ::isatty(console_in_fd) == 1;
+  streams.console_in_is_terminal = is_terminal(console_in_fd);
+}
+
+void attach_stream(InputStream& stream, int fd) {
+  stream.fd = fd;
+  stream.open = true;
+  stream.after_cr = false;
+  stream.at_end = false;
+  stream.pos = stream.len = 0;
+}
+
+void attach_stream(OutputStream& stream, int fd) {
+  stream.fd = fd;
+  stream.open = true;
+  stream.used = 0;
+}
+
+bool close_stream(InputStream& stream) {
+  if (!stream.open) return false;
+  close_descriptor(stream.fd);
+  stream.open = false;
+  stream.fd = -1;
+  return true;
+}
+
+bool close_stream(OutputStream& stream) {
+  if (!stream.open) return false;
+  bool written = write_last_block(stream);
+  release(stream);
+  return written;
 }
 
 OutputStream& report_output(Streams& streams) {
@@ -150,18 +240,20 @@ void Out::finish_record() {
   first_record_ = false;
 }
 
-Out& Out::text(std::string_view characters) {
-  for (char c : characters) put(c);
-  return *this;
-}
+Out& Out::text(std::string_view characters) { return chars(characters.data(), static_cast<int>(characters.size())); }
 
+// Only a record's first character can be carriage control; the rest is copied as a run.
 Out& Out::chars(const char* characters, int count) {
-  for (int i = 0; i < count; ++i) put(characters[i]);
+  if (count <= 0) return *this;
+  put(characters[0]);
+  put_run(stream_, characters + 1, ' ', count - 1);
   return *this;
 }
 
 Out& Out::blanks(int count) {
-  for (int i = 0; i < count; ++i) put(' ');
+  if (count <= 0) return *this;
+  put(' ');
+  put_run(stream_, nullptr, ' ', count - 1);
   return *this;
 }
 
@@ -184,8 +276,9 @@ Out& Out::integer(long value, int width) {
     return *this;
   }
   blanks(width - n);
-  while (n > 0) put(digits[--n]);
-  return *this;
+  char text[24];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  return chars(text, n);
 }
 
 Out& Out::next() {
@@ -198,16 +291,6 @@ void Out::end() { finish_record(); }
 void Out::stay() {}
 
 void flush_console(Streams& streams) { write_block(streams.console_out); }
-
-bool write_last_block(OutputStream& file) {
-  if (file.used > 0 && file.used < OutputStream::block_size) {
-    file.buffer[file.used++] = ctrl_z;
-    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
-  }
-  bool written = write_all(file.fd, file.buffer, file.used);
-  file.used = 0;
-  return written;
-}
 
 void write_progress_dot(Streams& streams) {
   Out(streams.console_out).text(" .").stay();

@@ -32,7 +32,7 @@ struct OutputStream {
 
 // A byte source: the console input or the design file.
 struct InputStream {
-  static constexpr int capacity = 4096;
+  static constexpr int capacity = 65536;  // large blocks: a big design file in few reads
   int fd = -1;
   bool open = false;
   bool after_cr = false;  // the last line ended with CR: one LF or FF right after it belongs to it
@@ -69,6 +69,17 @@ struct Streams {
 // Binds the console to the given descriptors (standard input and output in the programs).
 void setup_streams(Streams& streams, int console_in_fd, int console_out_fd);
 
+// Binds a stream to an open descriptor, at the start of its bytes.
+void attach_stream(InputStream& stream, int fd);
+void attach_stream(OutputStream& stream, int fd);
+
+// Closes a stream's descriptor. An output file's last block is written first,
+// its free bytes filled with one Ctrl-Z and NULs (a full block gets no Ctrl-Z, a
+// file that received nothing stays empty). False when the stream was not open
+// or that write was refused.
+bool close_stream(InputStream& stream);
+bool close_stream(OutputStream& stream);
+
 OutputStream& report_output(Streams& streams);
 
 // One output operation. Build a layout left to right, then finish it with end()
@@ -96,11 +107,6 @@ class Out {
 // Writes buffered console output to its descriptor.
 void flush_console(Streams& streams);
 
-// Writes the output file's last block, its free bytes filled with one Ctrl-Z and
-// NULs (a full block gets no Ctrl-Z, a file that received nothing stays empty).
-// False when the write is refused.
-bool write_last_block(OutputStream& file);
-
 // One progress dot on the console: " ." without a line end, flushed at once.
 void write_progress_dot(Streams& streams);
 
@@ -116,7 +122,9 @@ enum class LineRead { line, end_of_file };
 LineRead read_design_line(Streams& streams, char* dest, int width);
 
 // Error reports of the record layer. Each writes its report to the console, closes
-// an open output file as at quitting (so that reports already written survive) and
-// ends the program.
+// an open output file as at quitting (so that reports already written survive),
+// follows with the write-error report when that close is refused, and ends the
+// program. A console that refuses a write ends the program silently, the output
+// file closed the same way.
 [[noreturn]] void fail_end_of_design_file(Streams& streams);
 [[noreturn]] void fail_write_output_file(Streams& streams);

@@ -1,12 +1,11 @@
 #include "control/driver.h"
 
-#include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 #include "compiler/equations.h"
 #include "control/files.h"
 #include "control/loader.h"
+#include "control/platform.h"
 #include "control/program_end.h"
 #include "frontend/part_type.h"
 #include "frontend/pin_list.h"
@@ -139,12 +138,10 @@ void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run)
 }
 
 int run_program(const DeviceProfile& device) {
-  // A console that has gone away makes a write fail, which ends the run quietly
-  // with status 0, instead of killing the program.
-  std::signal(SIGPIPE, SIG_IGN);
+  prepare_standard_streams();
   static Streams streams;
   static RunState run;
-  setup_streams(streams, STDIN_FILENO, STDOUT_FILENO);
+  setup_streams(streams, standard_input, standard_output);
   run_assembler(device, streams, run);
   return 0;
 }

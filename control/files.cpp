@@ -1,10 +1,8 @@
 #include "control/files.h"
 
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "control/platform.h"
 
 namespace {
 
@@ -22,26 +20,29 @@ bool same_ignoring_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-// The directory entry that a name designates: exact spelling first, else the
-// first case-insensitive match in byte order. False when there is none.
-bool find_entry(const FileName& name, char (&entry)[256]) {
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return false;
+// A search of the working directory for the entry that a name designates: its
+// exact spelling first, else the first case-insensitive match in byte order.
+struct EntrySearch {
+  const char* name;
+  char (&entry)[256];
   bool found = false;
-  while (dirent* e = ::readdir(dir)) {
-    if (!same_ignoring_case(e->d_name, name.text)) continue;
-    if (std::strcmp(e->d_name, name.text) == 0) {
-      std::strcpy(entry, e->d_name);
-      found = true;
-      break;
-    }
-    if (!found || std::strcmp(e->d_name, entry) < 0) {
-      std::strcpy(entry, e->d_name);
-      found = true;
-    }
+  bool exact = false;
+};
+
+void consider_entry(const char* candidate, void* context) {
+  EntrySearch& search = *static_cast<EntrySearch*>(context);
+  if (search.exact || !same_ignoring_case(candidate, search.name)) return;
+  search.exact = std::strcmp(candidate, search.name) == 0;
+  if (search.exact || !search.found || std::strcmp(candidate, search.entry) < 0) {
+    std::strcpy(search.entry, candidate);
+    search.found = true;
   }
-  ::closedir(dir);
-  return found;
+}
+
+// The directory entry that a name designates; false when there is none.
+bool find_entry(const FileName& name, char (&entry)[256]) {
+  EntrySearch search{name.text, entry};
+  return list_working_directory(consider_entry, &search) && search.found;
 }
 
 }  // namespace
@@ -72,23 +73,13 @@ int open_design_file(Streams& streams, const char typed[20]) {
   FileName name = parse_file_name(typed);
   char entry[256];
   if (name.length == 0 || !find_entry(name, entry)) return 1;
-  // Without O_NONBLOCK a FIFO would hang the open; a regular file ignores the flag.
-  int fd = ::open(entry, O_RDONLY | O_NONBLOCK);
+  FileIdentity identity;
+  int fd = open_regular_file(entry, identity);
   if (fd < 0) return 1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return 1;
-  }
-  InputStream& in = streams.design_file;
-  in.fd = fd;
-  in.open = true;
-  in.after_cr = false;
-  in.at_end = false;
-  in.pos = in.len = 0;
+  attach_stream(streams.design_file, fd);
   std::strcpy(streams.design_identity.entry_name, entry);
-  streams.design_identity.device = st.st_dev;
-  streams.design_identity.inode = st.st_ino;
+  streams.design_identity.device = identity.device;
+  streams.design_identity.inode = identity.inode;
   return 0;
 }
 
@@ -99,35 +90,24 @@ int create_output_file(Streams& streams, const char typed[20]) {
   if (find_entry(name, entry)) {
     const OpenFileIdentity& design = streams.design_identity;
     if (std::strcmp(entry, design.entry_name) == 0) return 1;
-    struct stat st;
-    if (::stat(entry, &st) == 0) {
-      if (S_ISDIR(st.st_mode)) return 1;
-      if (st.st_dev == design.device && st.st_ino == design.inode) return 1;
+    FileIdentity identity;
+    bool directory = false;
+    if (identify_entry(entry, identity, directory)) {
+      if (directory) return 1;
+      if (identity.device == design.device && identity.inode == design.inode) return 1;
     }
-    ::unlink(entry);
+    // A delete the system refuses leaves the old entry standing, and whatever it
+    // is (a link, a FIFO) must not receive the reports.
+    if (!remove_entry(entry)) return 1;
   }
-  int fd = ::open(name.text, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // Created exclusively and never through a link: a name that exists again at
+  // this moment fails the same way.
+  int fd = create_new_file(name.text);
   if (fd < 0) return 1;
-  OutputStream& out = streams.output_file;
-  out.fd = fd;
-  out.open = true;
-  out.used = 0;
+  attach_stream(streams.output_file, fd);
   return 0;
 }
 
-int close_file(InputStream& stream) {
-  if (!stream.open) return 1;
-  ::close(stream.fd);
-  stream.open = false;
-  stream.fd = -1;
-  return 0;
-}
+int close_file(InputStream& stream) { return close_stream(stream) ? 0 : 1; }
 
-int close_file(OutputStream& stream) {
-  if (!stream.open) return 1;
-  int status = write_last_block(stream) ? 0 : 1;
-  ::close(stream.fd);
-  stream.open = false;
-  stream.fd = -1;
-  return status;
-}
+int close_file(OutputStream& stream) { return close_stream(stream) ? 0 : 1; }

@@ -1,5 +1,8 @@
 #include "frontend/scanner.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -28,6 +31,17 @@ void end_of_text(const DesignText& text, ScanCursor& cursor, ScanFlags& flags) {
 bool ends_symbol(const ScanFlags& f) {
   return f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal;
 }
+
+// Plain characters: none of blank, TAB, ';', ':' and the operators, so that a
+// step onto one sets no mark.
+constexpr std::array<bool, 256> plain_characters = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  for (unsigned char c : {' ', '\t', ';', ':', '+', '(', '*', '/', '=', ')'}) plain[c] = false;
+  return plain;
+}();
+
+bool is_plain(char c) { return plain_characters[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -91,12 +105,28 @@ bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   entry.polarity = !flags.slash;
   if (flags.slash) scan_next(text, cursor, flags, combinatorial);
   bool from_text = !cursor.ended;
-  std::memset(entry.name, ' ', sizeof entry.name);
+  // The last 8 characters, right-aligned: each new one enters at the top byte
+  // (name[7] on a little-endian machine) and pushes the others down.
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t name = 0x2020202020202020ULL;
+  auto take = [&name](char c) { name = (name >> 8) | (uint64_t{static_cast<unsigned char>(c)} << 56); };
   do {
-    std::memmove(entry.name, entry.name + 1, sizeof entry.name - 1);
-    entry.name[7] = current_char(text, cursor);
+    take(current_char(text, cursor));
+    // Steps onto plain characters of the same line only move on and clear the marks.
+    if (!cursor.ended) {
+      const char* line = stored_line(text, cursor.line);
+      int length = text.line_length[cursor.line];
+      int column = cursor.column;
+      while (column < length && is_plain(line[column])) take(line[column++]);
+      if (column != cursor.column) {
+        cursor.column = column;
+        flags = ScanFlags{};
+        combinatorial = true;
+      }
+    }
     scan_next(text, cursor, flags, combinatorial);
   } while (!ends_symbol(flags));
+  std::memcpy(entry.name, &name, sizeof entry.name);
   return from_text;
 }
 

@@ -1,61 +1,7 @@
-// Feeds arbitrary bytes as a design file through loading, the part-type check,
-// the pin list, the compiler and every report, for both devices. The part type
-// is forced to the device's own for half of the inputs so that the later stages
-// are reached. Any crash, sanitizer report or hang is a fault.
-#include <cstdint>
-#include <fcntl.h>
-#include <memory>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include "control/driver.h"
-#include "control/program_end.h"
-#include "reports/echo.h"
-#include "reports/fuse_plot.h"
-#include "reports/jedec.h"
-#include "reports/pinout.h"
-
-namespace {
-
-void run_design(const DeviceProfile& device, Streams& streams, RunState& run) {
-  prepare_design(device, streams, run);
-  echo_design(streams, run.header, run.text);
-  draw_pinout(device, streams, run.header, run.text);
-  plot_fuses(device, streams, run.header, run.fuses);
-  write_jedec(device, streams, run.header, run.fuses);
-}
-
-}  // namespace
+// libFuzzer entry for design files; see design_input.h.
+#include "fuzz/design_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  const DeviceProfile& device = (data[0] & 1) ? zedrax84_profile() : zedrax40_profile();
-  bool force_part_type = (data[0] & 2) != 0;
-  ++data;
-  --size;
-
-  int design_fd = ::memfd_create("design", 0);
-  if (force_part_type && size >= 8) {
-    (void)!::write(design_fd, data, 3);
-    (void)!::write(design_fd, device.part_type, 5);
-    (void)!::write(design_fd, data + 8, size - 8);
-  } else {
-    (void)!::write(design_fd, data, size);
-  }
-  ::lseek(design_fd, 0, SEEK_SET);
-  int null_fd = ::open("/dev/null", O_WRONLY);
-
-  auto streams = std::make_unique<Streams>();
-  auto run = std::make_unique<RunState>();
-  setup_streams(*streams, -1, null_fd);
-  streams->design_file.fd = design_fd;
-  streams->design_file.open = true;
-  try {
-    run_design(device, *streams, *run);
-    flush_console(*streams);
-  } catch (const ProgramEnd&) {
-  }
-  ::close(design_fd);
-  ::close(null_fd);
+  run_design_input(data, size);
   return 0;
 }

@@ -1,5 +1,9 @@
 #include "reports/fuse_plot.h"
 
+#include <algorithm>
+
+#include "reports/cell_glyphs.h"
+
 namespace {
 
 constexpr int rows_per_block = 16;
@@ -19,25 +23,63 @@ void block_dot(Streams& streams) {
   if (streams.report_to_file) write_progress_dot(streams);
 }
 
-void steering_cells(Out& out, const FuseMap& map, int row) {
-  out.ch(plot_char(map.steering[row][1])).ch(plot_char(map.steering[row][2]));
-}
-
 void polarity_cells(Out& out, const DeviceProfile& device, const FuseMap& map) {
   for (int i = 0; i < device.output_count; ++i) out.ch(plot_char(map.output_polarity[device.report_order[i]]));
 }
 
 void bypass_cell(Out& out, const FuseMap& map, int set) { out.ch(plot_char(map.output_sets[set].bypass)); }
 
+constexpr CellGlyphs plot_glyphs = make_cell_glyphs('X', '-');
+
+// Appends the row's two steering cells; returns the new length.
+int add_steering(char* text, int length, const FuseMap& map, int row) {
+  text[length++] = plot_char(map.steering[row][1]);
+  text[length++] = plot_char(map.steering[row][2]);
+  return length;
+}
+
+// One array row of a layout, from the row's cells.
+using RowWriter = void (*)(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells);
+
 // Row number, then the 64 array cells in groups of 8, then the steering cells.
-void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row) {
-  out.integer(row - 1, 4);
-  for (int column = 1; column <= device.columns; ++column) {
-    if ((column - 1) % 8 == 0) out.ch(' ');
-    out.ch(plot_char(and_cell(device, map, column, row)));
+void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
+  char text[max_columns / 8 * 9 + 4];
+  int groups = std::min(device.columns, max_columns) / 8;  // bounded for the compiler, which cannot see that the profile fits the buffer
+  for (int k = 0; k < groups; ++k) {
+    text[9 * k] = ' ';
+    write_cell_glyphs(plot_glyphs, &cells[k], 8, text + 9 * k + 1);
   }
-  out.blanks(2);
-  steering_cells(out, map, row);
+  int length = 9 * groups;
+  text[length++] = ' ';
+  text[length++] = ' ';
+  length = add_steering(text, length, map, row);
+  out.integer(row - 1, 4).chars(text, length);
+}
+
+// All 128 array cells side by side, then the steering cells.
+void wide_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
+  char text[max_columns + 4];
+  text[0] = ' ';
+  write_cell_glyphs(plot_glyphs, cells, device.columns, text + 1);
+  text[device.columns + 1] = ' ';
+  out.chars(text, add_steering(text, device.columns + 2, map, row));
+}
+
+// The array rows in blocks of 16, one output operation (and one dot) each, then a blank record.
+void plot_rows(const DeviceProfile& device, Streams& streams, const FuseMap& map, RowWriter write_row) {
+  OutputStream& report = report_output(streams);
+  RowCells cells[max_rows];
+  read_and_rows(device, map, 1, device.rows, cells);
+  for (int first = 1; first <= device.rows; first += rows_per_block) {
+    block_dot(streams);
+    Out out(report);
+    for (int row = first; row < first + rows_per_block; ++row) {
+      write_row(out, device, map, row, cells[row - 1]);
+      out.next();
+    }
+    out.end();
+  }
+  Out(report).text(" ").end();
 }
 
 // The 40-pin layout: numbered rows, grouped columns under a two-line ruler.
@@ -61,16 +103,7 @@ void plot_grouped(const DeviceProfile& device, Streams& streams, const DesignHea
       .blanks(2)
       .text("01")
       .end();
-  for (int first = 1; first <= device.rows; first += rows_per_block) {
-    block_dot(streams);
-    Out out(report);
-    for (int row = first; row < first + rows_per_block; ++row) {
-      grouped_row(out, device, map, row);
-      out.next();
-    }
-    out.end();
-  }
-  Out(report).text(" ").end();
+  plot_rows(device, streams, map, grouped_row);
 
   // The heading spells each output pin's number downwards: tens digit (blank for 0), then units.
   Out heading(report);
@@ -79,7 +112,9 @@ void plot_grouped(const DeviceProfile& device, Streams& streams, const DesignHea
     int tens = device.report_order[i] / 10;
     heading.ch(tens == 0 ? ' ' : static_cast<char>('0' + tens));
   }
-  heading.next().blanks(18).text("7890123478901234").end();
+  heading.next().blanks(18);
+  for (int i = 0; i < device.output_count; ++i) heading.ch(static_cast<char>('0' + device.report_order[i] % 10));
+  heading.end();
 
   Out polarity(report);
   polarity.next().blanks(18);
@@ -110,19 +145,7 @@ void plot_wide(const DeviceProfile& device, Streams& streams, const DesignHeader
   for (int i = 0; i < 12; ++i) top.text("0123456789");
   top.text("01234567").blanks(1).text("01").next().end();
 
-  for (int first = 1; first <= device.rows; first += rows_per_block) {
-    block_dot(streams);
-    Out out(report);
-    for (int row = first; row < first + rows_per_block; ++row) {
-      out.text(" ");
-      for (int column = 1; column <= device.columns; ++column) out.ch(plot_char(and_cell(device, map, column, row)));
-      out.blanks(1);
-      steering_cells(out, map, row);
-      out.next();
-    }
-    out.end();
-  }
-  Out(report).text(" ").end();
+  plot_rows(device, streams, map, wide_row);
 
   Out(report)
       .next()

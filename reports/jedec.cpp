@@ -1,10 +1,16 @@
 #include "reports/jedec.h"
 
+#include <cstring>
+
+#include "reports/cell_glyphs.h"
+
 namespace {
 
 constexpr int fuses_per_array_line = 64;
 constexpr int rows_per_steering_line = 16;
 constexpr int max_fuses_per_line = 64;
+
+constexpr CellGlyphs fuse_glyphs = make_cell_glyphs('0', '1');
 
 // One fuse line being assembled: its first fuse's address and its fuse characters.
 struct FuseLine {
@@ -12,6 +18,11 @@ struct FuseLine {
   int count = 0;
   char fuses[max_fuses_per_line];
   void add(bool blown) { fuses[count++] = blown ? '1' : '0'; }
+  // A whole line of array cells, eight to a byte, into an empty line.
+  void add_cells(const uint8_t* bytes) {
+    write_cell_glyphs(fuse_glyphs, bytes, fuses_per_array_line, fuses);
+    count = fuses_per_array_line;
+  }
 };
 
 // The address zero-filled to the device's digit count, most significant digit first.
@@ -25,9 +36,13 @@ void format_fuse_address(long address, int digits, char* out) {
 // Writes " L", the address, a blank, the fuses and "*" as one record, and moves
 // the address on past the line's fuses.
 void write_fuse_line(const DeviceProfile& device, OutputStream& jedec, FuseLine& line) {
-  char digits[8];
-  format_fuse_address(line.address, device.jedec_address_digits, digits);
-  Out(jedec).text(" L").chars(digits, device.jedec_address_digits).ch(' ').chars(line.fuses, line.count).ch('*').end();
+  char record[2 + 8 + 1 + max_fuses_per_line + 1] = {' ', 'L'};
+  int digits = device.jedec_address_digits;
+  format_fuse_address(line.address, digits, record + 2);
+  record[2 + digits] = ' ';
+  std::memcpy(record + 3 + digits, line.fuses, static_cast<size_t>(line.count));
+  record[3 + digits + line.count] = '*';
+  Out(jedec).chars(record, 4 + digits + line.count).end();
   line.address += line.count;
   line.count = 0;
 }
@@ -44,12 +59,14 @@ void write_header(const DeviceProfile& device, OutputStream& jedec, const Design
 
 void write_and_array(const DeviceProfile& device, Streams& streams, const FuseMap& map, FuseLine& line) {
   OutputStream& jedec = report_output(streams);
+  RowCells cells[max_rows];
+  read_and_rows(device, map, 1, device.rows, cells);
   for (int row = 1; row <= device.rows; ++row) {
     // On the console the file itself shows the progress; in a file one dot per row does.
     if (streams.report_to_file) write_progress_dot(streams);
-    for (int column = 1; column <= device.columns; ++column) {
-      line.add(and_cell(device, map, column, row));
-      if (column % fuses_per_array_line == 0) write_fuse_line(device, jedec, line);
+    for (int first = 0; first < device.columns; first += fuses_per_array_line) {
+      line.add_cells(cells[row - 1] + first / 8);
+      write_fuse_line(device, jedec, line);
     }
   }
 }

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "control/files.h"
 
@@ -159,6 +161,54 @@ TEST_F(FilesInDirectory, OutputFileNeverReplacesTheDesignFileOrADirectory) {
   struct stat st;
   EXPECT_TRUE(::stat(dir.file("SUB").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
   EXPECT_EQ(first_line(), "VQL57K09");  // the design file is still open for reading
+}
+
+TEST_F(FilesInDirectory, ARefusedDeleteFailsTheCreateAndWritesNothing) {
+  // In a directory where entries cannot be deleted, whatever stands under the
+  // name stays as it is and receives nothing: a link to a writable file, a FIFO
+  // with no reader, an ordinary file.
+  write_file(dir.file("TARGET"), "");
+  ::chmod(dir.file("TARGET").c_str(), 0666);
+  ASSERT_EQ(::symlink("TARGET", dir.file("LINK.LST").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("PIPE.LST").c_str(), 0666), 0);
+  ::chmod(dir.file("PIPE.LST").c_str(), 0666);
+  write_file(dir.file("OLD.LST"), "old");
+  ::chmod(dir.file("OLD.LST").c_str(), 0666);
+  ::chmod(dir.path().c_str(), 0555);
+  std::optional<int> failures = run_unprivileged([this] {
+    int failed = 0;
+    for (const char* name : {"LINK.LST", "PIPE.LST", "OLD.LST"}) {
+      if (create_output(name) != 1 || streams->output_file.open) ++failed;
+    }
+    return failed;
+  });
+  ::chmod(dir.path().c_str(), 0700);
+  if (!failures) GTEST_SKIP() << "no unprivileged process can be had here, so no delete can be refused";
+  EXPECT_EQ(*failures, 0);
+  EXPECT_EQ(read_file(dir.file("TARGET")), "");
+  EXPECT_EQ(read_file(dir.file("OLD.LST")), "old");
+  struct stat st;
+  EXPECT_TRUE(::lstat(dir.file("LINK.LST").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+  EXPECT_TRUE(::lstat(dir.file("PIPE.LST").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+TEST_F(FilesInDirectory, ALinkPlantedDuringTheCreateIsNeverWrittenThrough) {
+  write_file(dir.file("TARGET"), "");
+  std::atomic<bool> done{false};
+  std::thread planter([&] {
+    while (!done) ::symlink("TARGET", dir.file("OUT.LST").c_str());
+  });
+  int created = 0;
+  for (int i = 0; i < 400; ++i) {
+    if (create_output("OUT.LST") != 0) continue;
+    ++created;
+    Out(streams->output_file).text(" REPORT").end();
+    close_file(streams->output_file);
+  }
+  done = true;
+  planter.join();
+  EXPECT_EQ(read_file(dir.file("TARGET")), "");
+  EXPECT_GT(created, 0);
 }
 
 TEST_F(FilesInDirectory, UnusableNamesCreateNothing) {

@@ -27,8 +27,7 @@ struct Loader {
     int out_fd = ::open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     auto streams = std::make_unique<Streams>();
     setup_streams(*streams, -1, out_fd);
-    streams->design_file.fd = in_fd;
-    streams->design_file.open = true;
+    attach_stream(streams->design_file, in_fd);
     ended = false;
     try {
       load_design(device, *streams, header, *text);
@@ -36,7 +35,7 @@ struct Loader {
       ended = true;
     }
     flush_console(*streams);
-    ::close(in_fd);
+    close_stream(streams->design_file);
     ::close(out_fd);
     return read_file(dir.file("screen"));
   }

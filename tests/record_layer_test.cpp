@@ -116,7 +116,7 @@ TEST(RecordLayer, ConsoleIsFlushedAtEveryDotAndBeforeEveryRead) {
   // The prompt must be on the screen while the read waits for its answer.
   int typed[2];
   ASSERT_EQ(::pipe(typed), 0);
-  console.streams->console_in.fd = typed[0];
+  attach_stream(console.streams->console_in, typed[0]);
   Out(console.streams->console_out).next().text(" ?: ").stay();
   char answer[20];
   std::thread reader([&] { read_console_line(*console.streams, answer, 20); });
@@ -141,8 +141,7 @@ std::vector<std::string> design_lines(const std::string& bytes, int width = 80) 
   Console console(dir);
   write_file(dir.file("design"), bytes);
   InputStream& in = console.streams->design_file;
-  in.fd = ::open(dir.file("design").c_str(), O_RDONLY);
-  in.open = true;
+  attach_stream(in, ::open(dir.file("design").c_str(), O_RDONLY));
   std::vector<std::string> lines;
   std::vector<char> line(static_cast<size_t>(width));
   while (read_design_line(*console.streams, line.data(), width) == LineRead::line) {
@@ -150,7 +149,7 @@ std::vector<std::string> design_lines(const std::string& bytes, int width = 80) 
     text.erase(text.find_last_not_of(' ') + 1);
     lines.push_back(text);
   }
-  ::close(in.fd);
+  close_stream(in);
   return lines;
 }
 
@@ -191,12 +190,11 @@ TEST(RecordLayer, DesignLineIsCutToItsFieldsAndBlankFilled) {
   Console console(dir);
   write_file(dir.file("design"), "AB\r\n");
   InputStream& in = console.streams->design_file;
-  in.fd = ::open(dir.file("design").c_str(), O_RDONLY);
-  in.open = true;
+  attach_stream(in, ::open(dir.file("design").c_str(), O_RDONLY));
   char line[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
   ASSERT_EQ(read_design_line(*console.streams, line, 5), LineRead::line);
   EXPECT_EQ(std::string(line, 6), "AB   x");  // filled to its width, nothing beyond
-  ::close(in.fd);
+  close_stream(in);
 }
 
 // The answers read from the console holding `typed`, 20 characters each, and the screen.
@@ -257,7 +255,7 @@ TEST(RecordLayer, ReadErrorsEndTheProgramWithTheirReports) {
   TempDir dir;
   {
     Console console(dir);
-    console.streams->console_in.fd = console.out_fd;  // write-only: every read is refused
+    attach_stream(console.streams->console_in, console.out_fd);  // write-only: every read is refused
     char answer[20];
     EXPECT_TRUE(ends_program([&] { read_console_line(*console.streams, answer, 20); }));
     EXPECT_EQ(console.screen(), "\r\nREAD ERROR ON CONSOLE INPUT\r\n");
@@ -270,14 +268,43 @@ TEST(RecordLayer, ReadErrorsEndTheProgramWithTheirReports) {
     char name[21] = "OUT.LST             ";
     ASSERT_EQ(create_output_file(*console.streams, name), 0);
     Out(console.streams->output_file).text("1").end();
-    InputStream& in = console.streams->design_file;
-    in.fd = console.out_fd;
-    in.open = true;
+    attach_stream(console.streams->design_file, console.out_fd);
     char line[80];
     EXPECT_TRUE(ends_program([&] { read_design_line(*console.streams, line, 80); }));
     EXPECT_EQ(console.screen(), "\r\nREAD ERROR ON DESIGN FILE\r\n");
     EXPECT_FALSE(console.streams->output_file.open);
     EXPECT_EQ(read_file(dir.file("OUT.LST")), "\f\r\n\x1a" + std::string(124, '\0'));
+  }
+}
+
+TEST(RecordLayer, AnEarlyEndKeepsTheOutputFileOrSaysItIsShort) {
+  TempDir dir;
+  WorkingDirectory here(dir.path());
+  {
+    // The console goes away while a report is in the output file: the program
+    // ends silently, the file closed with its last block padded.
+    Console console(dir);
+    char name[21] = "OUT.LST             ";
+    ASSERT_EQ(create_output_file(*console.streams, name), 0);
+    Out(console.streams->output_file).text("1").end();
+    ::close(console.out_fd);
+    console.out_fd = ::open("/dev/full", O_WRONLY);
+    attach_stream(console.streams->console_out, console.out_fd);
+    Out(console.streams->console_out).text(" .").stay();
+    EXPECT_TRUE(ends_program([&] { flush_console(*console.streams); }));
+    EXPECT_FALSE(console.streams->output_file.open);
+    EXPECT_EQ(read_file(dir.file("OUT.LST")), "\f\r\n\x1a" + std::string(124, '\0'));
+  }
+  {
+    // The end of the console input with an output file whose close is refused:
+    // the end-of-file report, then the write-error report.
+    Console console(dir);
+    attach_stream(console.streams->output_file, ::open("/dev/full", O_WRONLY));
+    Out(console.streams->output_file).text("1").end();
+    char answer[20];
+    EXPECT_TRUE(ends_program([&] { read_console_line(*console.streams, answer, 20); }));
+    EXPECT_EQ(console.screen(), "\r\nEND OF FILE ON CONSOLE INPUT\r\n\r\nWRITE ERROR ON OUTPUT FILE\r\n");
+    EXPECT_FALSE(console.streams->output_file.open);
   }
 }
 
@@ -312,9 +339,8 @@ TEST(RecordLayer, RefusedWriteToTheOutputFileEndsTheProgramWithItsReport) {
     // The first full block is written when the 129th byte arrives.
     Console console(dir);
     OutputStream& file = console.streams->output_file;
-    file.fd = ::open("/dev/full", O_WRONLY);
+    attach_stream(file, ::open("/dev/full", O_WRONLY));
     ASSERT_GE(file.fd, 0);
-    file.open = true;
     for (int i = 0; i < 128; ++i) Out(file).text(" A").stay();
     EXPECT_TRUE(ends_program([&] { Out(file).text(" A").stay(); }));
     EXPECT_EQ(console.screen(), "\r\nWRITE ERROR ON OUTPUT FILE\r\n");
@@ -325,8 +351,7 @@ TEST(RecordLayer, RefusedWriteToTheOutputFileEndsTheProgramWithItsReport) {
     // A last block that cannot be written at close: the status says so.
     Console console(dir);
     OutputStream& file = console.streams->output_file;
-    file.fd = ::open("/dev/full", O_WRONLY);
-    file.open = true;
+    attach_stream(file, ::open("/dev/full", O_WRONLY));
     Out(file).text("1").end();
     EXPECT_EQ(close_file(file), 1);
     EXPECT_FALSE(file.open);

@@ -91,8 +91,8 @@ inline std::unique_ptr<GoldenCase> load_golden(const std::string& name) {
   ops >> word >> device_pins;
   c->device = device_pins == 40 ? &zedrax40_profile() : &zedrax84_profile();
   console_bytes([&](Streams& streams) {
-    streams.design_file.fd = ::open(golden_path(name, "design.vql").c_str(), O_RDONLY);
-    streams.design_file.open = streams.design_file.fd >= 0;
+    int fd = ::open(golden_path(name, "design.vql").c_str(), O_RDONLY);
+    if (fd >= 0) attach_stream(streams.design_file, fd);
     load_design(*c->device, streams, c->header, c->text);
     close_file(streams.design_file);
   });

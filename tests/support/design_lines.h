@@ -2,7 +2,6 @@
 // Design bodies for the front-end tests, as lines of text: stored directly into a
 // DesignText, or written as design-file lines.
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,10 +41,10 @@ inline std::string crlf_lines(const std::vector<std::string>& lines) {
 }
 
 // A symbol's 8-character name as the scanner stores it: right-aligned, blank-filled.
+// A longer symbol keeps its first 8 characters.
 inline std::string padded(const std::string& symbol) {
-  char name[9];
-  std::snprintf(name, sizeof name, "%8s", symbol.c_str());
-  return name;
+  if (symbol.size() >= 8) return symbol.substr(0, 8);
+  return std::string(8 - symbol.size(), ' ') + symbol;
 }
 
 inline bool ends_with(const std::string& s, const std::string& tail) {

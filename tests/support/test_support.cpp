@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,24 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::optional<int> run_unprivileged(const std::function<int()>& body) {
+  constexpr int cannot_drop = 125;
+  constexpr uid_t nobody = 65534;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+      ::_exit(cannot_drop);
+    }
+    ::alarm(20);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return std::nullopt;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (WEXITSTATUS(status) == cannot_drop) return std::nullopt;
+  return WEXITSTATUS(status);
+}
 
 namespace {
 
@@ -198,8 +217,8 @@ std::string run_session(const DeviceProfile& device, const std::string& dir, con
     auto streams = std::make_unique<Streams>();
     setup_streams(*streams, in_fd, out_fd);
     run_assembler(device, *streams, run);
-    if (streams->design_file.open) ::close(streams->design_file.fd);
-    if (streams->output_file.open) ::close(streams->output_file.fd);
+    close_stream(streams->design_file);
+    close_stream(streams->output_file);
   }
   std::filesystem::current_path(here);
   ::close(in_fd);

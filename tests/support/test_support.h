@@ -2,6 +2,7 @@
 // Helpers shared by the test files: temporary working directories, files as
 // bytes, and whole sessions run through the real programs or in-process.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,12 @@ class WorkingDirectory {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+
+// Runs `body` in a child process without privilege over files it does not own
+// (as the user "nobody" when the tests run as root) and returns its exit code,
+// 128 + the signal when it was killed (a child still running after 20 seconds
+// is), or nothing when no such process can be had here.
+std::optional<int> run_unprivileged(const std::function<int()>& body);
 
 // Runs a program in `dir` with `input` on its standard input (a pipe) and returns
 // everything it wrote to standard output. Fails the test if it does not exit with status 0.

@@ -1,0 +1,81 @@
+#include "bench/largest_design.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int line_limit = 76;
+
+std::string pin_name(int pin) { return std::string("P").append(std::to_string(pin)); }
+
+// The body of the design as lines: the pin list, then one registered equation of
+// 8 terms per output (so every pair holds 16), term t of the design having
+// `literals[t]` literals drawn in turn from the pins that own input columns.
+std::vector<std::string> design_lines(const DeviceProfile& device, const std::vector<int>& literals) {
+  std::vector<std::string> lines(1);
+  // A word that does not fit opens a new line, with its operator (blanks dropped) in front.
+  auto add = [&](const std::string& word, const std::string& before) {
+    if (lines.back().size() + before.size() + word.size() > line_limit) {
+      lines.emplace_back();
+      for (char c : before) {
+        if (c != ' ') lines.back() += c;
+      }
+    } else if (!lines.back().empty()) {
+      lines.back() += before;
+    }
+    lines.back() += word;
+  };
+  for (int pin = 1; pin <= device.pin_count; ++pin) add(pin_name(pin), " ");
+  std::vector<int> inputs;
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (owns_input_column(device, pin)) inputs.push_back(pin);
+  }
+  size_t next_input = 0;
+  int term = 0;
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (!is_output_pin(device, pin)) continue;
+    lines.emplace_back(pin_name(pin) + " :=");
+    for (int k = 0; k < rows_per_pair / 2; ++k, ++term) {
+      for (int i = 0; i < literals[term]; ++i) {
+        add(pin_name(inputs[next_input++ % inputs.size()]), i == 0 ? (k == 0 ? " " : " + ") : "*");
+      }
+    }
+  }
+  lines.emplace_back("FUNCTION TABLE");
+  return lines;
+}
+
+// Stored size: every line keeps its single blanks and gains one closing blank.
+int stored_size(const std::vector<std::string>& lines) {
+  int size = 0;
+  for (const std::string& line : lines) size += static_cast<int>(line.size()) + 1;
+  return size;
+}
+
+// Literal counts that fill the text as far as it goes: one more literal for each
+// term in turn while the design still fits.
+std::vector<int> largest_literal_counts(const DeviceProfile& device) {
+  int terms = device.output_count * rows_per_pair / 2;
+  std::vector<int> literals(terms, 1);
+  if (stored_size(design_lines(device, literals)) > largest_design_chars) {
+    std::fprintf(stderr, "largest design: even one literal per term does not fit\n");
+    std::exit(1);
+  }
+  for (int t = 0;; t = (t + 1) % terms) {
+    ++literals[t];
+    if (stored_size(design_lines(device, literals)) > largest_design_chars) {
+      --literals[t];
+      return literals;
+    }
+  }
+}
+
+}  // namespace
+
+std::string largest_design_file(const DeviceProfile& device) {
+  std::string file = std::string("VQL") + device.part_type + " BENCHMARK\r\nSECOND\r\nTHIRD\r\nFOURTH\r\n";
+  for (const std::string& line : design_lines(device, largest_literal_counts(device))) file += line + "\r\n";
+  return file;
+}

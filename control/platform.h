@@ -1,0 +1,49 @@
+#pragma once
+// The operating system under the programs: the only code that asks which system
+// it runs on. CMake builds exactly one of platform_posix.cpp and
+// platform_windows.cpp. Files are descriptors of the C runtime, always binary
+// (the bytes on Windows are the bytes on Linux); names are bytes, UTF-8 on Windows.
+
+// What tells two open files apart: device and inode, or volume serial number and
+// file index.
+struct FileIdentity {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+};
+
+// The descriptors of standard input and output, in POSIX and in the C runtime of Windows.
+constexpr int standard_input = 0;
+constexpr int standard_output = 1;
+
+// Standard input and output as the programs need them: binary, and a write to a
+// console that has gone away fails instead of ending the program.
+void prepare_standard_streams();
+
+bool is_terminal(int fd);
+
+// Calls visit(name, context) for each entry of the working directory, "." and ".."
+// included. False when the directory cannot be read.
+bool list_working_directory(void (*visit)(const char* name, void* context), void* context);
+
+// Opens an entry for reading when it is a regular file, without blocking on
+// anything else; -1 otherwise.
+int open_regular_file(const char* name, FileIdentity& identity);
+
+// The identity of the file an entry names, links followed. False when it cannot be
+// found; `directory` tells whether it is one.
+bool identify_entry(const char* name, FileIdentity& identity, bool& directory);
+
+// True when the entry is gone: deleted, or there was none. False when the system
+// refuses the delete.
+bool remove_entry(const char* name);
+
+// Creates a new, empty, ordinary file for writing, exclusively and never through a
+// link: -1 when the name exists, even as a dangling link, or cannot be created.
+int create_new_file(const char* name);
+
+// Reads or writes at most `count` bytes; the number moved, 0 at the end of input,
+// -1 on a refusal. An interrupted call is repeated.
+long read_some(int fd, void* bytes, int count);
+long write_some(int fd, const void* bytes, int count);
+
+void close_descriptor(int fd);

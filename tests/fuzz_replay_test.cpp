@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/design_input.h"
+#include "fuzz/dialogue_input.h"
+
+namespace {
+
+// The seeds of a fuzz target and the inputs that once found a fault in it
+// (kept under tests/fuzz_regressions/<kind>/).
+std::vector<std::filesystem::path> replay_inputs(const std::string& kind) {
+  std::vector<std::filesystem::path> inputs;
+  for (const std::string& dir : {std::string(ZEDRAX_SOURCE_DIR) + "/fuzz/corpus/" + kind,
+                                 std::string(ZEDRAX_SOURCE_DIR) + "/tests/fuzz_regressions/" + kind}) {
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) inputs.push_back(entry.path());
+  }
+  return inputs;
+}
+
+const uint8_t* bytes_of(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+
+// Under the sanitizer build a crash or a memory error is the failure; the
+// dialogue runner also checks what the session did to its directory.
+TEST(FuzzReplay, DesignInputs) {
+  std::vector<std::filesystem::path> inputs = replay_inputs("design");
+  EXPECT_FALSE(inputs.empty());
+  for (const auto& path : inputs) {
+    std::string input = read_file(path);
+    run_design_input(bytes_of(input), input.size());
+  }
+}
+
+TEST(FuzzReplay, DialogueInputs) {
+  std::vector<std::filesystem::path> inputs = replay_inputs("dialogue");
+  EXPECT_FALSE(inputs.empty());
+  for (const auto& path : inputs) {
+    std::string input = read_file(path);
+    EXPECT_EQ(run_dialogue_input(bytes_of(input), input.size()), "") << path;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Whole sessions of the built programs, compared byte for byte with the goldens.
+
+Runs the same sessions as the whole-session tests of the suite, with the same
+expected bytes (the report files under tests/golden, written by make_expected.py),
+but from outside: each program is started as a separate process in a scratch
+working directory, its console answers piped in. With --wine the programs are
+Windows .exe files run under wine64; without it they are the native programs,
+which proves the comparisons themselves.
+
+    run_goldens.py BUILD_DIR            # BUILD_DIR/zedrax40 and BUILD_DIR/zedrax84
+    run_goldens.py --wine BUILD_DIR     # BUILD_DIR/zedrax40.exe and ... under wine64
+
+Exit status 0 when every session gave the expected bytes, 1 otherwise.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GOLDEN = os.path.join(HERE, "..", "golden")
+
+# --- the console as the programs write it (record layer: a record's first character
+# is its carriage control, CR LF ends a record, an opening empty record is a lone LF;
+# every line read from a pipe is followed by LF) -----------------------------------
+
+LF = "\n"
+PAGE_EJECT = "\f\r\n"
+SOURCE_PROMPT = "\nWHAT IS THE SOURCE FILENAME (d:filename.ext) ?: "
+OUTPUT_PROMPT = "\nOUTPUT FILENAME - PRESS <ENTER> FOR NO OUTPUT FILE ?: "
+MENU = ("\r\nE=ECHO INPUT    O=PINOUT     P=PLOT \r\n"
+        "D=DOCUMENT      S=SIMULATE   T=TEST GENERATE\r\n"
+        "J=JEDEC FORMAT  C=CATALOG    Q=QUIT\r\n"
+        "\nENTER OPERATION CODE: ")
+RESTART = "RESTART ZEDRAX (Y/N) ?: "
+DISK_ERROR = "\nDISK I/O ERROR - MAYBE WRONG FILENAME ???\r\n"
+
+
+def banner(pins):
+    return f"\nKORVANE {pins} PIN ZEDRAX (tm) VERSION 1.8C\r\nCOPYRIGHT (C) KORVANE\r\n"
+
+
+def padded(text):
+    """The output file as closed: its last 128-byte block filled with Ctrl-Z and NULs."""
+    if len(text) % 128:
+        text += "\x1a"
+        text += "\0" * ((128 - len(text) % 128) % 128)
+    return text
+
+
+def session_file(reports):
+    """A session's output file: a page eject before each report and one for Q."""
+    return padded("".join(PAGE_EJECT + r for r in reports) + PAGE_EJECT)
+
+
+def after_answer(console, k):
+    """What the console shows between the k-th menu answer (from 1) and the next menu."""
+    prompt = "ENTER OPERATION CODE: \n"
+    at = 0
+    for _ in range(k):
+        at = console.find(prompt, at)
+        if at < 0:
+            return f"<no answer {k}>"
+        at += len(prompt)
+    menu = console.find(MENU[:15], at)
+    return "<no menu after answer>" if menu < 0 else console[at:menu]
+
+
+def expected(case, name):
+    with open(os.path.join(GOLDEN, case, name), "rb") as f:
+        return f.read().decode("latin-1")
+
+
+# --- running a program --------------------------------------------------------------
+
+class Programs:
+    def __init__(self, build_dir, wine):
+        suffix = ".exe" if wine else ""
+        self.binary = {pins: os.path.join(os.path.abspath(build_dir), f"zedrax{pins}{suffix}") for pins in (40, 84)}
+        self.prefix = [wine] if wine else []
+        self.windows = wine is not None
+
+    def run(self, pins, files, answers, closed_console=False):
+        """Runs a session in a scratch directory holding `files`; returns the console
+        bytes, the directory's files afterwards and the exit status. A closed console
+        is a pipe whose reading end is already closed."""
+        with tempfile.TemporaryDirectory() as work:
+            for name, content in files.items():
+                if content is None:
+                    os.mkdir(os.path.join(work, name))
+                else:
+                    with open(os.path.join(work, name), "wb") as f:
+                        f.write(content.encode("latin-1"))
+            console = subprocess.PIPE
+            if closed_console:
+                reading, console = os.pipe()
+                os.close(reading)
+            done = subprocess.run(self.prefix + [self.binary[pins]], cwd=work, input=answers.encode("latin-1"),
+                                  stdout=console, stderr=subprocess.DEVNULL, timeout=60)
+            if closed_console:
+                os.close(console)
+            after = {}
+            for name in sorted(os.listdir(work)):
+                path = os.path.join(work, name)
+                if os.path.isdir(path):
+                    after[name] = None
+                else:
+                    with open(path, "rb") as f:
+                        after[name] = f.read().decode("latin-1")
+            return (done.stdout or b"").decode("latin-1"), after, done.returncode
+
+
+class Check:
+    def __init__(self):
+        self.failures = 0
+        self.count = 0
+
+    def equal(self, what, got, want):
+        self.count += 1
+        if got != want:
+            self.failures += 1
+            at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+            print(f"FAIL {what}: {len(got)} bytes, expected {len(want)}; first difference at byte {at}:"
+                  f" got {got[at:at + 40]!r}, expected {want[at:at + 40]!r}")
+
+
+def golden_session(programs, check, case, letters, with_file):
+    """The case's design through the program: the letters at the menu, then Q and N."""
+    pins = 40 if case[1] == "4" else 84
+    answers = "design.vql\n" + ("REPORT.LST\n" if with_file else "\n") + "".join(l + "\n" for l in letters) + "Q\nN\n"
+    console, files, status = programs.run(pins, {"design.vql": expected(case, "design.vql")}, answers)
+    what = f"{case} {letters} {'to REPORT.LST' if with_file else 'on the console'}"
+    check.equal(what + ": exit status", str(status), "0")
+    check.equal(what + ": opening", console[:len(banner(pins)) + len(SOURCE_PROMPT) + 1],
+                banner(pins) + SOURCE_PROMPT + LF)
+    check.equal(what + ": ending", console[-len(MENU + LF + RESTART + LF):], MENU + LF + RESTART + LF)
+    check.equal(what + ": design file", files.get("design.vql"), expected(case, "design.vql"))
+    return what, console, files.get("REPORT.LST")
+
+
+SESSION_CASES = ["z40_empty", "z84_empty", "s40_compiled", "s84_compiled"]
+# Report letter, its golden file and its progress dots on the console (40 pins, 84 pins).
+REPORTS = [("E", "echo.out", 0, 0), ("O", "pinout.out", 0, 0), ("P", "plot.out", 8, 16), ("J", "jedec.out", 128, 256)]
+
+
+def check_reports(programs, check):
+    """Each report, to the output file (the console shows its dots) and on the console."""
+    for case in SESSION_CASES:
+        forty = case[1] == "4"
+        for letter, golden, dots40, dots84 in REPORTS:
+            report = expected(case, golden)
+            what, console, file = golden_session(programs, check, case, letter, True)
+            check.equal(what + ": output file", file, session_file([report]))
+            check.equal(what + ": console", after_answer(console, 1), "." * (dots40 if forty else dots84))
+            what, console, _ = golden_session(programs, check, case, letter, False)
+            check.equal(what + ": console", after_answer(console, 1), report)
+
+
+def check_compiled_repeats(programs, check):
+    """A compiled design through every report, the plot and the JEDEC file twice."""
+    for case in ["s40_compiled", "s84_compiled"]:
+        echo, pinout, plot, jedec = (expected(case, g) for _, g, _, _ in REPORTS)
+        rows = 128 if case[1] == "4" else 256
+        what, console, file = golden_session(programs, check, case, "EOPJPJ", True)
+        check.equal(what + ": output file", file, session_file([echo, pinout, plot, jedec, plot, jedec]))
+        dots = ["", "", "." * (rows // 16), "." * rows, "." * (rows // 16), "." * rows]
+        for k, want in enumerate(dots, 1):
+            check.equal(f"{what}: console after answer {k}", after_answer(console, k), want)
+
+
+def check_names_and_console(programs, check):
+    """The names the working directory is searched for: any case, the design file
+    protected, an output file replaced under the name as typed, directories refused;
+    and the console gone."""
+    for pins in (40, 84):
+        design = expected(f"z{pins}_empty", "design.vql")
+        opening = banner(pins) + SOURCE_PROMPT + LF
+        refused = opening + OUTPUT_PROMPT + LF + DISK_ERROR + RESTART + LF
+        cases = [
+            # (what, files before, answers, console expected or None for a full session, files after)
+            ("design name in another case", {"design.vql": design}, "DESIGN.VQL\nOUT.LST\nQ\nN\n", None,
+             {"design.vql": design, "OUT.LST": session_file([])}),
+            ("output file replaced, name as typed", {"design.vql": design, "OLD.LST": "old"},
+             "design.vql\nold.lst\nQ\nN\n", None, {"design.vql": design, "old.lst": session_file([])}),
+            ("missing design file", {"design.vql": design}, "NOPE.VQL\nN\n", opening + DISK_ERROR + RESTART + LF,
+             {"design.vql": design}),
+            ("output naming the design file", {"design.vql": design}, "design.vql\nb:Design.Vql\nN\n", refused,
+             {"design.vql": design}),
+            ("a directory as output file", {"design.vql": design, "SUBDIR": None}, "design.vql\nsubdir\nN\n",
+             refused, {"design.vql": design, "SUBDIR": None}),
+        ]
+        if programs.windows:
+            # Device names answer in every directory on Windows; none is an output file.
+            cases += [(f"the device {device} as output file", {"design.vql": design}, f"design.vql\n{device}\nN\n",
+                       refused, {"design.vql": design}) for device in ("NUL", "con", "COM1", "lpt1.lst")]
+        for what, before, answers, want, after in cases:
+            console, files, status = programs.run(pins, before, answers)
+            what = f"zedrax{pins} {what}"
+            check.equal(what + ": exit status", str(status), "0")
+            if want is None:
+                check.equal(what + ": ending", console[-len(MENU + LF + RESTART + LF):], MENU + LF + RESTART + LF)
+            else:
+                check.equal(what + ": console", console, want)
+            check.equal(what + ": files", repr(sorted(files.items())), repr(sorted(after.items())))
+        # A console that has gone away ends the run quietly at the first prompt.
+        console, files, status = programs.run(pins, {"design.vql": design}, "design.vql\nOUT.LST\nQ\nN\n", True)
+        check.equal(f"zedrax{pins} closed console: exit status", str(status), "0")
+        check.equal(f"zedrax{pins} closed console: files", repr(sorted(files)), repr(["design.vql"]))
+
+
+# --- wine -------------------------------------------------------------------------
+
+def find_tool(name, fallback):
+    return shutil.which(name) or (fallback if os.access(fallback, os.X_OK) else None)
+
+
+def start_wine(build_dir):
+    """Readies a wine prefix in the build directory and keeps its server running, so
+    that each program starts in a fraction of a second; returns wine64 and the
+    wineserver to stop at the end (None when it was running already)."""
+    wine = find_tool("wine64", "/usr/lib/wine/wine64") or shutil.which("wine")
+    server = find_tool("wineserver", "/usr/lib/wine/wineserver64")
+    if wine is None or server is None:
+        sys.exit("wine64 and wineserver are needed for --wine")
+    os.environ["WINEDEBUG"] = "-all"
+    os.environ.setdefault("WINEPREFIX", os.path.join(os.path.abspath(build_dir), "wineprefix"))
+    os.makedirs(os.environ["WINEPREFIX"], exist_ok=True)
+    started = time.monotonic()
+    # A server that already runs for this prefix (exit status 2) is used as it is, and left running.
+    if subprocess.run([server, "-p"]).returncode != 0:
+        server = None
+    subprocess.run([wine, "wineboot.exe", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    print(f"wine prefix {os.environ['WINEPREFIX']} ready in {time.monotonic() - started:.1f} s")
+    return wine, server
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build_dir")
+    parser.add_argument("--wine", action="store_true", help="run the .exe files under wine64")
+    args = parser.parse_args()
+    wine = server = None
+    if args.wine:
+        wine, server = start_wine(args.build_dir)
+    programs = Programs(args.build_dir, wine)
+    check = Check()
+    started = time.monotonic()
+    try:
+        check_reports(programs, check)
+        check_compiled_repeats(programs, check)
+        check_names_and_console(programs, check)
+    finally:
+        if server:
+            subprocess.run([server, "-k"])
+    print(f"{check.count - check.failures} of {check.count} comparisons passed"
+          f" in {time.monotonic() - started:.1f} s")
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
