@@ -1,4 +1,4 @@
-// Compiling the largest design (bench/largest_design.h). Each iteration starts
+// Compiling the largest design (bench/dense_design.h). Each iteration starts
 // the compilation afresh from where the pin list left the cursor, clearing the
 // fuse map and the compile tables as a new design does.
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/largest_design.h"
+#include "bench/dense_design.h"
 #include "compiler/equations.h"
 #include "control/files.h"
 #include "control/loader.h"
@@ -38,7 +38,7 @@ struct Prepared {
 
 // Loads the largest design through the loader and the pin list, as a session does.
 void prepare(const DeviceProfile& device, Prepared& p) {
-  std::string file = largest_design_file(device);
+  std::string file = dense_design_file(device);
 
   char dir[] = "/tmp/zedrax-bench-XXXXXX";
   if (::mkdtemp(dir) == nullptr) fail("no temporary directory");
@@ -81,7 +81,8 @@ void compile_once(const DeviceProfile& device, Prepared& p) {
   run.combinatorial = p.combinatorial;
   clear_fuse_map(run.fuses);
   clear_output_sets(run.fuses);
-  std::memset(&run.tables, 0, sizeof run.tables);
+  clear_term_counts(run.tables);
+  clear_feedback_marks(run.tables);
   compile_equations(device, *p.streams, run);
 }
 

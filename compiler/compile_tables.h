@@ -9,3 +9,8 @@ struct CompileTables {
   bool feedback_used[max_pins + 1];     // the output has appeared as a literal
   bool feedback_blocked[max_pins + 1];  // the pin's set is bypassed: refused as a literal
 };
+
+// Every output's product-term count 0 (before each compilation).
+void clear_term_counts(CompileTables& tables);
+// Every feedback_used and feedback_blocked mark false (at the start of a run).
+void clear_feedback_marks(CompileTables& tables);

@@ -109,8 +109,7 @@ bool wants_restart(Streams& streams, RunState& run) {
 
 void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run) {
   clear_output_sets(run.fuses);
-  std::memset(run.tables.feedback_used, 0, sizeof run.tables.feedback_used);
-  std::memset(run.tables.feedback_blocked, 0, sizeof run.tables.feedback_blocked);
+  clear_feedback_marks(run.tables);
   load_design(device, streams, run.header, run.text);
   if (prepare_device(device, run) != 1) fail_part_type(streams, run.header);
   bool skip_equations = read_pin_list(device, streams, run);

@@ -1,5 +1,7 @@
 #include "control/loader.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -24,26 +26,42 @@ bool requests_security(const DesignHeader& header) {
   return false;
 }
 
-bool is_blank_like(char c) { return c == ' ' || c == '\t' || c == '\f'; }
+enum class Kind : uint8_t { plain, blank, comment };
 
-// Turns a line buffer into its stored form; returns the stored length. TABs and
-// form feeds of the columns visited become blanks in `line` itself, which the
-// heading tests below look at.
+// Blank-like characters (blank, TAB, form feed) are stored as blanks; ';' ends the stored text.
+constexpr std::array<Kind, 256> kinds = [] {
+  std::array<Kind, 256> table{};
+  for (unsigned char c : {' ', '\t', '\f'}) table[c] = Kind::blank;
+  table[';'] = Kind::comment;
+  return table;
+}();
+
+Kind kind(char c) { return kinds[static_cast<unsigned char>(c)]; }
+
+// Turns a line buffer into its stored form; returns the stored length: trailing
+// blanks dropped, each run of blanks stored as one blank, the text cut after its
+// first ";", one closing blank appended. Runs of other characters are copied whole.
+// (The heading tests below compare the line itself with letters only, so that it
+// does not matter that its TABs and form feeds stay as they are.)
 int compact_line(char (&line)[line_width], char* stored) {
   line[line_width - 1] = ' ';
   int last = line_width - 1;
-  for (;; --last) {
-    if (is_blank_like(line[last])) line[last] = ' ';
-    if (last == 0 || line[last] != ' ') break;
-  }
+  while (last > 0 && kind(line[last]) == Kind::blank) --last;
   int length = 0;
-  int blank_run = 0;
-  for (int j = 0; j <= last; ++j) {
-    if (is_blank_like(line[j])) line[j] = ' ';
-    blank_run = line[j] == ' ' ? blank_run + 1 : 0;
-    if (blank_run >= 2) continue;
-    stored[length++] = line[j];
-    if (line[j] == ';') break;
+  for (int j = 0; j <= last;) {
+    if (kind(line[j]) == Kind::blank) {
+      stored[length++] = ' ';
+      while (j <= last && kind(line[j]) == Kind::blank) ++j;
+      continue;
+    }
+    int start = j;
+    while (j <= last && kind(line[j]) == Kind::plain) ++j;
+    std::memcpy(stored + length, line + start, static_cast<size_t>(j - start));
+    length += j - start;
+    if (j <= last && kind(line[j]) == Kind::comment) {
+      stored[length++] = ';';
+      break;
+    }
   }
   stored[length++] = ' ';
   return length;

@@ -2,8 +2,6 @@
 // Everything in which the two devices differ: their constants, texts and tables.
 // The shared code reads these values and never asks which device it serves.
 
-#include <initializer_list>
-
 inline constexpr int max_pins = 84;
 inline constexpr int max_rows = 256;
 inline constexpr int max_columns = 128;
@@ -60,12 +58,6 @@ struct DeviceProfile {
 
 const DeviceProfile& zedrax40_profile();
 const DeviceProfile& zedrax84_profile();
-
-// Table builders used by the two profiles.
-void assign_columns(DeviceProfile& device, std::initializer_list<int> pins, std::initializer_list<int> true_columns,
-                    int complement_offset);
-void assign_pair(DeviceProfile& device, int first_pin, int second_pin, int low_row);
-void assign_set(DeviceProfile& device, int set, std::initializer_list<int> pins);
 
 inline bool is_output_pin(const DeviceProfile& device, int pin) { return device.pins[pin].output_set != 0; }
 inline bool owns_input_column(const DeviceProfile& device, int pin) { return device.pins[pin].true_column != 0; }

@@ -1,4 +1,4 @@
-#include "devices/device_profile.h"
+#include "devices/geometry.h"
 
 void assign_columns(DeviceProfile& device, std::initializer_list<int> pins, std::initializer_list<int> true_columns,
                     int complement_offset) {

@@ -1,5 +1,5 @@
 // The 40-pin device, part type 57K09.
-#include "devices/device_profile.h"
+#include "devices/geometry.h"
 
 namespace {
 

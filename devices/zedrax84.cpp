@@ -1,5 +1,5 @@
 // The 84-pin device, part type 93K41.
-#include "devices/device_profile.h"
+#include "devices/geometry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 int prepare_device(const DeviceProfile& device, RunState& run) {
   clear_fuse_map(run.fuses);
-  std::memset(run.tables.term_count, 0, sizeof run.tables.term_count);
+  clear_term_counts(run.tables);
   reset_scan(run.text, run.cursor, run.flags);
   if (std::memcmp(run.header.part_type, device.part_type, 5) != 0) return 0;
   bool scratch = true;

@@ -61,6 +61,17 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
     end_of_text(text, cursor, flags);
     return;
   }
+  // The usual step: onto the next character of the same line, when it is not one
+  // that the blank, comment or colon rules are about. It only sets its own mark.
+  if (cursor.column < text.line_length[cursor.line]) {
+    char c = stored_char(text, cursor.line, cursor.column + 1);
+    if (c != ' ' && c != '\t' && c != ';' && c != ':') {
+      ++cursor.column;
+      flags = ScanFlags{};
+      set_character_marks(flags, c);
+      return;
+    }
+  }
   flags.blank_before = false;
   flags.xor_pending = false;
   bool colon_seen = false;

@@ -1,9 +1,10 @@
 #include "reports/echo.h"
 
+#include "reports/header_records.h"
+
 void echo_design(Streams& streams, const DesignHeader& header, const DesignText& text) {
   Out out(report_output(streams));
-  out.next().text(" ").chars(header.family_code, 3).chars(header.part_type, 5).chars(header.line1_text, 71);
-  for (const char* line : {header.line2, header.line3, header.line4}) out.next().text(" ").chars(line, 79);
+  write_header_records(out, header);
   // A record holds at most 79 characters: an 80-character line puts its closing blank on a record of its own.
   for (int n = 1; n <= text.line_count; ++n) {
     const char* line = stored_line(text, n);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "reports/cell_glyphs.h"
+#include "reports/header_records.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ void write_fuse_line(const DeviceProfile& device, OutputStream& jedec, FuseLine&
 void write_header(const DeviceProfile& device, OutputStream& jedec, const DesignHeader& header) {
   if (device.jedec_start_record) Out(jedec).text(" \a\a\x01\x02").end();
   Out out(jedec);
-  out.next().text(" ").chars(header.family_code, 3).chars(header.part_type, 5).chars(header.line1_text, 71);
-  for (const char* line : {header.line2, header.line3, header.line4}) out.next().text(" ").chars(line, 79);
+  write_header_records(out, header);
   out.next().text(" *D22").integer(40, 2).text("*");
   out.next().text(header.security_requested ? " G1*F0*" : " G0*F0*");
   out.end();

@@ -54,21 +54,31 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 bool file_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-std::optional<int> run_unprivileged(const std::function<int()>& body) {
-  constexpr int cannot_drop = 125;
+void become_unprivileged() {
   constexpr uid_t nobody = 65534;
+  if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+    ::_exit(cannot_become_unprivileged);
+  }
+}
+
+void limit_file_size(long bytes) {
+  struct rlimit limit {};
+  limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(bytes);
+  ::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+}
+
+std::optional<int> run_unprivileged(const std::function<int()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-      ::_exit(cannot_drop);
-    }
+    become_unprivileged();
     ::alarm(20);
     ::_exit(body());
   }
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return std::nullopt;
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  if (WEXITSTATUS(status) == cannot_drop) return std::nullopt;
+  if (WEXITSTATUS(status) == cannot_become_unprivileged) return std::nullopt;
   return WEXITSTATUS(status);
 }
 
@@ -110,9 +120,11 @@ std::string pump(int in_fd, int out_fd, const std::string& input) {
   return output;
 }
 
-// Starts `binary` in `dir` with the given descriptors as its standard input and output.
+// Starts `binary` in `dir` with the given descriptors as its standard input and
+// output; `in_child` runs in its process first. A program that runs longer than
+// 60 seconds is killed.
 pid_t start_program(const std::string& binary, const std::string& dir, int in_fd, int out_fd,
-                    std::initializer_list<int> close_in_child) {
+                    std::initializer_list<int> close_in_child, const std::function<void()>& in_child = {}) {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in_fd, 0);
@@ -121,6 +133,8 @@ pid_t start_program(const std::string& binary, const std::string& dir, int in_fd
     if (in_fd > 1) ::close(in_fd);
     if (out_fd > 1) ::close(out_fd);
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (in_child) in_child();
+    ::alarm(60);
     ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -137,10 +151,11 @@ int wait_for(pid_t pid, long* max_rss_kb = nullptr) {
 
 }  // namespace
 
-ProcessResult run_process(const std::string& binary, const std::string& dir, const std::string& input) {
+ProcessResult run_process(const std::string& binary, const std::string& dir, const std::string& input,
+                          const std::function<void()>& in_child) {
   int to_child[2], from_child[2];
   if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
-  pid_t pid = start_program(binary, dir, to_child[0], from_child[1], {to_child[1], from_child[0]});
+  pid_t pid = start_program(binary, dir, to_child[0], from_child[1], {to_child[1], from_child[0]}, in_child);
   ::close(to_child[0]);
   ::close(from_child[1]);
   ::signal(SIGPIPE, SIG_IGN);
@@ -155,6 +170,33 @@ std::string run_binary(const std::string& binary, const std::string& dir, const 
   ProcessResult result = run_process(binary, dir, input);
   EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << binary << " status " << result.status;
   return result.output;
+}
+
+int run_binary_losing_console(const std::string& binary, const std::string& dir, const std::string& before,
+                              const std::string& marker, int times, const std::string& after) {
+  int to_child[2], from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
+  pid_t pid = start_program(binary, dir, to_child[0], from_child[1], {to_child[1], from_child[0]});
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+  if (::write(to_child[1], before.data(), before.size()) != static_cast<ssize_t>(before.size())) std::abort();
+  std::string output;
+  char buffer[4096];
+  auto seen = [&] {
+    int count = 0;
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) ++count;
+    return count;
+  };
+  while (seen() < times) {
+    ssize_t n = ::read(from_child[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(from_child[0]);
+  if (::write(to_child[1], after.data(), after.size()) != static_cast<ssize_t>(after.size())) std::abort();
+  ::close(to_child[1]);
+  return wait_for(pid);
 }
 
 int run_binary_into_closed_pipe(const std::string& binary, const std::string& dir, const std::string& input) {

@@ -39,8 +39,16 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
-// Runs `body` in a child process without privilege over files it does not own
-// (as the user "nobody" when the tests run as root) and returns its exit code,
+// Makes the calling process one without privilege over files it does not own
+// (the user "nobody" when it runs as root), or ends it with the exit code below.
+constexpr int cannot_become_unprivileged = 125;
+void become_unprivileged();
+
+// Limits the size of files that the calling process writes to `bytes`; a write
+// beyond the limit is refused (SIGXFSZ ignored) instead of killing the process.
+void limit_file_size(long bytes);
+
+// Runs `body` in a child process made unprivileged and returns its exit code,
 // 128 + the signal when it was killed (a child still running after 20 seconds
 // is), or nothing when no such process can be had here.
 std::optional<int> run_unprivileged(const std::function<int()>& body);
@@ -56,7 +64,17 @@ struct ProcessResult {
   int status = 0;
   long max_rss_kb = 0;
 };
-ProcessResult run_process(const std::string& binary, const std::string& dir, const std::string& input);
+// `in_child` runs in the program's process before it starts (after its change of
+// directory), to set limits or drop privileges; a program still running after
+// 60 seconds is killed.
+ProcessResult run_process(const std::string& binary, const std::string& dir, const std::string& input,
+                          const std::function<void()>& in_child = {});
+
+// Runs a program through pipes: types `before`, reads its output until `marker`
+// has appeared `times` times, closes the reading end of its standard output (the
+// console goes away), then types `after`. Returns the wait status.
+int run_binary_losing_console(const std::string& binary, const std::string& dir, const std::string& before,
+                              const std::string& marker, int times, const std::string& after);
 
 // Runs a program whose standard output is a pipe nobody reads (its reading end
 // closed before the start); returns the wait status.

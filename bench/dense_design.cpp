@@ -1,4 +1,4 @@
-#include "bench/largest_design.h"
+#include "bench/dense_design.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,18 +54,18 @@ int stored_size(const std::vector<std::string>& lines) {
   return size;
 }
 
-// Literal counts that fill the text as far as it goes: one more literal for each
-// term in turn while the design still fits.
-std::vector<int> largest_literal_counts(const DeviceProfile& device) {
+// Literal counts that fill the budget as far as it goes: one more literal for
+// each term in turn while the design still fits.
+std::vector<int> literal_counts(const DeviceProfile& device, int stored_chars) {
   int terms = device.output_count * rows_per_pair / 2;
   std::vector<int> literals(terms, 1);
-  if (stored_size(design_lines(device, literals)) > largest_design_chars) {
-    std::fprintf(stderr, "largest design: even one literal per term does not fit\n");
+  if (stored_size(design_lines(device, literals)) > stored_chars) {
+    std::fprintf(stderr, "dense design: even one literal per term does not fit\n");
     std::exit(1);
   }
   for (int t = 0;; t = (t + 1) % terms) {
     ++literals[t];
-    if (stored_size(design_lines(device, literals)) > largest_design_chars) {
+    if (stored_size(design_lines(device, literals)) > stored_chars) {
       --literals[t];
       return literals;
     }
@@ -74,8 +74,8 @@ std::vector<int> largest_literal_counts(const DeviceProfile& device) {
 
 }  // namespace
 
-std::string largest_design_file(const DeviceProfile& device) {
+std::string dense_design_file(const DeviceProfile& device, int stored_chars) {
   std::string file = std::string("VQL") + device.part_type + " BENCHMARK\r\nSECOND\r\nTHIRD\r\nFOURTH\r\n";
-  for (const std::string& line : design_lines(device, largest_literal_counts(device))) file += line + "\r\n";
+  for (const std::string& line : design_lines(device, literal_counts(device, stored_chars))) file += line + "\r\n";
   return file;
 }

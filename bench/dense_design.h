@@ -1,0 +1,15 @@
+#pragma once
+// Dense designs: every output pair at its 16 product terms, as many literals per
+// term as a budget of stored characters allows. The largest design fills the
+// whole stored text (9000 characters); the compile benchmark compiles it and
+// bench/session_cost runs whole sessions on it and on a smaller one.
+
+#include <string>
+
+#include "devices/device_profile.h"
+
+inline constexpr int largest_design_chars = 9000;
+
+// The whole design file: four header lines, the pin list, the equations, each
+// line ended by CR LF, at most `stored_chars` characters as stored.
+std::string dense_design_file(const DeviceProfile& device, int stored_chars = largest_design_chars);
