@@ -61,7 +61,7 @@ void prepare(const DeviceProfile& device, Prepared& p) {
     load_design(device, *p.streams, run.header, run.text);
     close_file(p.streams->design_file);
     if (prepare_device(device, run) != 1) fail("part type refused");
-    if (read_pin_list(device, *p.streams, run)) fail("equations skipped");
+    if (read_pin_list(device, run)) fail("equations skipped");
   } catch (const ProgramEnd&) {
     fail("the design was refused");
   }

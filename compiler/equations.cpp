@@ -1,5 +1,7 @@
 #include "compiler/equations.h"
 
+#include <optional>
+
 #include "compiler/output_config.h"
 #include "control/program_end.h"
 #include "frontend/pin_index.h"
@@ -8,10 +10,6 @@ namespace {
 
 constexpr int max_terms_per_equation = 16;
 constexpr int max_terms_per_pair = 16;
-// The design file's four header lines are not stored: stored line n is file line n + 4.
-constexpr int header_lines = 4;
-
-enum class ErrorKind { symbol_only, invalid_output, invalid_input };
 
 // Working state of one compilation. The symbol just read is always in `current_symbol`;
 // `error_line` is the stored line a message reports and the end test compares.
@@ -22,6 +20,7 @@ struct Compiler {
   NameEntry current_symbol{};
   int error_line = 0;
   PinIndex pin_index{};
+  std::optional<DesignError> passed_over{};  // an error the end of the equations kept silent
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
@@ -61,55 +60,28 @@ struct Compiler {
   }
 
   [[noreturn]] void fail_too_many_terms(int pin, int pair_count) {
-    Out(streams.console_out)
-        .text(" \a")
-        .next()
-        .text(" TOO MANY PRODUCT TERMS SPECIFIED FOR")
-        .text(" THIS OUTPUT PAIR ")
-        .integer(pin, 2)
-        .next()
-        .text(" ")
-        .next()
-        .text(" THE PRODUCT TERMS ARE  ")
-        .integer(pair_count, 2)
-        .end();
-    end_program();
+    DesignError error = design_error(DesignErrorKind::too_many_terms, error_line, pin);
+    error.cursor_line = run.cursor.line;
+    error.count = pair_count;
+    raise_design_error(error);
   }
 
   // The error exit: on one of the lines that end the equations the compilation
-  // is complete (returns false); anywhere else the error block (and the pin's
-  // line) is printed and the program ends.
-  bool error_exit(ErrorKind kind, int pin) {
+  // is complete (returns false); anywhere else the design error of `kind` ends
+  // the program, naming the symbol just read. The word after the last equation
+  // normally ends them here; an output or literal that names no pin or a wrong
+  // one, ending them on such a line, is kept as passed over.
+  bool error_exit(DesignErrorKind kind, int pin) {
     const DesignText& text = run.text;
+    DesignError error = design_error(kind, error_line, pin);
+    error.cursor_line = run.cursor.line;
+    set_error_symbol(error, current_symbol.name);
     if (error_line == text.function_table_line || error_line == text.description_line ||
         error_line == text.line_count) {
+      if (kind != DesignErrorKind::misplaced_symbol) passed_over = error;
       return false;
     }
-    int shown_line = device.error_text_from_cursor_line ? run.cursor.line : error_line;
-    int shown = text.line_length[shown_line];
-    if (shown > device.error_text_width) shown = device.error_text_width;
-    Out out(streams.console_out);
-    out.text(" \a")
-        .next()
-        .text(" ")
-        .next()
-        .text(" ERROR SYMBOL =  ")
-        .chars(current_symbol.name, 8)
-        .text("      IN LINE NUMBER ")
-        .integer(error_line + header_lines, 3)
-        .next()
-        .text(device.error_text_prefix)
-        .chars(stored_line(text, shown_line), shown);
-    if (kind == ErrorKind::invalid_output) {
-      out.next().text(" THIS PIN, NUMBER ").integer(pin, 2).text(" IS AN INVALID OUTPUT PIN");
-    } else if (kind == ErrorKind::invalid_input) {
-      out.next().text(" THIS PIN NUMBER ").integer(pin, 2).text(" IS AN INVALID INPUT PIN");
-    }
-    if (kind != ErrorKind::symbol_only) {
-      out.text(" FOR ").chars(run.header.family_code, 3).chars(run.header.part_type, 5);
-    }
-    out.end();
-    end_program();
+    raise_design_error(error);
   }
 
   // Compiles the product terms of output `pin`, from the operator the cursor
@@ -129,13 +101,13 @@ struct Compiler {
         int input = symbol_pin();
         if (is_output_pin(device, input)) tables.feedback_used[input] = true;
         error_line = run.cursor.line;
-        if (input == 0) return error_exit(ErrorKind::symbol_only, 0);
-        if (!owns_input_column(device, input)) return error_exit(ErrorKind::invalid_input, input);
+        if (input == 0) return error_exit(DesignErrorKind::unknown_symbol, 0);
+        if (!owns_input_column(device, input)) return error_exit(DesignErrorKind::invalid_input_pin, input);
         if (first_literal) {
           start_term(device, run.fuses, row, pin);
           first_literal = false;
         }
-        connect(device, run.fuses, input_column(device, streams, run, input, current_symbol.polarity), row);
+        connect(device, run.fuses, input_column(device, run, input, current_symbol.polarity), row);
       } while (run.flags.star);
       if (run.flags.right_paren && !skip_to_equal()) return false;
       if (!run.flags.plus && !run.flags.equal) break;
@@ -149,26 +121,27 @@ struct Compiler {
     write_progress_dot(streams);
     error_line = run.cursor.line;
     int pin = symbol_pin();
-    if (pin == 0) return error_exit(ErrorKind::symbol_only, 0);
-    if (!is_output_pin(device, pin)) return error_exit(ErrorKind::invalid_output, pin);
-    check_output_config(device, streams, run, pin, run.combinatorial);
+    if (pin == 0) return error_exit(DesignErrorKind::unknown_symbol, 0);
+    if (!is_output_pin(device, pin)) return error_exit(DesignErrorKind::invalid_output_pin, pin);
+    check_output_config(device, run, pin, run.combinatorial);
     set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
     if (!rescan_line()) return false;
     if (!compile_terms(pin)) return false;
     error_line = run.cursor.line;
     next_symbol();
     if (text_ended()) return false;
-    if (!run.flags.left_paren && !run.flags.equal) return error_exit(ErrorKind::symbol_only, 0);
+    if (!run.flags.left_paren && !run.flags.equal) return error_exit(DesignErrorKind::misplaced_symbol, 0);
     return true;
   }
 };
 
 }  // namespace
 
-void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
+std::optional<DesignError> compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
   Compiler compiler{device, streams, run};
   index_pins(device, run.pins, compiler.pin_index);
   while (compiler.find_equation()) {
-    if (!compiler.compile_equation()) return;
+    if (!compiler.compile_equation()) break;
   }
+  return compiler.passed_over;
 }

@@ -313,6 +313,4 @@ LineRead read_design_line(Streams& streams, char* dest, int width) {
   return f == Fill::end ? LineRead::end_of_file : LineRead::line;
 }
 
-void fail_end_of_design_file(Streams& streams) { fail_stream(streams, " END OF FILE ON DESIGN FILE"); }
-
 void fail_write_output_file(Streams& streams) { fail_stream(streams, " WRITE ERROR ON OUTPUT FILE"); }

@@ -126,5 +126,4 @@ LineRead read_design_line(Streams& streams, char* dest, int width);
 // follows with the write-error report when that close is refused, and ends the
 // program. A console that refuses a write ends the program silently, the output
 // file closed the same way.
-[[noreturn]] void fail_end_of_design_file(Streams& streams);
 [[noreturn]] void fail_write_output_file(Streams& streams);

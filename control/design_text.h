@@ -23,6 +23,7 @@ struct DesignText {
   int line_start[max_lines + 1];
   int line_length[max_lines + 1];
   int line_count;           // stored lines
+  int lines_read;           // body lines in the file: more than line_count when the text did not fit
   int function_table_line;  // 0 when there is none
   int description_line;     // 0 when there is none
 };

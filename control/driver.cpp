@@ -1,8 +1,10 @@
 #include "control/driver.h"
 
 #include <cstring>
+#include <optional>
 
 #include "compiler/equations.h"
+#include "control/error_records.h"
 #include "control/files.h"
 #include "control/loader.h"
 #include "control/platform.h"
@@ -16,6 +18,17 @@
 #include "reports/pinout.h"
 
 namespace {
+
+void run_report(const DeviceProfile& device, Streams& streams, RunState& run) {
+  switch (run.command) {
+    case 'E': echo_design(streams, run.header, run.text); break;
+    case 'O': draw_pinout(device, streams, run.header, run.text); break;
+    case 'P': plot_fuses(device, streams, run.header, run.fuses); break;
+    case 'C': print_catalog(device, streams); break;
+    case 'J': write_jedec(device, streams, run.header, run.fuses); break;
+    default: break;  // letters that name no report only bring the menu back
+  }
+}
 
 void write_banner(const DeviceProfile& device, Streams& streams) {
   Out(streams.console_out).next().text(device.banner).next().text(" COPYRIGHT (C) KORVANE").end();
@@ -40,34 +53,12 @@ bool open_files(Streams& streams, RunState& run) {
   return true;
 }
 
-[[noreturn]] void fail_part_type(Streams& streams, const DesignHeader& header) {
-  Out(streams.console_out)
-      .next()
-      .text(" VQL PART TYPE ")
-      .chars(header.family_code, 3)
-      .chars(header.part_type, 5)
-      .text(" IS INCORRECT")
-      .end();
-  end_program();
-}
-
 char read_command(Streams& streams) {
   char line[1];
   read_console_line(streams, line, 1);
   unsigned char c = static_cast<unsigned char>(line[0]);
   if (c > 'Y' && c <= 127) c = static_cast<unsigned char>(c - 32);
   return static_cast<char>(c);
-}
-
-void run_report(const DeviceProfile& device, Streams& streams, RunState& run) {
-  switch (run.command) {
-    case 'E': echo_design(streams, run.header, run.text); break;
-    case 'O': draw_pinout(device, streams, run.header, run.text); break;
-    case 'P': plot_fuses(device, streams, run.header, run.fuses); break;
-    case 'C': print_catalog(device, streams); break;
-    case 'J': write_jedec(device, streams, run.header, run.fuses); break;
-    default: break;  // letters that name no report only bring the menu back
-  }
 }
 
 void run_menu(const DeviceProfile& device, Streams& streams, RunState& run) {
@@ -83,8 +74,7 @@ void run_menu(const DeviceProfile& device, Streams& streams, RunState& run) {
         .end();
     Out(streams.console_out).next().text(" ENTER OPERATION CODE: ").stay();
     run.command = read_command(streams);
-    if (streams.report_to_file) Out(streams.output_file).text("1").end();
-    run_report(device, streams, run);
+    answer_menu_letter(device, streams, run);
   } while (run.command != 'Q');
 }
 
@@ -107,16 +97,31 @@ bool wants_restart(Streams& streams, RunState& run) {
 
 }  // namespace
 
-void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run) {
+void load_design_file(const DeviceProfile& device, Streams& streams, RunState& run) {
   clear_output_sets(run.fuses);
   clear_feedback_marks(run.tables);
   load_design(device, streams, run.header, run.text);
-  if (prepare_device(device, run) != 1) fail_part_type(streams, run.header);
-  bool skip_equations = read_pin_list(device, streams, run);
-  if (!skip_equations) compile_equations(device, streams, run);
+}
+
+std::optional<DesignError> compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run) {
+  if (prepare_device(device, run) != 1) raise_design_error(design_error(DesignErrorKind::wrong_part_type));
+  bool skip_equations = read_pin_list(device, run);
+  if (skip_equations) return std::nullopt;
+  return compile_equations(device, streams, run);
+}
+
+void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run) {
+  load_design_file(device, streams, run);
+  compile_loaded_design(device, streams, run);
+}
+
+void answer_menu_letter(const DeviceProfile& device, Streams& streams, RunState& run) {
+  if (streams.report_to_file) Out(streams.output_file).text("1").end();
+  run_report(device, streams, run);
 }
 
 void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run) {
+  std::optional<DesignError> error;
   try {
     do {
       write_banner(device, streams);
@@ -128,9 +133,11 @@ void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run)
       }
       close_files(streams);
     } while (wants_restart(streams, run));
-  } catch (const ProgramEnd&) {
+  } catch (const ProgramEnd& end) {
+    error = end.error;
   }
   try {
+    if (error) write_error_records(device, streams, run.header, run.text, *error);
     flush_console(streams);
   } catch (const ProgramEnd&) {
   }

@@ -1,16 +1,31 @@
 #pragma once
+#include <optional>
+
 #include "control/console.h"
+#include "control/design_error.h"
 #include "control/run_state.h"
 
 // The main sequence: banner, the two prompts, loading and compiling a design, the
 // menu and the restart question, cycle after cycle. Returns when the program
-// ends (after the restart question, a design error or an error of the record
-// layer), with the console flushed; the program then exits with status 0.
+// ends (after the restart question, a design error, which it prints as its
+// records, or an error of the record layer), with the console flushed; the
+// program then exits with status 0.
 void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run);
 
 // Loads, checks and compiles the design whose file is open, clearing the marks
 // of the previous design first. Ends the program on a design error.
 void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run);
+
+// The two halves of prepare_design. Loading does not depend on the device but
+// for the wording of the load summary, so a caller can look at the part type
+// read before it picks the device to compile for. Compiling returns the error
+// that the end of the equations passed over, if any (see compile_equations).
+void load_design_file(const DeviceProfile& device, Streams& streams, RunState& run);
+std::optional<DesignError> compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run);
+
+// One menu letter (run.command, folded): a page eject into the output file when
+// reports go there, then the report the letter names, if any.
+void answer_menu_letter(const DeviceProfile& device, Streams& streams, RunState& run);
 
 // A program's entry: runs the assembler on standard input and output.
 int run_program(const DeviceProfile& device);

@@ -4,18 +4,22 @@
 #include <cstdint>
 #include <cstring>
 
+#include "control/program_end.h"
+
 namespace {
 
 constexpr int line_width = 80;
 
+[[noreturn]] void fail_header_incomplete() { raise_design_error(design_error(DesignErrorKind::header_incomplete)); }
+
 void read_header(Streams& streams, DesignHeader& header) {
   char line[line_width];
-  if (read_design_line(streams, line, line_width) == LineRead::end_of_file) fail_end_of_design_file(streams);
+  if (read_design_line(streams, line, line_width) == LineRead::end_of_file) fail_header_incomplete();
   std::memcpy(header.family_code, line, 3);
   std::memcpy(header.part_type, line + 3, 5);
   std::memcpy(header.line1_text, line + 8, 72);
   for (char* dest : {header.line2, header.line3, header.line4}) {
-    if (read_design_line(streams, dest, 79) == LineRead::end_of_file) fail_end_of_design_file(streams);
+    if (read_design_line(streams, dest, 79) == LineRead::end_of_file) fail_header_incomplete();
   }
 }
 
@@ -121,5 +125,6 @@ void load_design(const DeviceProfile& device, Streams& streams, DesignHeader& he
     }
     if (chars_read > DesignText::max_chars) Out(streams.console_out).text(" TOO MANY CHARACTERS IN INPUT FILE").end();
   }
+  text.lines_read = static_cast<int>(lines_read);
   write_summary(device, streams, lines_read, chars_read);
 }

@@ -4,20 +4,20 @@
 
 namespace {
 
-[[noreturn]] void fail_short_list(const DeviceProfile& device, Streams& streams) {
-  Out(streams.console_out).next().text(device.short_list_message).end();
-  end_program();
+// Reported on the line of the character after the last name taken.
+[[noreturn]] void fail_short_list(const RunState& run) {
+  raise_design_error(design_error(DesignErrorKind::short_pin_list, run.cursor.line));
 }
 
 }  // namespace
 
-bool read_pin_list(const DeviceProfile& device, Streams& streams, RunState& run) {
+bool read_pin_list(const DeviceProfile& device, RunState& run) {
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, run.pins.pins[pin])) {
-      fail_short_list(device, streams);
+      fail_short_list(run);
     }
   }
   const ScanFlags& f = run.flags;
-  if (f.equal || f.left_paren || f.star || f.plus || f.right_paren) fail_short_list(device, streams);
+  if (f.equal || f.left_paren || f.star || f.plus || f.right_paren) fail_short_list(run);
   return run.header.family_code[0] == 'H';
 }

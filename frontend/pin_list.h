@@ -1,8 +1,7 @@
 #pragma once
-#include "control/console.h"
 #include "control/run_state.h"
 
 // Takes the next pin_count symbols as the names of pins 1.. and checks that the
-// list was not too short (ending the program with its message if it was).
+// list was not too short (ending the program with its design error if it was).
 // Returns true when the equations are to be skipped (family word beginning "H").
-bool read_pin_list(const DeviceProfile& device, Streams& streams, RunState& run);
+bool read_pin_list(const DeviceProfile& device, RunState& run);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "control/loader.h"
@@ -31,8 +32,9 @@ struct Loader {
     ended = false;
     try {
       load_design(device, *streams, header, *text);
-    } catch (const ProgramEnd&) {
+    } catch (const ProgramEnd& end) {
       ended = true;
+      error = end.error;
     }
     flush_console(*streams);
     close_stream(streams->design_file);
@@ -46,6 +48,7 @@ struct Loader {
   DesignHeader header{};
   std::unique_ptr<DesignText> text = std::make_unique<DesignText>();
   bool ended = false;
+  std::optional<DesignError> error;
 };
 
 std::string summary40(int lines, int chars) {
@@ -198,8 +201,9 @@ TEST(Loader, FewerThanFourHeaderLinesEndTheProgram) {
   for (const std::string& file : {std::string(""), std::string("VQL57K09\r\n"), std::string("1\r\n2\r\n3\r\n"),
                                   std::string("1\r\n2\r\n3\r\n4"), std::string("1\r\n2\x1a\r\n3\r\n4\r\nA\r\n")}) {
     Loader loader;
-    EXPECT_EQ(loader.load(file), "\r\nEND OF FILE ON DESIGN FILE\r\n") << file;
-    EXPECT_TRUE(loader.ended);
+    EXPECT_EQ(loader.load(file), "") << file;
+    ASSERT_TRUE(loader.error.has_value()) << file;
+    EXPECT_EQ(loader.error->kind, DesignErrorKind::header_incomplete);
   }
 }
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -106,21 +103,23 @@ TEST(OutputConfig, BypassBlocksTheFeedbackOfItsSetOnly) {
 }
 
 // input_column refuses a pin that owns no column with the blocked-feedback
-// message (the compiler itself stops such a literal earlier).
+// error (the compiler itself stops such a literal earlier).
 TEST(OutputConfig, InputColumnRefusesAPinWithoutColumns) {
   const DeviceProfile& device = zedrax40_profile();
-  TempDir dir;
-  int fd = ::open(dir.file("console").c_str(), O_WRONLY | O_CREAT, 0600);
-  auto streams = std::make_unique<Streams>();
-  setup_streams(*streams, -1, fd);
   auto run = std::make_unique<RunState>();
   run->pins.pins[11].polarity = false;
-  EXPECT_EQ(input_column(device, *streams, *run, 11, false), 2);
-  EXPECT_EQ(input_column(device, *streams, *run, 11, true), 1);
-  EXPECT_THROW(input_column(device, *streams, *run, 5, true), ProgramEnd);
-  flush_console(*streams);
-  ::close(fd);
-  EXPECT_EQ(read_file(dir.file("console")), "\nPIN SYMBOL   5 IS BYPASED AND CANT HAVE  FEEDBACK\r\n");
+  run->cursor.line = 7;
+  EXPECT_EQ(input_column(device, *run, 11, false), 2);
+  EXPECT_EQ(input_column(device, *run, 11, true), 1);
+  try {
+    input_column(device, *run, 5, true);
+    ADD_FAILURE() << "pin 5 was taken";
+  } catch (const ProgramEnd& end) {
+    ASSERT_TRUE(end.error.has_value());
+    EXPECT_EQ(end.error->kind, DesignErrorKind::feedback_blocked);
+    EXPECT_EQ(end.error->pin, 5);
+    EXPECT_EQ(end.error->line, 7);
+  }
 }
 
 }  // namespace

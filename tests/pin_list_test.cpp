@@ -29,20 +29,18 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 // first significant character, as the pin list finds it.
 struct PinListRun {
   PinListRun(const DeviceProfile& d, const char* family, const std::vector<std::string>& lines)
-      : device(d), run(std::make_unique<RunState>()), streams(std::make_unique<Streams>()) {
+      : device(d), run(std::make_unique<RunState>()) {
     store_lines(run->text, lines);
     std::memcpy(run->header.family_code, family, 3);
     std::memcpy(run->header.part_type, device.part_type, 5);
-    setup_streams(*streams, -1, -1);
     EXPECT_EQ(prepare_device(device, *run), 1);
   }
-  bool read() { return read_pin_list(device, *streams, *run); }
+  bool read() { return read_pin_list(device, *run); }
   std::string name(int pin) const { return std::string(run->pins.pins[pin].name, 8); }
   bool polarity(int pin) const { return run->pins.pins[pin].polarity; }
 
   const DeviceProfile& device;
   std::unique_ptr<RunState> run;
-  std::unique_ptr<Streams> streams;
 };
 
 const DeviceProfile* const both_devices[] = {&zedrax40_profile(), &zedrax84_profile()};

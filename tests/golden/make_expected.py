@@ -27,6 +27,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 
 # --- the two devices ------------------------------------------------------------
 
@@ -253,34 +254,293 @@ def plot84(dev, h, f):
 
 # --- JEDEC file -----------------------------------------------------------------
 
-def jedec(dev, h, f):
-    digits = 4 if dev["pins"] == 40 else 5
-    fuses = []  # every fuse in address order
+def fuse_list(dev, f):
+    """Every fuse in address order: array, polarity, steering, then (40-pin) bypass."""
+    fuses = []
     for r in range(1, dev["rows"] + 1):
         fuses += f.cell[r][1:]
-    array_end = len(fuses)
     fuses += [f.polarity[p] for p in dev["order"]]
-    polarity_end = len(fuses)
     for r in range(1, dev["rows"] + 1):
         fuses += [f.steering[r][1], f.steering[r][2]]
-    steering_end = len(fuses)
     if dev["pins"] == 40:
         fuses += f.bypass[1:3]
-    # Line boundaries: 64 array fuses, the polarity fuses, 32 steering fuses, the bypass fuses.
+    return fuses
+
+def fuse_line_starts(dev):
+    """Addresses where the fuse lines begin, and the end of the list: 64 array fuses
+    to a line, the polarity fuses, 32 steering fuses to a line, the bypass fuses."""
+    array_end = dev["rows"] * dev["columns"]
+    polarity_end = array_end + len(dev["order"])
+    steering_end = polarity_end + 2 * dev["rows"]
     starts = list(range(0, array_end, 64)) + [array_end] + list(range(polarity_end, steering_end, 32))
     if dev["pins"] == 40:
         starts.append(steering_end)
-    starts.append(len(fuses))
+    return starts + [steering_end + (2 if dev["pins"] == 40 else 0)]
+
+def fuse_lines(dev, f):
+    """(address, fuse characters) of every fuse line."""
+    fuses = fuse_list(dev, f)
+    starts = fuse_line_starts(dev)
+    return [(a, "".join("1" if x else "0" for x in fuses[a:b])) for a, b in zip(starts, starts[1:])]
+
+def jedec(dev, h, f):
+    digits = 4 if dev["pins"] == 40 else 5
     out = record(" \x07\x07\x01\x02") if dev["pins"] == 40 else ""
     out += OPENING + record(" " + h["family"] + h["part"] + h["line1"][:71])
     for key in ("line2", "line3", "line4"):
         out += record(" " + h[key])
     out += record(" *D2240*") + record(" G1*F0*" if h["security"] else " G0*F0*")
-    for a, b in zip(starts, starts[1:]):
-        bits = "".join("1" if x else "0" for x in fuses[a:b])
-        out += record(" L" + str(a).zfill(digits) + " " + bits + "*")
+    for address, bits in fuse_lines(dev, f):
+        out += record(" L" + str(address).zfill(digits) + " " + bits + "*")
     out += record(" \x030000") + EMPTY
     return out
+
+# --- compiling a design ------------------------------------------------------------
+#
+# The examples' fuse maps are compiled here from their text, by the language's
+# rules: the scanner's character classes and symbol reading, the pin list, the
+# equation steps (enable clause, rows from each end of a pair, the pair's limit of
+# 16 terms) and the output-set rules. A design error raises DesignError; the
+# error exit on an end line is the normal end of the equations (EquationsEnded).
+
+class DesignError(Exception):
+    pass
+
+class EquationsEnded(Exception):
+    def __init__(self, line, symbol):
+        super().__init__(line, symbol)
+        self.line, self.symbol = line, symbol
+
+MARKS = {"(": "left_paren", "*": "star", "+": "plus", "/": "slash", "=": "equal", ")": "right_paren"}
+ENDS_SYMBOL = ("left_paren", "blank_before", "star", "plus", "right_paren", "equal")
+OPERATORS = ("left_paren", "star", "plus", "equal", "right_paren")
+
+class Scanner:
+    """The one cursor over the stored lines, with the marks of its character."""
+    def __init__(self, stored):
+        self.lines = stored
+        self.line, self.column = 1, 0
+        self.marks = dict.fromkeys(list(MARKS.values()) + ["blank_before"], False)
+        self.combinatorial = True
+        self.ended = False
+
+    def char(self):
+        return self.lines[self.line - 1][self.column - 1]
+
+    def step(self):
+        """One step to the next significant character."""
+        self.combinatorial = True
+        self.marks["blank_before"] = False
+        colon_seen = xor_pending = False
+        while True:
+            self.column += 1
+            if self.column > len(self.lines[self.line - 1]) or self.char() == ";":
+                if self.line == len(self.lines):  # the text has ended: a separator, no mark
+                    self.ended = True
+                    self.column = len(self.lines[self.line - 1])
+                    self.marks.update(dict.fromkeys(MARKS.values(), False), blank_before=True)
+                    return
+                self.line, self.column = self.line + 1, 0
+                continue
+            c = self.char()
+            if c in " \t":
+                self.marks["blank_before"] = True
+            elif c == ":" and xor_pending:
+                self.marks["plus"] = True  # ':+:' reads as '+'; the other marks stay
+                return
+            elif c == ":":
+                colon_seen = True
+            elif c == "+" and colon_seen:
+                xor_pending = True
+            else:
+                for mark_char, mark in MARKS.items():
+                    self.marks[mark] = c == mark_char
+                if self.marks["equal"] and colon_seen:
+                    self.combinatorial = False
+                return
+
+    def symbol(self):
+        """(name, polarity): one symbol after one skipped operator and inversion mark."""
+        if any(self.marks[m] for m in OPERATORS):
+            self.step()
+        polarity = not self.marks["slash"]
+        if self.marks["slash"]:
+            self.step()
+        name = " " * 8
+        while True:
+            name = name[1:] + self.char()
+            self.step()
+            if any(self.marks[m] for m in ENDS_SYMBOL) or self.ended:
+                return name, polarity
+
+class Compiler:
+    def __init__(self, dev, stored, end_lines):
+        self.dev = dev
+        self.scan = Scanner(stored)
+        self.end_lines = end_lines
+        self.fuses = Fuses(dev)
+        self.names = [None]
+        self.set_of = {p: s for s in range(1, dev["sets"] + 1) for p in dev["set_pins"][s]}
+        self.rows = {}
+        for first, second, low in dev["pairs"]:
+            self.rows[first] = (second, lambda k, low=low: low + k - 1)
+            self.rows[second] = (first, lambda k, low=low: low + 16 - k)
+        self.term_count = [0] * (dev["pins"] + 1)
+        self.feedback_used = [False] * (dev["pins"] + 1)
+        self.blocked = [False] * (dev["pins"] + 1)
+        self.registered = [False] * (dev["sets"] + 1)
+
+    def find_pin(self, name):
+        pins = [p for p in range(1, self.dev["pins"] + 1) if self.names[p][0] == name]
+        if not pins:
+            return 0
+        return max(pins) if self.dev["pins"] == 84 else min(pins)
+
+    def read_pin_list(self):
+        self.scan.step()
+        for _ in range(self.dev["pins"]):
+            self.names.append(self.scan.symbol())
+        if any(self.scan.marks[m] for m in OPERATORS):
+            raise DesignError("fewer pin names than pins")
+
+    def output_kind(self, p, combinatorial):
+        s = self.set_of[p]
+        if combinatorial:
+            if self.registered[s]:
+                raise DesignError("output %d cannot be bypassed" % p)
+            if self.feedback_used[p]:
+                raise DesignError("output %d cannot be used in feedback" % p)
+            if not self.fuses.bypass[s]:
+                self.fuses.bypass[s] = True
+                for q in self.dev["set_pins"][s]:
+                    self.blocked[q] = True
+        elif self.fuses.bypass[s]:
+            raise DesignError("output %d cannot be registered" % p)
+        else:
+            self.registered[s] = True
+
+    def column(self, q, polarity):
+        if self.blocked[q]:
+            raise DesignError("pin %d is bypassed and has no feedback" % q)
+        true, complement = self.dev["columns_of"][q]
+        return true if polarity == self.names[q][1] else complement
+
+    def error_exit(self, line, symbol, what):
+        if line in self.end_lines:
+            raise EquationsEnded(line, symbol.strip())
+        raise DesignError("%s: %r in stored line %d" % (what, symbol, line))
+
+    def run(self):
+        """The fuse map, and the stored line and symbol at which the equations ended."""
+        try:
+            self.compile_equations()
+        except EquationsEnded as end:
+            return self.fuses, end.line, end.symbol
+        return self.fuses, self.scan.line, None
+
+    def compile_equations(self):
+        scan, f = self.scan, self.fuses
+        self.read_pin_list()
+        output = None
+        while True:
+            if output is None:  # find the next equation: a symbol followed by '=' or ':='
+                while True:
+                    output = scan.symbol()
+                    if scan.marks["equal"] or scan.ended:
+                        break
+                if scan.ended:
+                    return
+            name, polarity = output
+            p = self.find_pin(name)
+            if p == 0:
+                self.error_exit(scan.line, name, "no pin")
+            if p not in self.set_of:
+                self.error_exit(scan.line, name, "no output pin")
+            self.output_kind(p, scan.combinatorial)
+            f.polarity[p] = polarity == self.names[p][1]
+            scan.column = 0  # rescan the line for its first '(' or '='
+            scan.step()
+            while not (scan.marks["equal"] or scan.marks["left_paren"]):
+                scan.step()
+            partner, row_of = self.rows[p]
+            for k in range(1, 17):
+                row = row_of(k)
+                self.term_count[p] += 1
+                pair_count = self.term_count[p] + self.term_count[partner]
+                first = True
+                while True:
+                    literal, literal_polarity = scan.symbol()
+                    if pair_count > 16:
+                        raise DesignError("too many product terms for the pair of pin %d" % p)
+                    q = self.find_pin(literal)
+                    if q in self.set_of:
+                        self.feedback_used[q] = True
+                    if q == 0:
+                        self.error_exit(scan.line, literal, "no pin")
+                    if q not in self.dev["columns_of"]:
+                        self.error_exit(scan.line, literal, "a pin that owns no input column")
+                    if first:
+                        f.cell[row] = [False] + [True] * self.dev["columns"]
+                        f.steering[row] = [False, p % 2 == 0, p % 2 == 1]
+                        first = False
+                    f.cell[row][self.column(q, literal_polarity)] = False
+                    if not scan.marks["star"]:
+                        break
+                if scan.marks["right_paren"]:  # the end of an enable clause
+                    while not scan.marks["equal"]:
+                        scan.step()
+                if not (scan.marks["plus"] or scan.marks["equal"]):
+                    break
+            line = scan.line
+            output = scan.symbol()
+            if scan.marks["equal"]:
+                continue
+            if scan.marks["left_paren"]:
+                output = None
+                continue
+            self.error_exit(line, output[0], "text that begins no equation")
+
+def stored_end_lines(path, stored):
+    """Stored line numbers of the first FUNCTION TABLE line, the first DESCRIPTION
+    line (tested on the file's columns, blanks not collapsed) and the last line."""
+    data = open(path, "rb").read().decode("latin-1")
+    body = [field(line, 0, 80).replace("\t", " ") for line in file_lines(data)[4:]]
+    ends = {len(stored)}
+    table = [n for n, l in enumerate(body, 1) if l[:8] == "FUNCTION" and l[9] + l[11] + l[13] == "TBE"]
+    description = [n for n, l in enumerate(body, 1) if l[:11] == "DESCRIPTION"]
+    return ends | set(table[:1]) | set(description[:1])
+
+def compile_example(dev, path):
+    """The fuse map of an example design, whose equations must all compile: they
+    must end where its DESCRIPTION heading stands, not earlier and not silently."""
+    _, stored = load(path)
+    ends = stored_end_lines(path, stored)
+    f, line, symbol = Compiler(dev, stored, ends).run()
+    if symbol != "DESCRIPTION"[-8:] or stored[line - 1] != "DESCRIPTION ":
+        raise DesignError("%s: the equations end at %r in stored line %d" % (path, symbol, line))
+    return f
+
+# --- the standard JEDEC file --------------------------------------------------------
+
+def standard_jedec(dev, h, f):
+    """The standard JEDEC file: STX; a note naming the device and the design's first
+    header line (each '*' or control character a blank, trailing blanks dropped),
+    closed by '*'; QP, QF, G and F0; the L fields at the J file's addresses; the
+    fuse checksum C (the fuse list as 8-bit words, fuse 0 the lowest bit of the
+    first); ETX and the 16-bit sum of every byte from STX to ETX; CR LF line ends."""
+    fuses = fuse_list(dev, f)
+    line1 = "".join(" " if c == "*" or ord(c) < 32 or ord(c) == 127 else c
+                    for c in h["family"] + h["part"] + h["line1"]).rstrip(" ")
+    part = "57K09" if dev["pins"] == 40 else "93K41"
+    lines = ["\x02", "ZEDRAX BUILD FOR THE %d-PIN DEVICE, PART TYPE %s" % (dev["pins"], part),
+             "DESIGN: " + line1, "*", "QP%d*" % dev["pins"], "QF%d*" % len(fuses),
+             "G%d*" % h["security"], "F0*"]
+    digits = 4 if dev["pins"] == 40 else 5
+    lines += ["L" + str(address).zfill(digits) + " " + bits + "*" for address, bits in fuse_lines(dev, f)]
+    words = (sum(1 << j for j, blown in enumerate(fuses[i:i + 8]) if blown) for i in range(0, len(fuses), 8))
+    lines.append("C%04X*" % (sum(words) & 0xFFFF))
+    text = "\r\n".join(lines) + "\r\n\x03"
+    return text + "%04X" % (sum(text.encode("latin-1")) & 0xFFFF) + "\r\n"
 
 # --- inputs of the dense cases ----------------------------------------------------
 
@@ -384,6 +644,31 @@ COMPILED = {"s40_compiled": (40, 4040, [2], "SECURITY FUSE BLOWN"),
 
 DENSE = {"z40_dense": (40, 4001, [1], 3), "z84_dense": (84, 8401, [1, 3], 4)}
 
+def write_outputs(folder, outputs):
+    os.makedirs(folder, exist_ok=True)
+    for file_name, text in outputs.items():
+        with open(os.path.join(folder, file_name), "wb") as out:
+            out.write(text.encode("latin-1"))
+
+def report_outputs(dev, h, stored, f):
+    plot = plot40 if dev["pins"] == 40 else plot84
+    return {"echo.out": echo(h, stored), "pinout.out": pinout(dev, h, stored),
+            "plot.out": plot(dev, h, f), "jedec.out": jedec(dev, h, f)}
+
+EXAMPLE_DESIGNS = ("DECODE", "COUNT8", "TRAFFIC", "REG16", "INTCTL")
+
+def write_examples():
+    """For each example design examples/NAME.PLD, its reports and its standard
+    JEDEC file under examples/expected/NAME, from the equations compiled here."""
+    for name in EXAMPLE_DESIGNS:
+        path = os.path.join(EXAMPLES, name + ".PLD")
+        h, stored = load(path)
+        dev = DEVICES[{"57K09": 40, "93K41": 84}[h["part"]]]
+        f = compile_example(dev, path)
+        outputs = report_outputs(dev, h, stored, f)
+        outputs["standard.jed"] = standard_jedec(dev, h, f)
+        write_outputs(os.path.join(EXAMPLES, "expected", name), outputs)
+
 def main():
     if "--inputs" in sys.argv:
         for name, args in DENSE.items():
@@ -402,12 +687,8 @@ def main():
             continue
         dev, f = read_fuses(os.path.join(folder, "fuses.txt"))
         h, stored = load(os.path.join(folder, "design.vql"))
-        plot = plot40 if dev["pins"] == 40 else plot84
-        outputs = {"echo.out": echo(h, stored), "pinout.out": pinout(dev, h, stored),
-                   "plot.out": plot(dev, h, f), "jedec.out": jedec(dev, h, f)}
-        for file_name, text in outputs.items():
-            with open(os.path.join(folder, file_name), "wb") as out:
-                out.write(text.encode("latin-1"))
+        write_outputs(folder, report_outputs(dev, h, stored, f))
+    write_examples()
 
 if __name__ == "__main__":
     main()

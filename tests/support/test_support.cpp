@@ -248,6 +248,31 @@ std::optional<std::string> run_binary_on_terminal(const std::string& binary, con
   return output;
 }
 
+CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir) {
+  TempDir io;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = wait_for(pid);
+  CommandResult result;
+  result.out = read_file(io.file("out"));
+  result.err = read_file(io.file("err"));
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
 std::string run_session(const DeviceProfile& device, const std::string& dir, const std::string& input, RunState& run) {
   TempDir io;
   write_file(io.file("stdin"), input);

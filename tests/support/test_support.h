@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/run_state.h"
 #include "devices/device_profile.h"
@@ -75,6 +76,16 @@ ProcessResult run_process(const std::string& binary, const std::string& dir, con
 // console goes away), then types `after`. Returns the wait status.
 int run_binary_losing_console(const std::string& binary, const std::string& dir, const std::string& before,
                               const std::string& marker, int times, const std::string& after);
+
+// What a program run with arguments left: its standard output and error and its
+// exit status (-1 when it did not exit normally).
+struct CommandResult {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+// Runs `binary` with `args` in `dir`, standard input empty.
+CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir);
 
 // Runs a program whose standard output is a pipe nobody reads (its reading end
 // closed before the start); returns the wait status.

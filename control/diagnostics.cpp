@@ -1,0 +1,119 @@
+#include "control/diagnostics.h"
+
+#include "devices/known_devices.h"
+
+namespace {
+
+std::string trimmed(const char* text, int length) {
+  std::string s(text, static_cast<size_t>(length));
+  size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string device_name(const DeviceProfile& device) {
+  return "the " + std::to_string(device.pin_count) + "-pin device (part type " + std::string(device.part_type, 5) +
+         ")";
+}
+
+// "pin 17 (Q0)", or "pin 17" when the pin list gave it no visible name.
+std::string pin_name(const RunState& run, int pin) {
+  std::string name = trimmed(run.pins.pins[pin].name, 8);
+  return "pin " + std::to_string(pin) + (name.empty() ? "" : " (" + name + ")");
+}
+
+std::string known_part_types() {
+  std::string list;
+  for (int i = 0; i < known_device_count; ++i) {
+    const DeviceProfile& device = *known_device(i);
+    if (i > 0) list += i + 1 == known_device_count ? " or " : ", ";
+    list += std::string(device.part_type, 5) + " (" + std::to_string(device.pin_count) + " pins)";
+  }
+  return list;
+}
+
+std::string what_went_wrong(const PathCompile& compile, const DesignError& e, const RunState& run) {
+  std::string symbol = trimmed(e.symbol, 8);
+  std::string found = std::string(run.header.part_type, 5);
+  found.insert(found.begin(), '\'');
+  found += '\'';
+  switch (e.kind) {
+    case DesignErrorKind::header_incomplete: return "the file ends before its four header lines are complete";
+    case DesignErrorKind::wrong_part_type:
+      if (compile.device == nullptr) return "part type " + found + " names no known device; expected " + known_part_types();
+      return "part type " + found + " is not that of " + device_name(*compile.device) + ", which -d chose";
+    case DesignErrorKind::short_pin_list:
+      return "fewer than " + std::to_string(compile.device->pin_count) +
+             " pin names in the pin list: the last name taken is followed by an operator";
+    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name";
+    case DesignErrorKind::misplaced_symbol:
+      return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
+    case DesignErrorKind::invalid_output_pin:
+      return symbol + " is pin " + std::to_string(e.pin) + ", which is not an output of " + device_name(*compile.device);
+    case DesignErrorKind::invalid_input_pin:
+      return symbol + " is pin " + std::to_string(e.pin) + ", which cannot feed a product term in " +
+             device_name(*compile.device);
+    case DesignErrorKind::too_many_terms:
+      return "too many product terms for the output pair of " + pin_name(run, e.pin) + ": " + std::to_string(e.count) +
+             ", at most 16 for both outputs together";
+    case DesignErrorKind::cannot_be_bypassed:
+      return "output " + pin_name(run, e.pin) +
+             " cannot be combinatorial (=): an output of its set is already registered (:=)";
+    case DesignErrorKind::used_in_feedback:
+      return "output " + pin_name(run, e.pin) +
+             " cannot be combinatorial (=): it is already used as an input, and a combinatorial output has no feedback";
+    case DesignErrorKind::cannot_be_registered:
+      return "output " + pin_name(run, e.pin) +
+             " cannot be registered (:=): an output of its set is already combinatorial (=)";
+    case DesignErrorKind::feedback_blocked:
+      return pin_name(run, e.pin) + " cannot be used as an input: its output set is combinatorial (=) and has no feedback";
+  }
+  return "";
+}
+
+// The design-file line a design error is reported on; 0 when it has none.
+int file_line(const DesignError& e) {
+  switch (e.kind) {
+    case DesignErrorKind::header_incomplete: return 0;
+    case DesignErrorKind::wrong_part_type: return 1;
+    default: return e.line + header_line_count;
+  }
+}
+
+std::string diagnostic(const std::string& path, int line, const char* severity, const std::string& message) {
+  std::string text = path;
+  if (line > 0) text.append(":").append(std::to_string(line));
+  text.append(": ").append(severity).append(": ").append(message).append("\n");
+  if (line > 0) {
+    std::string written = design_file_line(path, line);
+    if (!written.empty()) text += "    " + written + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run) {
+  if (compile.status == PathCompileStatus::design_error) {
+    return diagnostic(path, file_line(compile.error), "error", what_went_wrong(compile, compile.error, run));
+  }
+  std::string text;
+  if (compile.text_cut) {
+    int first_unread = run.text.line_count + header_line_count + 1;
+    std::string cut = "the design is longer than " + std::to_string(DesignText::max_chars) +
+                      " stored characters or " + std::to_string(DesignText::max_lines) +
+                      " lines: it is read up to line " + std::to_string(first_unread - 1);
+    if (compile.status == PathCompileStatus::text_cut) {
+      return diagnostic(path, first_unread, "error",
+                        cut + ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations");
+    }
+    text += diagnostic(path, first_unread, "warning", cut + "; the rest follows the end of the equations and is ignored");
+  }
+  if (compile.passed_over) {
+    const DesignError& e = *compile.passed_over;
+    text += diagnostic(path, file_line(e), "warning",
+                       what_went_wrong(compile, e, run) +
+                           "; on this line, which ends the equations, that ends them without an error, and the rest "
+                           "of the equation is left out");
+  }
+  return text;
+}

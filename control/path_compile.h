@@ -1,0 +1,36 @@
+#pragma once
+// Compiling a design file named by a path, for the command-line program: the
+// same loader, part-type check, pin list and compiler as the interactive
+// programs, on the same records, so the fuse map is the one a session leaves.
+
+#include <optional>
+#include <string>
+
+#include "control/console.h"
+#include "control/design_error.h"
+#include "control/run_state.h"
+
+enum class PathCompileStatus {
+  compiled,
+  design_error,  // `error` says what
+  text_cut,      // the body did not fit the stored text, and the cut may fall inside the equations
+  unreadable,    // `reason` says why
+};
+
+struct PathCompile {
+  PathCompileStatus status = PathCompileStatus::compiled;
+  const DeviceProfile* device = nullptr;  // the device compiled for; null when the part type names none
+  DesignError error{};
+  bool text_cut = false;  // body lines from stored line line_count + 1 on were not stored
+  std::optional<DesignError> passed_over;  // an error that ended the equations silently
+  std::string reason;
+};
+
+// Loads and compiles the design file at `path` for `forced` or, when it is null,
+// for the device that its part type names. The console of `streams` receives
+// the programs' progress dots and load summary: give it a discarding output.
+PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run);
+
+// Line `number` (from 1) of the design file, read with the programs' line ends,
+// trailing blanks dropped; empty when there is no such line.
+std::string design_file_line(const std::string& path, int number);

@@ -1,0 +1,148 @@
+// zedrax build: compiles design files into standard JEDEC files and, on request,
+// the listing that an interactive session leaves in its output file.
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include "control/diagnostics.h"
+#include "control/listing.h"
+#include "control/path_compile.h"
+#include "control/path_files.h"
+#include "devices/known_devices.h"
+#include "programs/commands.h"
+#include "reports/standard_jedec.h"
+
+namespace {
+
+struct BuildOptions {
+  int device = 0;  // pin count; 0: the device the part type names
+  std::string output;
+  std::string listing;
+  std::string reports = "EOPJ";
+  std::vector<std::string> designs;
+};
+
+void complain(const std::string& message) { std::cerr << "zedrax build: error: " << message << "\n"; }
+
+// The design's path with its extension, if any, replaced by ".jed".
+std::string default_output(const std::string& design) {
+  size_t slash = design.rfind('/');
+  size_t dot = design.rfind('.');
+  bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+  return (has_extension ? design.substr(0, dot) : design) + ".jed";
+}
+
+char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// What the parser cannot check; empty when the options fit together.
+std::string usage_problem(BuildOptions& o) {
+  bool one_file_output = !o.output.empty() && o.output != "-";
+  if (o.designs.size() > 1 && one_file_output) return "-o names one file: with several designs use -o - or leave it out";
+  if (o.designs.size() > 1 && !o.listing.empty()) return "--listing takes a single design";
+  if (o.output == "-" && o.listing == "-") return "-o - and --listing - cannot both use standard output";
+  if (one_file_output && o.output == o.listing) return "-o and --listing name the same file";
+  for (char& c : o.reports) {
+    c = folded(c);
+    if (listing_letters.find(c) == std::string_view::npos) {
+      return std::string("--reports takes menu letters of ") + std::string(listing_letters) + ", not '" + c + "'";
+    }
+  }
+  return "";
+}
+
+// Writes one output through `write`, straight to standard output for "-", else
+// under a temporary name that becomes `target` once everything is written.
+// `write_closes`: the writer closes the descriptor it is given.
+bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write) {
+  if (target == "-") {
+    if (write(standard_output)) return true;
+    complain("cannot write to standard output");
+    return false;
+  }
+  PendingFile file;
+  std::string error;
+  if (!begin_file(target, file, error)) {
+    complain("cannot write " + target + ": " + error);
+    return false;
+  }
+  bool written = write(file.fd);
+  if (write_closes) file.fd = -1;
+  if (!written) {
+    discard_file(file);
+    complain("cannot write " + target + ": a write failed");
+    return false;
+  }
+  if (!commit_file(file, error)) {
+    complain("cannot write " + target + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+int build_design(const BuildOptions& o, const std::string& design, Streams& streams, RunState& run) {
+  PathCompile compile = compile_design_path(design, device_for_pin_count(o.device), streams, run);
+  if (compile.status == PathCompileStatus::unreadable) {
+    complain("cannot read " + design + ": " + compile.reason);
+    return exit_usage_or_file;
+  }
+  std::cerr << compile_diagnostics(design, compile, run);
+  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
+  std::string jedec = o.output.empty() ? default_output(design) : o.output;
+  for (const std::string& target : {jedec, o.listing}) {
+    if (target != "-" && same_file(target, design)) {
+      complain("refusing to overwrite the design file " + design + " with " + target);
+      return exit_usage_or_file;
+    }
+  }
+  const DeviceProfile& device = *compile.device;
+  if (!write_output(jedec, false, [&](int fd) { return write_bytes(fd, standard_jedec(device, run.header, run.fuses)); })) {
+    return exit_usage_or_file;
+  }
+  if (!o.listing.empty() &&
+      !write_output(o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); })) {
+    return exit_usage_or_file;
+  }
+  return 0;
+}
+
+int run_build(BuildOptions& o) {
+  std::string problem = usage_problem(o);
+  if (!problem.empty()) {
+    complain(problem);
+    return exit_usage_or_file;
+  }
+  int status = 0;
+  for (const std::string& design : o.designs) {
+    // Each design starts from fresh records, its console discarded: the
+    // programs' dots and summary are no part of a build's output.
+    auto streams = std::make_unique<Streams>();
+    auto run = std::make_unique<RunState>();
+    int console = open_discarding_output();
+    setup_streams(*streams, -1, console);
+    status = std::max(status, build_design(o, design, *streams, *run));
+    if (console >= 0) close_descriptor(console);
+  }
+  return status;
+}
+
+}  // namespace
+
+void add_build_command(CLI::App& app, int& exit_status) {
+  auto options = std::make_shared<BuildOptions>();
+  CLI::App* build = app.add_subcommand("build", "Compile designs into standard JEDEC files");
+  build->add_option("-d,--device", options->device,
+                    "Compile for the 40-pin or the 84-pin device; the design's part type must be that device's. "
+                    "Default: the device its part type names (57K09: 40, 93K41: 84)")
+      ->check(CLI::IsMember({40, 84}));
+  build->add_option("-o,--output", options->output,
+                    "Write the JEDEC file here, - for standard output. Default: the design's path with the "
+                    "extension .jed");
+  CLI::Option* listing = build->add_option(
+      "--listing", options->listing,
+      "Also write the output file an interactive session answering the --reports letters leaves (- for standard "
+      "output)");
+  build->add_option("--reports", options->reports, "Menu letters answered for the listing (default EOPJ)")
+      ->needs(listing);
+  build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->required();
+  build->callback([options, &exit_status] { exit_status = run_build(*options); });
+}

@@ -1,0 +1,62 @@
+// The example designs under examples/: each goes through a whole session of its
+// program, compiles without a message, and its echo, pinout, fuse plot and
+// programming file come out byte for byte as examples/expected/NAME holds them
+// (written by tests/golden/make_expected.py, which compiles the designs itself).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "golden/golden_case.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Example {
+  const char* name;
+  bool forty;
+};
+
+const Example examples[] = {
+    {"DECODE", true}, {"COUNT8", true}, {"TRAFFIC", true}, {"REG16", false}, {"INTCTL", false},
+};
+
+std::string example_path(const std::string& file) { return std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + file; }
+
+std::string expected(const Example& e, const std::string& file) {
+  std::string bytes = read_file(example_path("expected/" + std::string(e.name) + "/" + file));
+  EXPECT_FALSE(bytes.empty()) << e.name << ": missing " << file;
+  return bytes;
+}
+
+// The console from the end of the load summary to the first menu: one progress
+// dot per equation, and nothing else when the design compiles without a message.
+std::string compile_console(const std::string& console) {
+  const std::string summary_end = "9000)\r\n\r\n";
+  size_t from = console.find(summary_end);
+  size_t menu = console.find("\r\nE=ECHO INPUT");
+  if (from == std::string::npos || menu == std::string::npos || menu < from) return "<no menu after the summary>";
+  from += summary_end.size();
+  return console.substr(from, menu - from);
+}
+
+TEST(Examples, SessionWritesEveryReportAsExpected) {
+  for (const Example& e : examples) {
+    TempDir dir;
+    std::string design = std::string(e.name) + ".PLD";
+    write_file(dir.file(design), read_file(example_path(design)));
+    std::string console = run_binary(e.forty ? ZEDRAX40_BINARY : ZEDRAX84_BINARY, dir.path(),
+                                     design + "\nREPORT.LST\nE\nO\nP\nJ\nQ\nN\n");
+
+    std::string compiled = compile_console(console);
+    EXPECT_FALSE(compiled.empty()) << e.name;
+    EXPECT_EQ(compiled.find_first_not_of('.'), std::string::npos) << e.name << " printed:\n" << compiled;
+
+    const std::string eject = "\f\r\n";
+    std::string want = expected(e, "echo.out") + eject + expected(e, "pinout.out") + eject + expected(e, "plot.out") +
+                       eject + expected(e, "jedec.out");
+    EXPECT_EQ(read_file(dir.file("REPORT.LST")), session_file(want)) << e.name;
+  }
+}
+
+}  // namespace

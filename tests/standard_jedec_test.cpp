@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "golden/golden_case.h"
+#include "reports/standard_jedec.h"
+#include "support/jedec_reader.h"
+
+namespace {
+
+// Every golden fuse map: a file the strict reader takes, with the device's counts,
+// the security field of the header, and the very fuses of the programs' J file.
+TEST(StandardJedec, CarriesTheJFileFusesInAStrictFrame) {
+  for (const char* name : golden_cases) {
+    SCOPED_TRACE(name);
+    auto c = load_golden(name);
+    StrictJedec file = read_jedec_strictly(standard_jedec(*c->device, c->header, c->fuses));
+    ASSERT_EQ(file.problem, "");
+    bool big = c->device->pin_count == 84;
+    EXPECT_EQ(file.pins, big ? 84 : 40);
+    EXPECT_EQ(file.fuse_count, big ? 33312 : 8466);
+    EXPECT_EQ(file.security, c->header.security_requested ? 1 : 0);
+    EXPECT_EQ(file.default_state, 0);
+    EXPECT_EQ(file.fuses, j_file_fuses(golden_expected(name, "jedec.out")));
+    EXPECT_NE(file.note.find(big ? "84-PIN DEVICE, PART TYPE 93K41" : "40-PIN DEVICE, PART TYPE 57K09"),
+              std::string::npos);
+  }
+}
+
+// Header text can neither end the note's field nor the transmission.
+TEST(StandardJedec, HeaderTextCannotBreakTheFrame) {
+  auto c = load_golden("z40_dense");
+  std::memset(c->header.line1_text, ' ', 72);
+  std::memcpy(c->header.line1_text, " A*B \x03 C\x02\tD", 12);
+  std::string bytes = standard_jedec(*c->device, c->header, c->fuses);
+  StrictJedec file = read_jedec_strictly(bytes);
+  ASSERT_EQ(file.problem, "");
+  std::string line1 = std::string(c->header.family_code, 3) + std::string(c->header.part_type, 5) + " A B   C  D";
+  EXPECT_NE(file.note.find("DESIGN: " + line1 + "\r\n"), std::string::npos) << file.note;
+}
+
+// The C field: fuse 0 is the lowest bit of the first 8-bit word; a last,
+// partial word counts its fuses from bit 0; the sum keeps 16 bits.
+TEST(StandardJedec, FuseChecksum) {
+  std::vector<bool> some(20, false);
+  some[0] = some[9] = some[15] = some[17] = true;  // words 0x01, 0x82, 0x02
+  EXPECT_EQ(fuse_checksum(some), 0x85u);
+  // 8466 blown fuses: 1058 words of 0xFF and one of 0x03, 269793 in all, 0x1DE1 in 16 bits.
+  EXPECT_EQ(fuse_checksum(std::vector<bool>(8466, true)), 0x1DE1u);
+}
+
+// The strict reader refuses what today's readers refuse or distrust.
+std::string with_transmission_checksum(std::string bytes) {
+  size_t etx = bytes.find('\x03');
+  unsigned sum = 0;
+  for (size_t i = 0; i <= etx; ++i) sum += static_cast<unsigned char>(bytes[i]);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04X", sum & 0xFFFF);
+  return bytes.replace(etx + 1, 4, digits);
+}
+
+TEST(StandardJedec, StrictReaderRefusesFaults) {
+  auto c = load_golden("z40_dense");
+  const std::string good = standard_jedec(*c->device, c->header, c->fuses);
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string bytes = good;
+    size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return with_transmission_checksum(bytes.replace(at, from.size(), to));
+  };
+  size_t first_fuse = good.find("L0000 ") + 6;
+  std::string flipped = good;
+  flipped[first_fuse] = flipped[first_fuse] == '0' ? '1' : '0';
+  std::string qf_late = good;
+  qf_late.erase(qf_late.find("QF8466*\r\n"), 9);
+  qf_late.insert(qf_late.find("L0064 "), "QF8466*\r\n");
+  struct Case {
+    const char* fault;
+    std::string bytes;
+  } cases[] = {
+      {"transmission checksum", flipped},
+      {"C field", with_transmission_checksum(flipped)},
+      {"QF after L", qf_late},
+      {"fuse set twice", edited("L0064 ", "L0000 ")},
+      {"no STX", good.substr(1)},
+      {"the programs' J file", golden_expected("z40_dense", "jedec.out")},
+  };
+  for (const Case& k : cases) EXPECT_NE(read_jedec_strictly(k.bytes).problem, "") << k.fault;
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "support/jedec_reader.h"
+#include "support/random_design.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string jedutil = "/usr/bin/jedutil";
+
+CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
+  return run_command(ZEDRAX_BINARY, args, dir);
+}
+
+std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
+
+// The output file an interactive session leaves when it answers `letters`, then Q.
+std::string session_output(const char* binary, const std::string& dir, const std::string& design,
+                           const std::string& letters) {
+  std::string answers = design + "\nSESSION.LST\n";
+  for (char letter : letters) answers += std::string(1, letter) + "\n";
+  run_binary(binary, dir, answers + "Q\nN\n");
+  return read_file(dir + "/SESSION.LST");
+}
+
+std::vector<std::string> files_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    names.push_back(std::filesystem::relative(entry.path(), dir).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Example {
+  const char* file;
+  const char* binary;
+  long fuses;
+};
+const Example examples[] = {{"DEMO.PLD", ZEDRAX40_BINARY, 8466}, {"DEMO84.PLD", ZEDRAX84_BINARY, 33312}};
+
+// Each example builds into DESIGN.jed beside it, which the strict reader takes and
+// whose fuses are those of the J file of an interactive session.
+TEST(ZedraxBuild, ExamplesGiveTheSessionsFuses) {
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.file);
+    TempDir dir;
+    write_file(dir.file(e.file), example(e.file));
+    CommandResult r = zedrax({"build", e.file}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    std::string jed = dir.file(std::string(e.file).substr(0, std::string(e.file).find('.')) + ".jed");
+    StrictJedec file = read_jedec_strictly(read_file(jed));
+    ASSERT_EQ(file.problem, "");
+    EXPECT_EQ(file.fuse_count, e.fuses);
+    EXPECT_EQ(file.fuses, j_file_fuses(session_output(e.binary, dir.path(), e.file, "J")));
+  }
+}
+
+// jedutil takes the standard file of both devices; for the 40-pin device its binary
+// is the one it makes of the program's own J file.
+TEST(ZedraxBuild, JedutilConvertsTheStandardFiles) {
+  if (!file_exists(jedutil)) GTEST_SKIP() << "jedutil (Debian mame-tools) is not installed";
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.file);
+    TempDir dir;
+    write_file(dir.file(e.file), example(e.file));
+    ASSERT_EQ(zedrax({"build", e.file, "-o", "standard.jed"}, dir.path()).status, 0);
+    CommandResult converted = run_command(jedutil, {"-convert", "standard.jed", "standard.bin"}, dir.path());
+    EXPECT_EQ(converted.status, 0) << converted.out << converted.err;
+    EXPECT_NE(converted.out.find("Total fuses = " + std::to_string(e.fuses)), std::string::npos) << converted.out;
+    if (e.fuses != 8466) continue;
+    write_file(dir.file("program.jed"), session_output(e.binary, dir.path(), e.file, "J"));
+    ASSERT_EQ(run_command(jedutil, {"-convert", "program.jed", "program.bin"}, dir.path()).status, 0);
+    EXPECT_FALSE(read_file(dir.file("standard.bin")).empty());
+    EXPECT_EQ(read_file(dir.file("standard.bin")), read_file(dir.file("program.bin")));
+  }
+}
+
+// Random designs, many in one call, each into its own file: the fuses of the J
+// file that an interactive session of the same design writes.
+TEST(ZedraxBuild, RandomDesignsGiveTheSessionsFuses) {
+  constexpr int designs = 25;
+  for (const DeviceProfile* device : {&zedrax40_profile(), &zedrax84_profile()}) {
+    SCOPED_TRACE(device->part_type);
+    TempDir dir;
+    std::vector<std::string> args{"build"};
+    for (int n = 1; n <= designs; ++n) {
+      Model model;
+      std::string name = named("R", n) + ".PLD";
+      write_file(dir.file(name), design_file(part_header(*device), DesignMaker(*device, 500 + n).make(model)));
+      args.push_back(name);
+    }
+    CommandResult r = zedrax(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (int n = 1; n <= designs; ++n) {
+      std::string stem = named("R", n);
+      auto run = std::make_unique<RunState>();
+      run_session(*device, dir.path(), stem + ".PLD\n" + stem + ".LST\nJ\nQ\nN\n", *run);
+      StrictJedec file = read_jedec_strictly(read_file(dir.file(stem + ".jed")));
+      ASSERT_EQ(file.problem, "") << stem;
+      ASSERT_EQ(file.fuses, j_file_fuses(read_file(dir.file(stem + ".LST")))) << stem;
+    }
+  }
+}
+
+// The listing is byte for byte the output file of a session answering the same letters.
+TEST(ZedraxBuild, ListingIsTheSessionsOutputFile) {
+  struct Case {
+    const Example& example;
+    std::vector<std::string> options;
+    std::string letters;
+  } cases[] = {
+      {examples[0], {}, "EOPJ"},
+      {examples[1], {}, "EOPJ"},
+      {examples[0], {"--reports", "jdEsc"}, "JDESC"},
+      {examples[1], {"--reports", "PT"}, "PT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.example.file) + " " + c.letters);
+    TempDir dir;
+    write_file(dir.file(c.example.file), example(c.example.file));
+    std::vector<std::string> args{"build", c.example.file, "--listing", "build.lst"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    CommandResult r = zedrax(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string listing = read_file(dir.file("build.lst"));
+    EXPECT_EQ(listing.size() % 128, 0u);
+    EXPECT_EQ(listing, session_output(c.example.binary, dir.path(), c.example.file, c.letters));
+  }
+}
+
+// Any directory, any length and case of name, any of the three line ends; "-o -"
+// writes the same bytes to standard output.
+TEST(ZedraxBuild, PathsLineEndsAndStandardOutput) {
+  TempDir dir;
+  std::string crlf = example("DEMO.PLD");
+  write_file(dir.file("DEMO.PLD"), crlf);
+  ASSERT_EQ(zedrax({"build", "DEMO.PLD"}, dir.path()).status, 0);
+  std::string expected = read_file(dir.file("DEMO.jed"));
+  std::filesystem::create_directory(dir.file("some designs"));
+  for (const char* end : {"\n", "\r"}) {
+    std::string text = crlf;
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, end);
+    std::string name = std::string("some designs/a rather long lower-case name.") + (end[0] == '\n' ? "lf" : "cr");
+    write_file(dir.file(name), text);
+    CommandResult r = zedrax({"build", name}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("some designs/a rather long lower-case name.jed")), expected) << name;
+  }
+  CommandResult out = zedrax({"build", "-o", "-", "DEMO.PLD", "DEMO.PLD"}, dir.path());
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, expected + expected);
+}
+
+// Usage errors and files that cannot be read or written: status 2, a message,
+// and nothing new in the directory.
+TEST(ZedraxBuild, UsageAndFileErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // a part of standard error
+  } cases[] = {
+      {{}, "A subcommand is required"},
+      {{"build"}, "DESIGN is required"},
+      {{"frobnicate", "DEMO.PLD"}, "A subcommand is required"},
+      {{"build", "-d", "50", "DEMO.PLD"}, "50 not in {40,84}"},
+      {{"build", "--reports", "EO", "DEMO.PLD"}, "--reports requires --listing"},
+      {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},
+      {{"build", "-o", "x.jed", "DEMO.PLD", "OTHER.PLD"}, "-o names one file: with several designs use -o - or leave it out"},
+      {{"build", "--listing", "x.lst", "DEMO.PLD", "OTHER.PLD"}, "--listing takes a single design"},
+      {{"build", "-o", "-", "--listing", "-", "DEMO.PLD"}, "-o - and --listing - cannot both use standard output"},
+      {{"build", "-o", "x", "--listing", "x", "DEMO.PLD"}, "-o and --listing name the same file"},
+      {{"build", "MISSING.PLD"}, "zedrax build: error: cannot read MISSING.PLD: No such file or directory\n"},
+      {{"build", "sub"}, "zedrax build: error: cannot read sub: it is a directory\n"},
+      {{"build", "-o", "DEMO.PLD", "DEMO.PLD"}, "refusing to overwrite the design file DEMO.PLD with DEMO.PLD"},
+      {{"build", "--listing", "./DEMO.PLD", "DEMO.PLD"}, "refusing to overwrite the design file DEMO.PLD with ./DEMO.PLD"},
+      {{"build", "LINKED.PLD", "-o", "DEMO.PLD"}, "refusing to overwrite the design file LINKED.PLD with DEMO.PLD"},
+      {{"build", "SELF.jed"}, "refusing to overwrite the design file SELF.jed with SELF.jed"},
+      {{"build", "-o", "nowhere/x.jed", "DEMO.PLD"}, "zedrax build: error: cannot write nowhere/x.jed: No such file or directory\n"},
+      {{"build", "-o", "sub", "DEMO.PLD"}, "zedrax build: error: cannot write sub: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    TempDir dir;
+    write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
+    write_file(dir.file("OTHER.PLD"), example("DEMO.PLD"));
+    write_file(dir.file("SELF.jed"), example("DEMO.PLD"));
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_hard_link(dir.file("DEMO.PLD"), dir.file("LINKED.PLD"));
+    std::vector<std::string> before = files_in(dir.path());
+    CommandResult r = zedrax(c.args, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(files_in(dir.path()), before);
+    EXPECT_EQ(read_file(dir.file("DEMO.PLD")), example("DEMO.PLD"));
+  }
+}
+
+// Several designs: each one that compiles gets its file; the status is the worst.
+TEST(ZedraxBuild, SeveralDesignsAndTheWorstStatus) {
+  TempDir dir;
+  write_file(dir.file("GOOD.PLD"), example("DEMO.PLD"));
+  write_file(dir.file("BAD.PLD"), "VQL57K09\r\n2\r\n3\r\n");
+  write_file(dir.file("BAD.jed"), "an older build");
+  CommandResult r = zedrax({"build", "BAD.PLD", "GOOD.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(read_jedec_strictly(read_file(dir.file("GOOD.jed"))).problem, "");
+  EXPECT_EQ(read_file(dir.file("BAD.jed")), "an older build");
+  EXPECT_EQ(zedrax({"build", "BAD.PLD", "MISSING.PLD", "GOOD.PLD"}, dir.path()).status, 2);
+}
+
+TEST(ZedraxBuild, HelpAndVersion) {
+  TempDir dir;
+  CommandResult version = zedrax({"--version"}, dir.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("zedrax ", 0), 0u) << version.out;
+  CommandResult help = zedrax({"--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("build"), std::string::npos);
+  CommandResult build_help = zedrax({"build", "--help"}, dir.path());
+  EXPECT_EQ(build_help.status, 0);
+  for (const char* option : {"-d,--device", "-o,--output", "--listing", "--reports", "DESIGN"}) {
+    EXPECT_NE(build_help.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
