@@ -28,7 +28,6 @@ endif()
 install(DIRECTORY examples DESTINATION ${ZEDRAX_DOC_DIR} PATTERN "*.LST" EXCLUDE)
 
 set(CPACK_PACKAGE_NAME zedrax)
-set(CPACK_PACKAGE_VERSION 1.8C)
 set(CPACK_PACKAGE_VENDOR Korvane)
 set(CPACK_PACKAGE_CONTACT "Zedrax maintainers <maintainers@users.noreply.c-seed-9475836f.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assemblers for the 40-pin and 84-pin VQL logic devices")
