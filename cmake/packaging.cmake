@@ -24,8 +24,11 @@ install(FILES README.md DESTINATION ${ZEDRAX_DOC_DIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/language.md)
   install(FILES docs/language.md DESTINATION ${ZEDRAX_DOC_DIR})
 endif()
-# Listings that sessions leave in examples/ are not part of it.
-install(DIRECTORY examples DESTINATION ${ZEDRAX_DOC_DIR} PATTERN "*.LST" EXCLUDE)
+# The example designs, their session answers and expected outputs; not the
+# listings and JEDEC files that runs leave beside them.
+file(GLOB ZEDRAX_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.PLD ${PROJECT_SOURCE_DIR}/examples/*.answers)
+install(FILES ${ZEDRAX_EXAMPLES} DESTINATION ${ZEDRAX_DOC_DIR}/examples)
+install(DIRECTORY examples/expected DESTINATION ${ZEDRAX_DOC_DIR}/examples)
 
 set(CPACK_PACKAGE_NAME zedrax)
 set(CPACK_PACKAGE_VENDOR Korvane)

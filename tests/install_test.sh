@@ -95,6 +95,9 @@ check_listing() {
   local stray
   stray=$(grep -v -e '^bin/' -e '^share/man/man1/' -e '^share/doc/zedrax/' "$listing" | grep -v -x -e bin -e share -e share/man -e share/man/man1 -e share/doc -e share/doc/zedrax || true)
   [ -z "$stray" ] || fail "$what holds unexpected files: $stray"
+  # Beside the designs and their answers, examples/ holds only the expected outputs.
+  stray=$(grep '^share/doc/zedrax/examples/[^/]*$' "$listing" | grep -v -e '\.PLD$' -e '\.answers$' -e '/expected$' || true)
+  [ -z "$stray" ] || fail "$what holds files that runs leave in examples/: $stray"
 }
 
 check_package() {
