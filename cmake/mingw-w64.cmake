@@ -12,10 +12,19 @@ set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Libraries and packages come from the MinGW tree; header-only packages (CLI11)
-# may come from the host's.
+# Libraries and headers come from the MinGW tree. CLI11 is header-only and is
+# taken from the host, through a directory that holds nothing but its headers:
+# the host's /usr/include itself must never reach the cross compiler.
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
+if(EXISTS /usr/include/CLI/CLI.hpp)
+  set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
+  if(NOT EXISTS ${host_headers}/include/CLI)
+    file(MAKE_DIRECTORY ${host_headers}/include)
+    file(CREATE_LINK /usr/include/CLI ${host_headers}/include/CLI SYMBOLIC)
+  endif()
+  list(APPEND CMAKE_FIND_ROOT_PATH ${host_headers})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,7 +1,6 @@
 #include "compiler/equations.h"
 
-#include <optional>
-
+#include "compiler/compile_record.h"
 #include "compiler/output_config.h"
 #include "control/program_end.h"
 #include "frontend/pin_index.h"
@@ -17,15 +16,19 @@ struct Compiler {
   const DeviceProfile& device;
   Streams& streams;
   RunState& run;
+  CompileRecord* record;
   NameEntry current_symbol{};
   int error_line = 0;
   PinIndex pin_index{};
-  std::optional<DesignError> passed_over{};  // an error the end of the equations kept silent
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
   void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
   int symbol_pin() const { return find_indexed_pin(pin_index, run.pins, current_symbol.name); }
+  int cursor_index() const { return text_index(run.text, run.cursor); }
+  // After the output checks an output's set is registered exactly when the
+  // equation was written with ':='.
+  bool registered(int pin) const { return run.fuses.output_sets[device.pins[pin].output_set].registered; }
 
   // Passes over symbols until one is directly followed by "=" or ':='; with
   // `equal` already set the symbol just read is the output symbol. False when
@@ -33,6 +36,7 @@ struct Compiler {
   bool find_equation() {
     while (!run.flags.equal) {
       next_symbol();
+      if (record) record->searched(current_symbol, run.flags, cursor_index());
       if (text_ended()) return false;
     }
     return true;
@@ -78,7 +82,7 @@ struct Compiler {
     set_error_symbol(error, current_symbol.name);
     if (error_line == text.function_table_line || error_line == text.description_line ||
         error_line == text.line_count) {
-      if (kind != DesignErrorKind::misplaced_symbol) passed_over = error;
+      if (record) record->ended(current_symbol, error_line, pin);
       return false;
     }
     raise_design_error(error);
@@ -108,6 +112,7 @@ struct Compiler {
           first_literal = false;
         }
         connect(device, run.fuses, input_column(device, run, input, current_symbol.polarity), row);
+        if (record) record->literal(current_symbol, input, row, cursor_index());
       } while (run.flags.star);
       if (run.flags.right_paren && !skip_to_equal()) return false;
       if (!run.flags.plus && !run.flags.equal) break;
@@ -126,9 +131,11 @@ struct Compiler {
     check_output_config(device, run, pin, run.combinatorial);
     set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
     if (!rescan_line()) return false;
+    if (record) record->equation(current_symbol, pin, registered(pin), error_line, cursor_index());
     if (!compile_terms(pin)) return false;
     error_line = run.cursor.line;
     next_symbol();
+    if (record) record->after_equation(current_symbol, run.flags, error_line, cursor_index());
     if (text_ended()) return false;
     if (!run.flags.left_paren && !run.flags.equal) return error_exit(DesignErrorKind::misplaced_symbol, 0);
     return true;
@@ -137,11 +144,12 @@ struct Compiler {
 
 }  // namespace
 
-std::optional<DesignError> compile_equations(const DeviceProfile& device, Streams& streams, RunState& run) {
-  Compiler compiler{device, streams, run};
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
+  if (record) record->start();
+  Compiler compiler{device, streams, run, record};
   index_pins(device, run.pins, compiler.pin_index);
   while (compiler.find_equation()) {
     if (!compiler.compile_equation()) break;
   }
-  return compiler.passed_over;
+  if (record) record->finish(text_index(run.text, run.cursor));
 }

@@ -1,13 +1,11 @@
 #pragma once
-#include <optional>
-
 #include "control/console.h"
-#include "control/design_error.h"
 #include "control/run_state.h"
 
+struct CompileRecord;
+
 // Compiles the equations, from where the pin list left the cursor, into the fuse
-// map. Returns when the equations have ended; a design error ends the program.
-// The equations also end, without a message, when an output or literal that
-// names no pin or a wrong one ends them on the heading line that follows them
-// or on the last line: that error is returned, for a build to warn about.
-std::optional<DesignError> compile_equations(const DeviceProfile& device, Streams& streams, RunState& run);
+// map. Returns when the equations have ended, also when an error on a line that
+// ends them ends them without a message; any other design error ends the
+// program. With a record, notes in it what it read.
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record = nullptr);

@@ -36,20 +36,23 @@ uint64_t transpose_eight(uint64_t x) {
 // Packed rows: byte 32 (c - 1) + g holds rows 8g .. 8g + 7 of column c, so the
 // same byte of eight neighbouring columns, transposed, gives eight rows of those
 // eight columns.
+// Whole groups of eight rows are transposed into a scratch block (row 8 g + i at
+// index 8 (g - first group) + i), and the wanted rows copied out of it.
 void read_packed_rows(const FuseMap& map, int columns, int first, int count, RowCells* rows) {
-  int last = first + count - 1;
-  for (int group = first / 8; group <= last / 8; ++group) {
+  int first_group = first / 8;
+  int last_group = (first + count - 1) / 8;
+  RowCells scratch[max_rows + 16];
+  for (int group = first_group; group <= last_group; ++group) {
+    RowCells* out = scratch + 8 * (group - first_group);
     for (int k = 0; k < columns / 8; ++k) {
       const uint8_t* bytes = map.and_array + 32 * 8 * k + group;
       uint64_t matrix = 0;
       for (int j = 0; j < 8; ++j) matrix |= uint64_t{bytes[32 * j]} << (8 * j);
       matrix = transpose_eight(matrix);
-      for (int i = 0; i < 8; ++i) {
-        int row = 8 * group + i;
-        if (row >= first && row <= last) rows[row - first][k] = static_cast<uint8_t>(matrix >> (8 * i));
-      }
+      for (int i = 0; i < 8; ++i) out[i][k] = static_cast<uint8_t>(matrix >> (8 * i));
     }
   }
+  for (int i = 0; i < count; ++i) std::memcpy(rows[i], scratch[first + i - 8 * first_group], static_cast<size_t>(columns / 8));
 }
 
 void set_steering(FuseMap& map, int row, int cell, bool blown) {

@@ -80,6 +80,15 @@ void put_byte(OutputStream& s, char c) {
 void put_run(OutputStream& s, const char* bytes, char fill, int count) {
   if (s.is_file && !s.open) return;
   int size = capacity(s);
+  if (s.used + count <= size) {  // the usual case: the run fits as it is
+    if (bytes != nullptr) {
+      std::memcpy(s.buffer + s.used, bytes, static_cast<size_t>(count));
+    } else {
+      std::memset(s.buffer + s.used, fill, static_cast<size_t>(count));
+    }
+    s.used += count;
+    return;
+  }
   while (count > 0) {
     if (s.used == size) write_block(s);
     int n = count < size - s.used ? count : size - s.used;
@@ -245,15 +254,21 @@ Out& Out::text(std::string_view characters) { return chars(characters.data(), st
 // Only a record's first character can be carriage control; the rest is copied as a run.
 Out& Out::chars(const char* characters, int count) {
   if (count <= 0) return *this;
-  put(characters[0]);
-  put_run(stream_, characters + 1, ' ', count - 1);
+  if (at_record_start_) {
+    put(*characters++);
+    --count;
+  }
+  put_run(stream_, characters, ' ', count);
   return *this;
 }
 
 Out& Out::blanks(int count) {
   if (count <= 0) return *this;
-  put(' ');
-  put_run(stream_, nullptr, ' ', count - 1);
+  if (at_record_start_) {
+    put(' ');
+    --count;
+  }
+  put_run(stream_, nullptr, ' ', count);
   return *this;
 }
 
@@ -292,8 +307,10 @@ void Out::stay() {}
 
 void flush_console(Streams& streams) { write_block(streams.console_out); }
 
+// The record " ." of an operation that stays on its line: its carriage control
+// prints nothing, so the dot alone goes out.
 void write_progress_dot(Streams& streams) {
-  Out(streams.console_out).text(" .").stay();
+  put_byte(streams.console_out, '.');
   flush_console(streams);
 }
 

@@ -96,24 +96,19 @@ std::string compile_diagnostics(const std::string& path, const PathCompile& comp
   if (compile.status == PathCompileStatus::design_error) {
     return diagnostic(path, file_line(compile.error), "error", what_went_wrong(compile, compile.error, run));
   }
-  std::string text;
-  if (compile.text_cut) {
+  if (compile.status == PathCompileStatus::text_cut) {
     int first_unread = run.text.line_count + header_line_count + 1;
-    std::string cut = "the design is longer than " + std::to_string(DesignText::max_chars) +
-                      " stored characters or " + std::to_string(DesignText::max_lines) +
-                      " lines: it is read up to line " + std::to_string(first_unread - 1);
-    if (compile.status == PathCompileStatus::text_cut) {
-      return diagnostic(path, first_unread, "error",
-                        cut + ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations");
-    }
-    text += diagnostic(path, first_unread, "warning", cut + "; the rest follows the end of the equations and is ignored");
+    return diagnostic(path, first_unread, "error",
+                      "the design is longer than " + std::to_string(DesignText::max_chars) + " stored characters or " +
+                          std::to_string(DesignText::max_lines) + " lines: it is read up to line " +
+                          std::to_string(first_unread - 1) +
+                          ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations");
   }
-  if (compile.passed_over) {
-    const DesignError& e = *compile.passed_over;
-    text += diagnostic(path, file_line(e), "warning",
-                       what_went_wrong(compile, e, run) +
-                           "; on this line, which ends the equations, that ends them without an error, and the rest "
-                           "of the equation is left out");
-  }
+  return "";
+}
+
+std::string warning_diagnostics(const std::string& path, const std::vector<DesignWarning>& warnings) {
+  std::string text;
+  for (const DesignWarning& warning : warnings) text += diagnostic(path, warning.line, "warning", warning.text);
   return text;
 }

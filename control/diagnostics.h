@@ -3,11 +3,14 @@
 // use: "FILE:LINE: error: WHAT", then the design line as written, indented.
 
 #include <string>
+#include <vector>
 
+#include "compiler/design_check.h"
 #include "control/path_compile.h"
 
-// Every diagnostic of a compile that did not fail to read: the error of a design
-// whose status is design_error or text_cut; for a compiled design, warnings on
-// what the programs pass over without a message (a body that did not fit the
-// stored text, an error that ended the equations). Empty when there is none.
+// The error of a compile whose status is design_error or text_cut; empty for a
+// compiled design.
 std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run);
+
+// The design check's warnings, each as "FILE:LINE: warning: WHAT" and the line.
+std::string warning_diagnostics(const std::string& path, const std::vector<DesignWarning>& warnings);

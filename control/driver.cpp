@@ -1,6 +1,5 @@
 #include "control/driver.h"
 
-#include <cstring>
 #include <optional>
 
 #include "compiler/equations.h"
@@ -103,11 +102,10 @@ void load_design_file(const DeviceProfile& device, Streams& streams, RunState& r
   load_design(device, streams, run.header, run.text);
 }
 
-std::optional<DesignError> compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run) {
+void compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
   if (prepare_device(device, run) != 1) raise_design_error(design_error(DesignErrorKind::wrong_part_type));
   bool skip_equations = read_pin_list(device, run);
-  if (skip_equations) return std::nullopt;
-  return compile_equations(device, streams, run);
+  if (!skip_equations) compile_equations(device, streams, run, record);
 }
 
 void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run) {

@@ -1,9 +1,8 @@
 #pragma once
-#include <optional>
-
 #include "control/console.h"
-#include "control/design_error.h"
 #include "control/run_state.h"
+
+struct CompileRecord;
 
 // The main sequence: banner, the two prompts, loading and compiling a design, the
 // menu and the restart question, cycle after cycle. Returns when the program
@@ -18,10 +17,11 @@ void prepare_design(const DeviceProfile& device, Streams& streams, RunState& run
 
 // The two halves of prepare_design. Loading does not depend on the device but
 // for the wording of the load summary, so a caller can look at the part type
-// read before it picks the device to compile for. Compiling returns the error
-// that the end of the equations passed over, if any (see compile_equations).
+// read before it picks the device to compile for. With a record, the compiler
+// notes in it what it read.
 void load_design_file(const DeviceProfile& device, Streams& streams, RunState& run);
-std::optional<DesignError> compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run);
+void compile_loaded_design(const DeviceProfile& device, Streams& streams, RunState& run,
+                           CompileRecord* record = nullptr);
 
 // One menu letter (run.command, folded): a page eject into the output file when
 // reports go there, then the report the letter names, if any.

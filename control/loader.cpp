@@ -42,6 +42,23 @@ constexpr std::array<Kind, 256> kinds = [] {
 
 Kind kind(char c) { return kinds[static_cast<unsigned char>(c)]; }
 
+// The end of the run of plain characters from `j` up to `last`. Eight characters
+// are tested at a time while they lie in the line: a word holding a byte below 33
+// (blank, TAB, form feed) or a ';' ends the fast steps.
+int plain_run_end(const char* line, int j, int last) {
+  constexpr uint64_t ones = 0x0101010101010101ULL;
+  constexpr uint64_t high_bits = 0x8080808080808080ULL;
+  while (j + 8 <= last + 1) {
+    uint64_t word;
+    std::memcpy(&word, line + j, sizeof word);
+    uint64_t semicolons = word ^ (ones * ';');
+    if ((((word - ones * 33) & ~word) | ((semicolons - ones) & ~semicolons)) & high_bits) break;
+    j += 8;
+  }
+  while (j <= last && kind(line[j]) == Kind::plain) ++j;
+  return j;
+}
+
 // Turns a line buffer into its stored form; returns the stored length: trailing
 // blanks dropped, each run of blanks stored as one blank, the text cut after its
 // first ";", one closing blank appended. Runs of other characters are copied whole.
@@ -59,7 +76,7 @@ int compact_line(char (&line)[line_width], char* stored) {
       continue;
     }
     int start = j;
-    while (j <= last && kind(line[j]) == Kind::plain) ++j;
+    j = plain_run_end(line, j, last);
     std::memcpy(stored + length, line + start, static_cast<size_t>(j - start));
     length += j - start;
     if (j <= last && kind(line[j]) == Kind::comment) {

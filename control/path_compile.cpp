@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "control/driver.h"
-#include "control/files.h"
-#include "control/path_files.h"
+#include "control/platform.h"
 #include "control/program_end.h"
 #include "devices/known_devices.h"
 
@@ -20,7 +19,8 @@ bool equations_end_in_stored_text(const DesignText& text) {
 
 }  // namespace
 
-PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run) {
+PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run,
+                                CompileRecord* record) {
   PathCompile result;
   int fd = open_for_reading(path, result.reason);
   if (fd < 0) {
@@ -33,7 +33,7 @@ PathCompile compile_design_path(const std::string& path, const DeviceProfile* fo
     load_design_file(forced != nullptr ? *forced : *known_device(0), streams, run);
     result.device = forced != nullptr ? forced : device_for_part_type(run.header.part_type);
     if (result.device == nullptr) raise_design_error(design_error(DesignErrorKind::wrong_part_type));
-    result.passed_over = compile_loaded_design(*result.device, streams, run);
+    compile_loaded_design(*result.device, streams, run, record);
     result.text_cut = run.text.lines_read > run.text.line_count;
     if (result.text_cut && !equations_end_in_stored_text(run.text)) result.status = PathCompileStatus::text_cut;
   } catch (const ProgramEnd& end) {
@@ -45,7 +45,7 @@ PathCompile compile_design_path(const std::string& path, const DeviceProfile* fo
       result.reason = "a read failed";
     }
   }
-  close_file(streams.design_file);
+  close_stream(streams.design_file);
   return result;
 }
 
@@ -65,7 +65,7 @@ std::string design_file_line(const std::string& path, int number) {
     }
   } catch (const ProgramEnd&) {
   }
-  close_file(streams->design_file);
+  close_stream(streams->design_file);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

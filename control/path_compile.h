@@ -3,12 +3,13 @@
 // same loader, part-type check, pin list and compiler as the interactive
 // programs, on the same records, so the fuse map is the one a session leaves.
 
-#include <optional>
 #include <string>
 
 #include "control/console.h"
 #include "control/design_error.h"
 #include "control/run_state.h"
+
+struct CompileRecord;
 
 enum class PathCompileStatus {
   compiled,
@@ -22,14 +23,15 @@ struct PathCompile {
   const DeviceProfile* device = nullptr;  // the device compiled for; null when the part type names none
   DesignError error{};
   bool text_cut = false;  // body lines from stored line line_count + 1 on were not stored
-  std::optional<DesignError> passed_over;  // an error that ended the equations silently
   std::string reason;
 };
 
 // Loads and compiles the design file at `path` for `forced` or, when it is null,
 // for the device that its part type names. The console of `streams` receives
 // the programs' progress dots and load summary: give it a discarding output.
-PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run);
+// With a record, the compiler notes in it what it read.
+PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run,
+                                CompileRecord* record = nullptr);
 
 // Line `number` (from 1) of the design file, read with the programs' line ends,
 // trailing blanks dropped; empty when there is no such line.

@@ -1,8 +1,11 @@
 #pragma once
 // The operating system under the programs: the only code that asks which system
 // it runs on. CMake builds exactly one of platform_posix.cpp and
-// platform_windows.cpp. Files are descriptors of the C runtime, always binary
-// (the bytes on Windows are the bytes on Linux); names are bytes, UTF-8 on Windows.
+// platform_windows.cpp; platform.cpp holds what is built the same on both from
+// their calls. Files are descriptors of the C runtime, always binary (the bytes
+// on Windows are the bytes on Linux); names are bytes, UTF-8 on Windows.
+
+#include <string>
 
 // What tells two open files apart: device and inode, or volume serial number and
 // file index.
@@ -47,3 +50,36 @@ long read_some(int fd, void* bytes, int count);
 long write_some(int fd, const void* bytes, int count);
 
 void close_descriptor(int fd);
+
+// Writes all of `bytes`; false when a write is refused.
+bool write_bytes(int fd, const std::string& bytes);
+
+// --- Files by path, for the command-line program ---------------------------------
+
+// The characters after which a path's last name begins: "/" on POSIX; "/", "\"
+// and a drive's ":" on Windows.
+extern const char* const path_separators;
+
+// Opens an existing regular file for reading; -1, with `error` saying why, when it cannot.
+int open_for_reading(const std::string& path, std::string& error);
+
+// True when both paths exist and are one file (by name or through a link).
+bool same_file(const std::string& a, const std::string& b);
+
+// A descriptor that takes whatever is written to it and keeps nothing.
+int open_discarding_output();
+
+// An output being written: `fd` is open on `temporary`, which becomes `target`
+// at commit_file and disappears at discard_file (or when the program is
+// interrupted meanwhile), so that a failed or interrupted run never leaves a
+// half-written file behind. A writer that closes `fd` itself sets it to -1.
+struct PendingFile {
+  std::string target;
+  std::string temporary;
+  int fd = -1;
+};
+
+// The temporary is made in the target's directory, so that the commit is one rename.
+bool begin_file(const std::string& target, PendingFile& file, std::string& error);
+bool commit_file(PendingFile& file, std::string& error);
+void discard_file(PendingFile& file);

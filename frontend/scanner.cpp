@@ -7,7 +7,7 @@
 
 namespace {
 
-void set_character_marks(ScanFlags& flags, char c) {
+constexpr void set_character_marks(ScanFlags& flags, char c) {
   flags.left_paren = c == '(';
   flags.star = c == '*';
   flags.plus = c == '+';
@@ -15,6 +15,14 @@ void set_character_marks(ScanFlags& flags, char c) {
   flags.equal = c == '=';
   flags.right_paren = c == ')';
 }
+
+// The marks of a step onto each character straight from the one before it: only
+// that character's own mark.
+constexpr std::array<ScanFlags, 256> marks_of = [] {
+  std::array<ScanFlags, 256> marks{};
+  for (int c = 0; c < 256; ++c) set_character_marks(marks[c], static_cast<char>(c));
+  return marks;
+}();
 
 // The step that runs off the last line: the symbol in progress ends at the
 // closing blank, the cursor stays on it, and every later step says the same.
@@ -67,8 +75,7 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
     char c = stored_char(text, cursor.line, cursor.column + 1);
     if (c != ' ' && c != '\t' && c != ';' && c != ':') {
       ++cursor.column;
-      flags = ScanFlags{};
-      set_character_marks(flags, c);
+      flags = marks_of[static_cast<unsigned char>(c)];
       return;
     }
   }

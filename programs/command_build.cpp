@@ -6,8 +6,8 @@
 
 #include "control/diagnostics.h"
 #include "control/listing.h"
-#include "control/path_compile.h"
-#include "control/path_files.h"
+#include "control/path_check.h"
+#include "control/platform.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/standard_jedec.h"
@@ -19,6 +19,7 @@ struct BuildOptions {
   std::string output;
   std::string listing;
   std::string reports = "EOPJ";
+  bool quiet = false;
   std::vector<std::string> designs;
 };
 
@@ -26,7 +27,7 @@ void complain(const std::string& message) { std::cerr << "zedrax build: error: "
 
 // The design's path with its extension, if any, replaced by ".jed".
 std::string default_output(const std::string& design) {
-  size_t slash = design.rfind('/');
+  size_t slash = design.find_last_of(path_separators);
   size_t dot = design.rfind('.');
   bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
   return (has_extension ? design.substr(0, dot) : design) + ".jed";
@@ -80,13 +81,15 @@ bool write_output(const std::string& target, bool write_closes, const std::funct
 }
 
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, RunState& run) {
-  PathCompile compile = compile_design_path(design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
+  const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
   std::cerr << compile_diagnostics(design, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
+  if (!o.quiet) std::cerr << warning_diagnostics(design, checked.warnings);
   std::string jedec = o.output.empty() ? default_output(design) : o.output;
   for (const std::string& target : {jedec, o.listing}) {
     if (target != "-" && same_file(target, design)) {
@@ -111,18 +114,9 @@ int run_build(BuildOptions& o) {
     complain(problem);
     return exit_usage_or_file;
   }
-  int status = 0;
-  for (const std::string& design : o.designs) {
-    // Each design starts from fresh records, its console discarded: the
-    // programs' dots and summary are no part of a build's output.
-    auto streams = std::make_unique<Streams>();
-    auto run = std::make_unique<RunState>();
-    int console = open_discarding_output();
-    setup_streams(*streams, -1, console);
-    status = std::max(status, build_design(o, design, *streams, *run));
-    if (console >= 0) close_descriptor(console);
-  }
-  return status;
+  return for_each_design(o.designs, [&](const std::string& design, Streams& streams, RunState& run) {
+    return build_design(o, design, streams, run);
+  });
 }
 
 }  // namespace
@@ -130,10 +124,7 @@ int run_build(BuildOptions& o) {
 void add_build_command(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<BuildOptions>();
   CLI::App* build = app.add_subcommand("build", "Compile designs into standard JEDEC files");
-  build->add_option("-d,--device", options->device,
-                    "Compile for the 40-pin or the 84-pin device; the design's part type must be that device's. "
-                    "Default: the device its part type names (57K09: 40, 93K41: 84)")
-      ->check(CLI::IsMember({40, 84}));
+  add_device_option(*build, options->device);
   build->add_option("-o,--output", options->output,
                     "Write the JEDEC file here, - for standard output. Default: the design's path with the "
                     "extension .jed");
@@ -143,6 +134,7 @@ void add_build_command(CLI::App& app, int& exit_status) {
       "output)");
   build->add_option("--reports", options->reports, "Menu letters answered for the listing (default EOPJ)")
       ->needs(listing);
+  build->add_flag("-q,--quiet", options->quiet, "Print no warnings (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->required();
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -4,8 +4,43 @@
 // 0 done, 1 a design has an error, 2 a usage error or a file that cannot be
 // read or written.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/console.h"
+#include "control/platform.h"
+#include "control/run_state.h"
 
 inline constexpr int exit_design_error = 1;
 inline constexpr int exit_usage_or_file = 2;
 
 void add_build_command(CLI::App& app, int& exit_status);
+void add_check_command(CLI::App& app, int& exit_status);
+
+// The -d option of the commands that compile: a pin count, 0 when not given.
+inline void add_device_option(CLI::App& command, int& device) {
+  command
+      .add_option("-d,--device", device,
+                  "Compile for the 40-pin or the 84-pin device; the design's part type must be that device's. "
+                  "Default: the device its part type names (57K09: 40, 93K41: 84)")
+      ->check(CLI::IsMember({40, 84}));
+}
+
+// Runs `step` on each design, each on fresh records whose console discards the
+// programs' dots and summary (no part of zedrax's output); the highest status.
+inline int for_each_design(const std::vector<std::string>& designs,
+                           const std::function<int(const std::string&, Streams&, RunState&)>& step) {
+  int status = 0;
+  for (const std::string& design : designs) {
+    auto streams = std::make_unique<Streams>();
+    auto run = std::make_unique<RunState>();
+    int console = open_discarding_output();
+    setup_streams(*streams, -1, console);
+    status = std::max(status, step(design, *streams, *run));
+    if (console >= 0) close_descriptor(console);
+  }
+  return status;
+}

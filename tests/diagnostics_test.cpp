@@ -29,6 +29,13 @@ std::string comment_lines(int first_file_line, int count) {
   return text;
 }
 
+// Lines of 79 characters, each stored as 80.
+std::string long_lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text.append(79, 'X').append("\r\n");
+  return text;
+}
+
 std::string sixteen_terms() {
   std::string text = "A";
   for (int i = 1; i < 16; ++i) text += " + A";
@@ -58,8 +65,8 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "D.PLD:14: error: ZZ is not a pin name\n    Q = A * ZZ + A\n"},
       {"unknown symbol that the heading line after it passes over", d40, pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {},
        0,
-       "D.PLD:10: warning: ZZ is not a pin name; on this line, which ends the equations, that ends them without an "
-       "error, and the rest of the equation is left out\n    DESCRIPTION\n"},
+       "D.PLD:9: warning: compilation ended here without an error: \"ZZ\" is no pin name, and an error on the "
+       "DESCRIPTION line ends the equations silently; no \"=\" mark follows\n    Q = A * ZZ\n"},
       {"invalid output", d40, pins40 + "CLK = A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:9: error: CLK is pin 6, which is not an output of the 40-pin device (part type 57K09)\n    CLK = A\n"},
       {"invalid input", d40, pins40 + "Q = A\r\n  + GND * B\r\nDESCRIPTION\r\n", {}, 1,
@@ -95,8 +102,12 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "D.PLD:355: error: the design is longer than 9000 stored characters or 350 lines: it is read up to line 354, "
        "and no FUNCTION TABLE or DESCRIPTION line before it ends the equations\n    ; C355\n"},
       {"text cut after the equations", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n" + comment_lines(11, 400), {}, 0,
-       "D.PLD:355: warning: the design is longer than 9000 stored characters or 350 lines: it is read up to line 354; "
-       "the rest follows the end of the equations and is ignored\n    ; C355\n"},
+       "D.PLD:355: warning: this line and every line after it (56 lines) are not read: the stored design text holds "
+       "at most 350 lines\n    ; C355\n"},
+      {"stored characters over 9000 after the equations", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n" + long_lines(200), {},
+       0,
+       "D.PLD:121: warning: this line and every line after it (90 lines) are not read: the stored design text holds "
+       "at most 9000 characters\n    " + std::string(79, 'X') + "\n"},
       {"forced device that fits", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n", {"-d", "40"}, 0, ""},
   };
   for (const Case& c : cases) {

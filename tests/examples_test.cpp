@@ -1,7 +1,7 @@
 // The example designs under examples/: each goes through a whole session of its
 // program, compiles without a message, and its echo, pinout, fuse plot and
-// programming file come out byte for byte as examples/expected/NAME holds them
-// (written by tests/golden/make_expected.py, which compiles the designs itself).
+// programming file come out byte for byte as examples/expected/NAME holds them,
+// written by tests/golden/make_expected.py, which compiles the designs itself.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,20 @@ TEST(Examples, SessionWritesEveryReportAsExpected) {
     std::string want = expected(e, "echo.out") + eject + expected(e, "pinout.out") + eject + expected(e, "plot.out") +
                        eject + expected(e, "jedec.out");
     EXPECT_EQ(read_file(dir.file("REPORT.LST")), session_file(want)) << e.name;
+  }
+}
+
+// zedrax build takes each example without a word: no error and no warning of
+// anything the programs pass over. (That its standard file is the expected one
+// is checked with the other build tests.)
+TEST(Examples, BuildSaysNothing) {
+  for (const Example& e : examples) {
+    TempDir dir;
+    std::string design = std::string(e.name) + ".PLD";
+    write_file(dir.file(design), read_file(example_path(design)));
+    CommandResult r = run_command(ZEDRAX_BINARY, {"build", design}, dir.path());
+    EXPECT_EQ(r.status, 0) << e.name;
+    EXPECT_EQ(r.out + r.err, "") << e.name;
   }
 }
 

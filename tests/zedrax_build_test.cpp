@@ -62,6 +62,25 @@ TEST(ZedraxBuild, ExamplesGiveTheSessionsFuses) {
   }
 }
 
+// Every example with an expected standard file (written by the golden script from
+// the JEDEC layout, independently of the program) builds into exactly those bytes.
+TEST(ZedraxBuild, ExamplesBuildIntoTheirExpectedStandardFiles) {
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEDRAX_SOURCE_DIR) + "/examples/expected")) {
+    std::string name = entry.path().filename().string();
+    std::string expected = read_file(entry.path().string() + "/standard.jed");
+    if (expected.empty()) continue;
+    SCOPED_TRACE(name);
+    TempDir dir;
+    write_file(dir.file(name + ".PLD"), example(name + ".PLD"));
+    CommandResult r = zedrax({"build", name + ".PLD"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file(name + ".jed")), expected);
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
 // jedutil takes the standard file of both devices; for the 40-pin device its binary
 // is the one it makes of the program's own J file.
 TEST(ZedraxBuild, JedutilConvertsTheStandardFiles) {
@@ -83,13 +102,14 @@ TEST(ZedraxBuild, JedutilConvertsTheStandardFiles) {
 }
 
 // Random designs, many in one call, each into its own file: the fuses of the J
-// file that an interactive session of the same design writes.
+// file that an interactive session of the same design writes. They rewrite
+// outputs freely, which the design check would warn about.
 TEST(ZedraxBuild, RandomDesignsGiveTheSessionsFuses) {
   constexpr int designs = 25;
   for (const DeviceProfile* device : {&zedrax40_profile(), &zedrax84_profile()}) {
     SCOPED_TRACE(device->part_type);
     TempDir dir;
-    std::vector<std::string> args{"build"};
+    std::vector<std::string> args{"build", "-q"};
     for (int n = 1; n <= designs; ++n) {
       Model model;
       std::string name = named("R", n) + ".PLD";
@@ -166,9 +186,9 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     std::vector<std::string> args;
     std::string message;  // a part of standard error
   } cases[] = {
-      {{}, "A subcommand is required"},
+      {{}, "zedrax: a subcommand is required; zedrax --help lists them\n"},
       {{"build"}, "DESIGN is required"},
-      {{"frobnicate", "DEMO.PLD"}, "A subcommand is required"},
+      {{"frobnicate", "DEMO.PLD"}, "The following arguments were not expected: "},
       {{"build", "-d", "50", "DEMO.PLD"}, "50 not in {40,84}"},
       {{"build", "--reports", "EO", "DEMO.PLD"}, "--reports requires --listing"},
       {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},

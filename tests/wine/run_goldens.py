@@ -2,14 +2,15 @@
 """Whole sessions of the built programs, compared byte for byte with the goldens.
 
 Runs the same sessions as the whole-session tests of the suite, with the same
-expected bytes (the report files under tests/golden, written by make_expected.py),
-but from outside: each program is started as a separate process in a scratch
-working directory, its console answers piped in. With --wine the programs are
-Windows .exe files run under wine64; without it they are the native programs,
-which proves the comparisons themselves.
+expected bytes (the report files under tests/golden and examples/expected, written
+by make_expected.py), but from outside: each program is started as a separate
+process in a scratch working directory, its console answers piped in; and
+`zedrax build` of every example with an expected standard JEDEC file. With --wine
+the programs are Windows .exe files run under wine64; without it they are the
+native programs, which proves the comparisons themselves.
 
-    run_goldens.py BUILD_DIR            # BUILD_DIR/zedrax40 and BUILD_DIR/zedrax84
-    run_goldens.py --wine BUILD_DIR     # BUILD_DIR/zedrax40.exe and ... under wine64
+    run_goldens.py BUILD_DIR            # BUILD_DIR/zedrax40, zedrax84 and zedrax
+    run_goldens.py --wine BUILD_DIR     # BUILD_DIR/zedrax40.exe, ... under wine64
 
 Exit status 0 when every session gave the expected bytes, 1 otherwise.
 """
@@ -24,6 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "..", "golden")
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 
 # --- the console as the programs write it (record layer: a record's first character
 # is its carriage control, CR LF ends a record, an opening empty record is a lone LF;
@@ -71,9 +73,13 @@ def after_answer(console, k):
     return "<no menu after answer>" if menu < 0 else console[at:menu]
 
 
-def expected(case, name):
-    with open(os.path.join(GOLDEN, case, name), "rb") as f:
+def read(path):
+    with open(path, "rb") as f:
         return f.read().decode("latin-1")
+
+
+def expected(case, name):
+    return read(os.path.join(GOLDEN, case, name))
 
 
 # --- running a program --------------------------------------------------------------
@@ -82,36 +88,39 @@ class Programs:
     def __init__(self, build_dir, wine):
         suffix = ".exe" if wine else ""
         self.binary = {pins: os.path.join(os.path.abspath(build_dir), f"zedrax{pins}{suffix}") for pins in (40, 84)}
+        self.binary["zedrax"] = os.path.join(os.path.abspath(build_dir), f"zedrax{suffix}")
         self.prefix = [wine] if wine else []
         self.windows = wine is not None
 
-    def run(self, pins, files, answers, closed_console=False):
-        """Runs a session in a scratch directory holding `files`; returns the console
-        bytes, the directory's files afterwards and the exit status. A closed console
-        is a pipe whose reading end is already closed."""
+    def run(self, program, files, answers, closed_console=False, args=()):
+        """Runs a program (40, 84 or "zedrax", given `args`) in a scratch directory
+        holding `files` (None: a directory; names may hold "/"); returns the console
+        bytes, the directory's files afterwards and the exit status, and keeps
+        standard error in self.errors. A closed console is a pipe whose reading end
+        is already closed."""
         with tempfile.TemporaryDirectory() as work:
             for name, content in files.items():
                 if content is None:
-                    os.mkdir(os.path.join(work, name))
+                    os.makedirs(os.path.join(work, name))
                 else:
+                    os.makedirs(os.path.dirname(os.path.join(work, name)), exist_ok=True)
                     with open(os.path.join(work, name), "wb") as f:
                         f.write(content.encode("latin-1"))
             console = subprocess.PIPE
             if closed_console:
                 reading, console = os.pipe()
                 os.close(reading)
-            done = subprocess.run(self.prefix + [self.binary[pins]], cwd=work, input=answers.encode("latin-1"),
-                                  stdout=console, stderr=subprocess.DEVNULL, timeout=60)
+            done = subprocess.run(self.prefix + [self.binary[program]] + list(args), cwd=work,
+                                  input=answers.encode("latin-1"), stdout=console, stderr=subprocess.PIPE, timeout=60)
+            # Standard error is text: CR LF on Windows.
+            self.errors = done.stderr.decode("latin-1").replace("\r\n", "\n")
             if closed_console:
                 os.close(console)
             after = {}
-            for name in sorted(os.listdir(work)):
-                path = os.path.join(work, name)
-                if os.path.isdir(path):
-                    after[name] = None
-                else:
-                    with open(path, "rb") as f:
-                        after[name] = f.read().decode("latin-1")
+            for top, directories, names in os.walk(work):
+                for name in directories + names:
+                    path = os.path.join(top, name)
+                    after[os.path.relpath(path, work)] = None if os.path.isdir(path) else read(path)
             return (done.stdout or b"").decode("latin-1"), after, done.returncode
 
 
@@ -213,6 +222,62 @@ def check_names_and_console(programs, check):
         check.equal(f"zedrax{pins} closed console: files", repr(sorted(files)), repr(["design.vql"]))
 
 
+def example_cases():
+    """The examples with expected reports: name, design bytes, pin count (from the part type)."""
+    for name in sorted(os.listdir(os.path.join(EXAMPLES, "expected"))):
+        design = read(os.path.join(EXAMPLES, name + ".PLD"))
+        yield name, design, 40 if design[3:8] == "57K09" else 84
+
+
+def example_reports(name):
+    return [read(os.path.join(EXAMPLES, "expected", name, g)) for _, g, _, _ in REPORTS]
+
+
+def check_examples(programs, check):
+    """Each example through a whole session of its program, every report to the output file."""
+    for name, design, pins in example_cases():
+        console, files, status = programs.run(pins, {name + ".PLD": design}, name + ".PLD\nREPORT.LST\nE\nO\nP\nJ\nQ\nN\n")
+        what = f"{name} session"
+        check.equal(what + ": exit status", str(status), "0")
+        check.equal(what + ": ending", console[-len(MENU + LF + RESTART + LF):], MENU + LF + RESTART + LF)
+        check.equal(what + ": output file", files.get("REPORT.LST"), session_file(example_reports(name)))
+
+
+def check_zedrax_build(programs, check):
+    """zedrax build of each example: the standard JEDEC file next to the design, in
+    a directory of its own; the listing, the output file of a session answering
+    E, O, P and J; the JEDEC file again on standard output."""
+    separator = "\\" if programs.windows else "/"
+    for name, design, _ in example_cases():
+        standard = read(os.path.join(EXAMPLES, "expected", name, "standard.jed"))
+        path = "v1.designs" + separator + name + ".PLD"
+        out, files, status = programs.run("zedrax", {"v1.designs/" + name + ".PLD": design}, "",
+                                          args=["build", path, "--listing", name + ".LST"])
+        what = f"zedrax build {path}"
+        check.equal(what + ": exit status", str(status), "0")
+        check.equal(what + ": messages", out + programs.errors, "")
+        check.equal(what + ": files", repr(sorted(files)),
+                    repr(sorted([name + ".LST", "v1.designs", os.path.join("v1.designs", name + ".PLD"),
+                                 os.path.join("v1.designs", name + ".jed")])))
+        check.equal(what + ": JEDEC file", files.get(os.path.join("v1.designs", name + ".jed")), standard)
+        check.equal(what + ": listing", files.get(name + ".LST"), session_file(example_reports(name)))
+        out, files, status = programs.run("zedrax", {name + ".PLD": design}, "", args=["build", "-o", "-", name + ".PLD"])
+        check.equal(f"zedrax build -o - {name}: standard output", out, standard)
+    # Files that cannot be read or written: status 2, the reason, nothing new.
+    demo = read(os.path.join(EXAMPLES, "DEMO.PLD"))
+    for args, message in [
+            (["build", "MISSING.PLD"], "cannot read MISSING.PLD: No such file or directory"),
+            (["build", "sub"], "cannot read sub: it is a directory"),
+            (["build", "-o", "." + separator + "DEMO.PLD", "DEMO.PLD"], "refusing to overwrite the design file DEMO.PLD"),
+            (["build", "-o", "nowhere" + separator + "x.jed", "DEMO.PLD"], "cannot write nowhere"),
+    ]:
+        what = "zedrax " + " ".join(args)
+        out, files, status = programs.run("zedrax", {"DEMO.PLD": demo, "sub": None}, "", args=args)
+        check.equal(what + ": exit status", str(status), "2")
+        check.equal(what + ": message", message in programs.errors, True)
+        check.equal(what + ": files", repr(sorted(files.items())), repr(sorted({"DEMO.PLD": demo, "sub": None}.items())))
+
+
 # --- wine -------------------------------------------------------------------------
 
 def find_tool(name, fallback):
@@ -254,6 +319,8 @@ def main():
         check_reports(programs, check)
         check_compiled_repeats(programs, check)
         check_names_and_console(programs, check)
+        check_examples(programs, check)
+        check_zedrax_build(programs, check)
     finally:
         if server:
             subprocess.run([server, "-k"])

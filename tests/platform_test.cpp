@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "control/path_files.h"
+#include "control/platform.h"
 #include "support/test_support.h"
 
 namespace {
@@ -16,7 +16,7 @@ size_t entries(const std::string& dir) {
 
 // The target keeps its old bytes until the commit, then holds the new ones with
 // an ordinary file's mode; nothing else is left in the directory.
-TEST(PathFiles, CommitReplacesTheTargetInOneStep) {
+TEST(Platform, CommitReplacesTheTargetInOneStep) {
   TempDir dir;
   write_file(dir.file("out.jed"), "old");
   PendingFile file;
@@ -35,7 +35,7 @@ TEST(PathFiles, CommitReplacesTheTargetInOneStep) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
-TEST(PathFiles, DiscardLeavesTheTargetAsItWas) {
+TEST(Platform, DiscardLeavesTheTargetAsItWas) {
   TempDir dir;
   PendingFile file;
   std::string error;
@@ -45,7 +45,7 @@ TEST(PathFiles, DiscardLeavesTheTargetAsItWas) {
   EXPECT_EQ(entries(dir.path()), 0u);
 }
 
-TEST(PathFiles, SameFileByNameOrLink) {
+TEST(Platform, SameFileByNameOrLink) {
   TempDir dir;
   write_file(dir.file("a"), "x");
   write_file(dir.file("b"), "x");

@@ -1,0 +1,84 @@
+#pragma once
+// The compiler's own account of what it read, kept when a caller hands in a
+// record: every equation with its product terms and literals, the symbols it
+// passed over between equations, and where and why compilation ended. The
+// design check works from this account, so it can never read the equations
+// otherwise than the compiler did. The interactive programs keep no record.
+
+#include <vector>
+
+#include "control/design_text.h"
+#include "frontend/scanner.h"
+
+// Positions in the stored text are indexes into DesignText::chars, from 0.
+inline int text_index(const DesignText& text, const ScanCursor& cursor) {
+  return text.line_start[cursor.line] + cursor.column - 1;
+}
+
+// How compilation ended. Every kind but text_ended is the compiler's error exit
+// taken on a line that ends the equations, which ends compilation silently.
+enum class CompileEnd {
+  text_ended,       // the scanner ran off the last stored line
+  unknown_output,   // an output symbol that is no pin name
+  invalid_output,   // an output symbol naming a pin that is no output
+  unknown_input,    // a literal that is no pin name
+  invalid_input,    // a literal on a pin that owns no input column
+  not_an_equation,  // a symbol after an equation, followed by neither "(" nor "="
+};
+
+// A symbol as read, and the position of the character that ended it (where the
+// cursor rested after reading it).
+struct RecordedSymbol {
+  NameEntry symbol;
+  int pin;  // literals: the pin it names
+  int after;
+};
+
+struct RecordedTerm {
+  int row;
+  std::vector<RecordedSymbol> literals;
+};
+
+struct RecordedEquation {
+  NameEntry output;
+  int pin;
+  bool registered;    // written with ':='
+  int line;           // stored line of the equal mark
+  int compiled_from;  // where the line's rescan stopped: its first "(" or "="
+  std::vector<RecordedTerm> terms;
+};
+
+// Symbols read while looking for the next equation and passed over. The ones
+// that ended at or before `to`, where the next equation's compiled text begins
+// (or the position at which compilation ended), were compiled into nothing.
+struct PassedSpan {
+  std::vector<RecordedSymbol> symbols;
+  int to = 0;
+};
+
+struct CompileRecord {
+  bool compiled = false;  // compilation ran (it is skipped for a family word beginning with "H")
+  std::vector<RecordedEquation> equations;
+  std::vector<PassedSpan> passed;
+  CompileEnd end = CompileEnd::text_ended;
+  NameEntry end_symbol{};  // the symbol the compiler read last
+  int end_line = 0;        // the stored line its end test compared
+  int end_pin = 0;         // invalid_output, invalid_input: the pin
+  int end_at = 0;          // where the cursor rested when compilation ended
+
+  // The compiler's notes, in the order it makes them.
+  void start();
+  void searched(const NameEntry& symbol, const ScanFlags& flags, int after);
+  void equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from);
+  void literal(const NameEntry& symbol, int pin, int row, int after);
+  void after_equation(const NameEntry& symbol, const ScanFlags& flags, int line, int after);
+  void ended(const NameEntry& symbol, int line, int pin);
+  void finish(int at);
+
+ private:
+  enum class Reading { output, terms, after_equation };
+  Reading reading_ = Reading::output;
+  bool span_open_ = false;
+  void pass_over(const NameEntry& symbol, int after);
+  void close_span(int to);
+};

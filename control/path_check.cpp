@@ -1,0 +1,14 @@
+#include "control/path_check.h"
+
+#include "compiler/compile_record.h"
+#include "control/written_lines.h"
+
+CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run) {
+  CheckedCompile checked;
+  CompileRecord record;
+  checked.compile = compile_design_path(path, forced, streams, run, &record);
+  if (checked.compile.status == PathCompileStatus::compiled) {
+    checked.warnings = check_design(*checked.compile.device, run, record, read_written_lines(path));
+  }
+  return checked;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// A design file compiled and checked, for zedrax's build and check: the compile
+// of compile_design_path and, when the design compiled, the design check's
+// warnings, found from the compiler's record of what it read.
+
+#include <string>
+#include <vector>
+
+#include "compiler/design_check.h"
+#include "control/path_compile.h"
+
+struct CheckedCompile {
+  PathCompile compile;
+  std::vector<DesignWarning> warnings;  // empty unless compile.status is compiled
+};
+
+CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run);

@@ -1,0 +1,72 @@
+// zedrax check: compiles design files as build does, writes nothing, and warns
+// where the design compiles to something other than its text seems to say.
+#include <iostream>
+#include <memory>
+
+#include "control/diagnostics.h"
+#include "control/path_check.h"
+#include "devices/known_devices.h"
+#include "programs/commands.h"
+
+namespace {
+
+struct CheckOptions {
+  int device = 0;  // pin count; 0: the device the part type names
+  bool werror = false;
+  std::vector<std::string> designs;
+};
+
+std::string pin_name(const RunState& run, int pin) {
+  std::string name(run.pins.pins[pin].name, 8);
+  return name.substr(std::min(name.find_first_not_of(' '), name.size()));
+}
+
+// One line per output pair in use: its outputs by their pin-list names, and how
+// many of the 16 product-term rows they share the equations use; then the
+// pairs left unused.
+std::string pair_summary(const std::string& design, const DeviceProfile& device, const RunState& run) {
+  std::string text;
+  std::string unused;
+  for (const PairUsage& pair : pair_usage(device, run)) {
+    std::string pins = std::to_string(pair.first_pin) + "/" + std::to_string(pair.second_pin);
+    if (pair.used == 0) {
+      unused += (unused.empty() ? " " : ", ") + pins;
+      continue;
+    }
+    text += design + ": " + pin_name(run, pair.first_pin) + "/" + pin_name(run, pair.second_pin) + " (pins " + pins +
+            "): " + std::to_string(pair.used) + " of " + std::to_string(rows_per_pair) + " product terms used, " +
+            std::to_string(rows_per_pair - pair.used) + " left\n";
+  }
+  if (!unused.empty()) text += design + ": output pairs unused (pins):" + unused + "\n";
+  return text;
+}
+
+int check_one(const CheckOptions& o, const std::string& design, Streams& streams, RunState& run) {
+  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
+  const PathCompile& compile = checked.compile;
+  if (compile.status == PathCompileStatus::unreadable) {
+    std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
+    return exit_usage_or_file;
+  }
+  std::cerr << compile_diagnostics(design, compile, run);
+  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
+  std::cerr << warning_diagnostics(design, checked.warnings);
+  std::cout << pair_summary(design, *compile.device, run);
+  return o.werror && !checked.warnings.empty() ? exit_design_error : 0;
+}
+
+}  // namespace
+
+void add_check_command(CLI::App& app, int& exit_status) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* check = app.add_subcommand(
+      "check", "Compile designs as build does, write nothing, and warn where they compile otherwise than they read");
+  add_device_option(*check, options->device);
+  check->add_flag("--werror", options->werror, "Exit with status 1 when there is a warning");
+  check->add_option("DESIGN", options->designs, "Design files")->required();
+  check->callback([options, &exit_status] {
+    exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, RunState& run) {
+      return check_one(*options, design, streams, run);
+    });
+  });
+}

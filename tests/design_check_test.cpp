@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/design_check.h"
+#include "control/path_compile.h"
+#include "control/written_lines.h"
+#include "support/design_lines.h"
+#include "support/test_support.h"
+
+namespace {
+
+// Pins of the 40-pin device: S0-S3, Q0-Q7 and Y0-Y3 are outputs; CLK (5), GND,
+// NC and VCC own no input column. The equations start on file line 9.
+const std::vector<std::string> pins40 = {
+    "S0 S1 S2 S3 CLK EN CLR UP LOAD GND",
+    "A B C D NC NC Q0 Q1 Q2 Q3",
+    "Q4 Q5 Q6 Q7 NC E F G H VCC",
+    "I J K L NC NC Y0 Y1 Y2 Y3",
+};
+
+// Pins of the 84-pin device named P1-P84, except that pin 2 is named P1 as
+// well. The equations start on file line 14.
+std::vector<std::string> pins84() {
+  std::vector<std::string> lines = numbered_names(1, 84);
+  lines[0].replace(0, 5, "P1 P1");
+  return lines;
+}
+
+std::string design(const DeviceProfile& device, const std::vector<std::string>& pins,
+                   const std::vector<std::string>& equations) {
+  std::vector<std::string> body = pins;
+  body.insert(body.end(), equations.begin(), equations.end());
+  return design_file(std::string("VQL") + device.part_type, crlf_lines(body));
+}
+
+struct Checked {
+  std::vector<DesignWarning> warnings;
+  std::unique_ptr<RunState> run = std::make_unique<RunState>();
+  bool compiled = false;
+};
+
+// Loads and compiles the design file as zedrax does, keeping the compiler's
+// record, and checks it.
+Checked check_file(const DeviceProfile& device, const std::string& path) {
+  Checked result;
+  CompileRecord record;
+  auto streams = std::make_unique<Streams>();
+  int null_fd = ::open("/dev/null", O_WRONLY);
+  setup_streams(*streams, -1, null_fd);
+  PathCompile compile = compile_design_path(path, &device, *streams, *result.run, &record);
+  ::close(null_fd);
+  result.compiled = compile.status == PathCompileStatus::compiled;
+  if (result.compiled) result.warnings = check_design(device, *result.run, record, read_written_lines(path));
+  return result;
+}
+
+Checked check_bytes(const DeviceProfile& device, const std::string& bytes) {
+  TempDir dir;
+  write_file(dir.file("DESIGN.PLD"), bytes);
+  return check_file(device, dir.file("DESIGN.PLD"));
+}
+
+struct Expected {
+  WarningKind kind;
+  int line;
+  std::string text;
+};
+
+struct CheckCase {
+  const char* name;
+  bool wide;  // the 84-pin device
+  std::vector<std::string> equations;
+  std::vector<Expected> warnings;
+};
+
+const std::string silently_last = ", and an error on the last line ends the equations silently; ";
+
+const CheckCase cases[] = {
+    {"clean design with an enable clause and a description",
+     false,
+     {"Q0 = A * B", "   + /C", "IF (B * C) Q1 = D", "Y0 := A * /B", "DESCRIPTION", "Y0 = A IS NOT HERE"},
+     {}},
+    {"unknown literal on the last line",
+     false,
+     {"Q0 = A", "Q1 = ZZ"},
+     {{WarningKind::compilation_ended, 10,
+       "compilation ended here without an error: \"ZZ\" is no pin name" + silently_last + "no \"=\" mark follows"}}},
+    {"missing operator on the last line",
+     false,
+     {"Q0 = A", "Q1 = B C"},
+     {{WarningKind::compilation_ended, 10,
+       "compilation ended here without an error: \"C\" follows an equation but neither continues it nor begins one" +
+           silently_last + "no \"=\" mark follows"}}},
+    {"unknown literal at the end of the line before the function table",
+     false,
+     {"Q0 = A + ZZ", "FUNCTION TABLE", "A Q0", "Q1 = B"},
+     {{WarningKind::compilation_ended, 9,
+       "compilation ended here without an error: \"ZZ\" is no pin name, and an error on the FUNCTION TABLE line "
+       "ends the equations silently; 1 further \"=\" mark was never compiled"}}},
+    {"equations after the function table",
+     false,
+     {"Q0 = A", "FUNCTION TABLE", "A Q0", "Q1 = B", "Q2 = C", "DESCRIPTION", "Q3 = D"},
+     {{WarningKind::compilation_ended, 10,
+       "the equations end at the FUNCTION TABLE line; 2 further \"=\" marks were never compiled"}}},
+    {"equation for an input pin on the last line",
+     false,
+     {"Q0 = A", "EN = B"},
+     {{WarningKind::compilation_ended, 10,
+       "compilation ended here without an error: pin 6 (\"EN\") is not an output pin" + silently_last +
+           "1 further \"=\" mark was never compiled"}}},
+    {"literal on a pin without an input column on the last line",
+     false,
+     {"Q0 = A * CLK"},
+     {{WarningKind::compilation_ended, 9,
+       "compilation ended here without an error: pin 5 (\"CLK\") owns no input column" + silently_last +
+           "no \"=\" mark follows"}}},
+    {"parenthesis on the last line",
+     false,
+     {"Q0 = A", "Q1 = (B + C)"},
+     {{WarningKind::compilation_ended, 10,
+       "compilation ended here without an error: \"(B\" is no pin name" + silently_last + "no \"=\" mark follows"},
+      {WarningKind::paren_in_symbol, 10,
+       "\"(\" became part of the symbol \"(B\": only an enable clause on the line of its equation's \"=\" opens "
+       "with \"(\""}}},
+    {"text cut at the column limit",
+     false,
+     {"Q0 = A" + std::string(73, ' ') + "+ B", "Q1 = B ; " + std::string(80, 'C') + " + D", "DESCRIPTION"},
+     {{WarningKind::line_cut, 9, "only the first 79 columns of a line are read; \"+ B\" is lost"}}},
+    {"output written twice",
+     false,
+     {"Q0 = A + B + C", "Q1 = D", "Q0 = /A", "DESCRIPTION"},
+     {{WarningKind::output_rewritten, 11,
+       "Q0 is already written at line 9: this equation starts again at its first row and overwrites the first of "
+       "the 3 product terms written there, while the term count goes on (4 counted for Q0)"}}},
+    {"text passed over between equations",
+     false,
+     {"Q0 = A", "NOTE (B + C", "Q1 = D", "DESCRIPTION"},
+     {{WarningKind::text_passed_over, 10,
+       "text between equations is passed over and not compiled, though it holds \"+\" and the pin names B and C"}}},
+    {"enable clause on the line before its equation",
+     false,
+     {"IF (B)", "Q0 = A", "DESCRIPTION"},
+     {{WarningKind::text_passed_over, 9,
+       "text between equations is passed over and not compiled, though it holds the pin name B"}}},
+    {"terms never true and repeated",
+     false,
+     {"Q0 = A * /A * B", "   + B * C", "   + C * B", "DESCRIPTION"},
+     {{WarningKind::term_never_true, 9, "product term 1 of Q0 can never be true: it holds both A and /A"},
+      {WarningKind::term_repeated, 11, "product term 3 of Q0 repeats its product term 2"}}},
+    {"84 pins: a repeated pin name and a lower-case output",
+     true,
+     {"P14 = P1 * P3", "p15 = P4"},
+     {{WarningKind::pin_name_repeated, 14,
+       "\"P1\" is the name of pins 1 and 2 in the pin list; every use of it means pin 2"},
+      {WarningKind::compilation_ended, 15,
+       "compilation ended here without an error: \"p15\" is no pin name" + silently_last +
+           "1 further \"=\" mark was never compiled"}}},
+};
+
+TEST(DesignCheck, EachWarningOnItsLine) {
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DeviceProfile& device = c.wide ? zedrax84_profile() : zedrax40_profile();
+    Checked checked = check_bytes(device, design(device, c.wide ? pins84() : pins40, c.equations));
+    ASSERT_TRUE(checked.compiled);
+    std::string found;
+    for (const DesignWarning& w : checked.warnings) found += std::to_string(w.line) + ": " + w.text + "\n";
+    ASSERT_EQ(checked.warnings.size(), c.warnings.size()) << found;
+    for (size_t i = 0; i < c.warnings.size(); ++i) {
+      EXPECT_EQ(checked.warnings[i].kind, c.warnings[i].kind) << i;
+      EXPECT_EQ(checked.warnings[i].line, c.warnings[i].line) << i;
+      EXPECT_EQ(checked.warnings[i].text, c.warnings[i].text) << i;
+    }
+  }
+}
+
+// The stored text ends before the first body line that does not fit: here the
+// pin list and the two lines after it store 133 characters, and 110 lines of 80
+// fill it to 8933, so that the 111th line (file line 121) would pass 9000. A last
+// line without a line end is never read at all.
+TEST(DesignCheck, LinesTheLoaderLeavesOut) {
+  std::vector<std::string> long_text = {"Q0 = A", "DESCRIPTION"};
+  long_text.insert(long_text.end(), 112, std::string(79, 'X'));
+  Checked by_characters = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, long_text));
+  ASSERT_EQ(by_characters.warnings.size(), 1u);
+  EXPECT_EQ(by_characters.warnings[0].kind, WarningKind::text_not_stored);
+  EXPECT_EQ(by_characters.warnings[0].line, 121);
+  EXPECT_EQ(by_characters.warnings[0].text,
+            "this line and every line after it (2 lines) are not read: the stored design text holds at most 9000 "
+            "characters");
+
+  std::vector<std::string> many_lines = {"Q0 = A", "DESCRIPTION"};
+  many_lines.insert(many_lines.end(), 346, "; C");
+  Checked by_lines = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, many_lines));
+  ASSERT_EQ(by_lines.warnings.size(), 1u);
+  EXPECT_EQ(by_lines.warnings[0].line, 355);
+  EXPECT_EQ(by_lines.warnings[0].text,
+            "this line and every line after it (2 lines) are not read: the stored design text holds at most 350 lines");
+
+  Checked unended = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, {"Q0 = A"}) + "Q1 = B");
+  ASSERT_EQ(unended.warnings.size(), 1u);
+  EXPECT_EQ(unended.warnings[0].line, 10);
+  EXPECT_EQ(unended.warnings[0].text, "this last line has no line end and is not read: \"Q1 = B\"");
+}
+
+TEST(DesignCheck, NoWarningForTheExamples) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEDRAX_SOURCE_DIR) + "/examples")) {
+    if (entry.path().extension() != ".PLD") continue;
+    SCOPED_TRACE(entry.path().string());
+    std::string part = read_file(entry.path()).substr(3, 5);
+    const DeviceProfile& device = part == zedrax84_profile().part_type ? zedrax84_profile() : zedrax40_profile();
+    Checked checked = check_file(device, entry.path());
+    ASSERT_TRUE(checked.compiled);
+    for (const DesignWarning& warning : checked.warnings) ADD_FAILURE() << warning.line << ": " << warning.text;
+  }
+}
+
+// The bundled example: Q0/Q1 hold 2 + 3 terms, Q2/Q3 4 + 5, ZERO/MAX 1 + 1, S0/S1 2 + 2.
+TEST(DesignCheck, ProductTermsPerOutputPair) {
+  Checked demo = check_file(zedrax40_profile(), std::string(ZEDRAX_SOURCE_DIR) + "/examples/DEMO.PLD");
+  std::vector<std::vector<int>> pairs;
+  for (const PairUsage& pair : pair_usage(zedrax40_profile(), *demo.run)) {
+    pairs.push_back({pair.first_pin, pair.second_pin, pair.used});
+  }
+  std::vector<std::vector<int>> expected = {{17, 18, 5}, {19, 20, 9}, {21, 22, 0}, {23, 24, 0},
+                                            {37, 38, 2}, {39, 40, 0}, {1, 2, 4},   {3, 4, 0}};
+  EXPECT_EQ(pairs, expected);
+}
+
+}  // namespace
