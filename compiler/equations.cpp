@@ -10,13 +10,26 @@ namespace {
 constexpr int max_terms_per_equation = 16;
 constexpr int max_terms_per_pair = 16;
 
+// The record kept when no caller asks for one: every note compiles to nothing,
+// so the interactive programs' compilation does exactly what it did without notes.
+struct NoRecord {
+  void start() {}
+  void searched(const NameEntry&, const ScanFlags&, int) {}
+  void equation(const NameEntry&, int, bool, int, int) {}
+  void literal(const NameEntry&, int, int, int) {}
+  void after_equation(const NameEntry&, const ScanFlags&, int, int) {}
+  void ended(const NameEntry&, int, int) {}
+  void finish(int) {}
+};
+
 // Working state of one compilation. The symbol just read is always in `current_symbol`;
 // `error_line` is the stored line a message reports and the end test compares.
+template <class Record>
 struct Compiler {
   const DeviceProfile& device;
   Streams& streams;
   RunState& run;
-  CompileRecord* record;
+  Record& record;
   NameEntry current_symbol{};
   int error_line = 0;
   PinIndex pin_index{};
@@ -36,7 +49,7 @@ struct Compiler {
   bool find_equation() {
     while (!run.flags.equal) {
       next_symbol();
-      if (record) record->searched(current_symbol, run.flags, cursor_index());
+      record.searched(current_symbol, run.flags, cursor_index());
       if (text_ended()) return false;
     }
     return true;
@@ -82,7 +95,7 @@ struct Compiler {
     set_error_symbol(error, current_symbol.name);
     if (error_line == text.function_table_line || error_line == text.description_line ||
         error_line == text.line_count) {
-      if (record) record->ended(current_symbol, error_line, pin);
+      record.ended(current_symbol, error_line, pin);
       return false;
     }
     raise_design_error(error);
@@ -112,7 +125,7 @@ struct Compiler {
           first_literal = false;
         }
         connect(device, run.fuses, input_column(device, run, input, current_symbol.polarity), row);
-        if (record) record->literal(current_symbol, input, row, cursor_index());
+        record.literal(current_symbol, input, row, cursor_index());
       } while (run.flags.star);
       if (run.flags.right_paren && !skip_to_equal()) return false;
       if (!run.flags.plus && !run.flags.equal) break;
@@ -131,25 +144,35 @@ struct Compiler {
     check_output_config(device, run, pin, run.combinatorial);
     set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
     if (!rescan_line()) return false;
-    if (record) record->equation(current_symbol, pin, registered(pin), error_line, cursor_index());
+    record.equation(current_symbol, pin, registered(pin), error_line, cursor_index());
     if (!compile_terms(pin)) return false;
     error_line = run.cursor.line;
     next_symbol();
-    if (record) record->after_equation(current_symbol, run.flags, error_line, cursor_index());
+    record.after_equation(current_symbol, run.flags, error_line, cursor_index());
     if (text_ended()) return false;
     if (!run.flags.left_paren && !run.flags.equal) return error_exit(DesignErrorKind::misplaced_symbol, 0);
     return true;
   }
 };
 
-}  // namespace
-
-void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
-  if (record) record->start();
-  Compiler compiler{device, streams, run, record};
+template <class Record>
+void compile_noting(const DeviceProfile& device, Streams& streams, RunState& run, Record& record) {
+  record.start();
+  Compiler<Record> compiler{device, streams, run, record};
   index_pins(device, run.pins, compiler.pin_index);
   while (compiler.find_equation()) {
     if (!compiler.compile_equation()) break;
   }
-  if (record) record->finish(text_index(run.text, run.cursor));
+  record.finish(text_index(run.text, run.cursor));
+}
+
+}  // namespace
+
+void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
+  NoRecord none;
+  if (record) {
+    compile_noting(device, streams, run, *record);
+  } else {
+    compile_noting(device, streams, run, none);
+  }
 }

@@ -129,12 +129,14 @@ bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   uint64_t name = 0x2020202020202020ULL;
   auto take = [&name](char c) { name = (name >> 8) | (uint64_t{static_cast<unsigned char>(c)} << 56); };
   do {
-    take(current_char(text, cursor));
-    // Steps onto plain characters of the same line only move on and clear the marks.
-    if (!cursor.ended) {
+    if (cursor.ended) {
+      take(current_char(text, cursor));
+    } else {
+      // Steps onto plain characters of the same line only move on and clear the marks.
       const char* line = stored_line(text, cursor.line);
       int length = text.line_length[cursor.line];
       int column = cursor.column;
+      take(line[column - 1]);
       while (column < length && is_plain(line[column])) take(line[column++]);
       if (column != cursor.column) {
         cursor.column = column;

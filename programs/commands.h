@@ -19,6 +19,7 @@ inline constexpr int exit_usage_or_file = 2;
 
 void add_build_command(CLI::App& app, int& exit_status);
 void add_check_command(CLI::App& app, int& exit_status);
+void add_view_command(CLI::App& app, int& exit_status);
 
 // The -d option of the commands that compile: a pin count, 0 when not given.
 inline void add_device_option(CLI::App& command, int& device) {

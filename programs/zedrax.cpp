@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   int exit_status = 0;
   add_build_command(app, exit_status);
   add_check_command(app, exit_status);
+  add_view_command(app, exit_status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

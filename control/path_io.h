@@ -1,0 +1,16 @@
+#pragma once
+// Whole files by path for the command-line program: reading one at once, and
+// writing an output either to standard output ("-") or under a temporary name
+// that becomes the target once everything is written.
+
+#include <functional>
+#include <string>
+
+// False, with `error` saying why, when the file cannot be opened or read.
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
+
+// Writes one output through `write`; `write_closes`: the writer closes the
+// descriptor it is given. False, with `error` a complete message ("cannot write
+// OUT: why"), when it cannot be written.
+bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write,
+                  std::string& error);
