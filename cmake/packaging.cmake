@@ -1,12 +1,7 @@
 # Install layout and packages. Linux: the programs under bin/, the manual pages
-# under share/man/man1/, the README, the language guide and the examples under
-# share/doc/zedrax/; cpack makes a Debian package and a tar archive. Windows:
-# one flat folder (the programs, the README, the guide, the examples) in a zip.
-
-set(ZEDRAX_PROGRAMS zedrax40 zedrax84)
-if(TARGET zedrax)
-  list(APPEND ZEDRAX_PROGRAMS zedrax)
-endif()
+# under share/man/man1/, the README, the language guide (docs/) and the examples
+# under share/doc/zedrax/; cpack makes a Debian package and a tar archive.
+# Windows: one folder (the programs, the README, the guide, the examples) in a zip.
 
 if(WIN32)
   set(ZEDRAX_BIN_DIR .)
@@ -19,11 +14,11 @@ else()
   install(FILES ${ZEDRAX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-install(TARGETS ${ZEDRAX_PROGRAMS} RUNTIME DESTINATION ${ZEDRAX_BIN_DIR})
+install(TARGETS zedrax40 zedrax84 zedrax RUNTIME DESTINATION ${ZEDRAX_BIN_DIR})
 install(FILES README.md DESTINATION ${ZEDRAX_DOC_DIR})
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/language.md)
-  install(FILES docs/language.md DESTINATION ${ZEDRAX_DOC_DIR})
-endif()
+# The guide keeps its place beside examples/, so that the links between the
+# README, the guide and the examples hold in the installed copy too.
+install(FILES docs/language.md DESTINATION ${ZEDRAX_DOC_DIR}/docs)
 # The example designs, their session answers and expected outputs; not the
 # listings and JEDEC files that runs leave beside them.
 file(GLOB ZEDRAX_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.PLD ${PROJECT_SOURCE_DIR}/examples/*.answers)
@@ -55,8 +50,6 @@ include(CPack)
 if(ZEDRAX_TESTS AND NOT WIN32)
   foreach(check pages run package)
     add_test(NAME install_${check}
-      COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh
-        ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${check} ${ZEDRAX_PROGRAMS})
-    set_tests_properties(install_${check} PROPERTIES SKIP_RETURN_CODE 77)
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${check})
   endforeach()
 endif()

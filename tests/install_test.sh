@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Checks what `cmake --install` and cpack deliver, from a build tree:
-#   install_test.sh BUILD_DIR SOURCE_DIR CHECK PROGRAM...
+#   install_test.sh BUILD_DIR SOURCE_DIR CHECK
 # CHECK is one of
 #   pages    every manual page is installed and renders without a warning;
-#   run      the installed programs compile every installed example;
+#   run      the installed programs compile every installed example, the
+#            interactive one of its device and `zedrax build`;
 #   package  the Debian package and the tar archive hold the expected files
 #            and the Debian package its control fields.
-# PROGRAM... are the programs this tree builds.
 set -euo pipefail
 
 build=$1 source=$2 check=$3
-shift 3
-programs=("$@")
+programs=(zedrax40 zedrax84 zedrax)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,7 +40,7 @@ check_pages() {
 }
 
 # Every installed example through the installed interactive program of its
-# device, and through the installed `zedrax build` when this tree builds it.
+# device and through the installed `zedrax build`.
 check_run() {
   local prefix=$tmp/usr
   install_into "$prefix"
@@ -64,16 +63,13 @@ check_run() {
     [ $(( $(stat -c %s "$listing") % 128 )) -eq 0 ] || fail "$listing is not padded to 128-byte blocks"
     grep -aq 'G[01]\*F0\*' "$listing" || fail "$listing holds no JEDEC security field"
 
-    if [[ " ${programs[*]} " != *" zedrax "* ]]; then continue; fi
     local jed=${design%.PLD}.jed
     "$prefix/bin/zedrax" build "$design" || fail "installed zedrax build $design"
     [ "$(head -c 1 "$jed" | od -An -tx1 | tr -d ' ')" = 02 ] || fail "$jed does not start with STX"
     grep -aq "QF$fuses\*" "$jed" || fail "$jed does not declare $fuses fuses"
+    local expected=expected/${design%.PLD}/standard.jed
+    [ ! -f "$expected" ] || cmp -s "$jed" "$expected" || fail "$jed differs from the installed $expected"
   done
-  if [[ " ${programs[*]} " != *" zedrax "* ]]; then
-    echo "SKIP: zedrax is not built in this tree, so \`zedrax build\` was not run on the installed examples"
-    exit 77
-  fi
 }
 
 # Paths, relative to the install prefix, that every package must hold.
@@ -81,7 +77,7 @@ expected_files() {
   for p in "${programs[@]}"; do echo "bin/$p"; done
   for page in "$source"/docs/*.1; do echo "share/man/man1/$(basename "$page")"; done
   echo share/doc/zedrax/README.md
-  [ ! -f "$source/docs/language.md" ] || echo share/doc/zedrax/language.md
+  echo share/doc/zedrax/docs/language.md
   for design in "$source"/examples/*.PLD; do echo "share/doc/zedrax/examples/$(basename "$design")"; done
 }
 
