@@ -42,6 +42,7 @@ void release(OutputStream& s) {
   s.fd = -1;
   s.open = false;
   s.used = 0;
+  s.fill_limit = 0;
 }
 
 void write_block(OutputStream& s) {
@@ -99,17 +100,18 @@ void put_run_across(OutputStream& s, const char* bytes, char fill, int count) {
 // Copies a run of bytes (or `count` copies of `fill` when `bytes` is null) in as
 // few moves as the buffer allows, with the same block writes as byte by byte.
 void put_run(OutputStream& s, const char* bytes, char fill, int count) {
-  if (drops(s)) return;
-  if (s.used + count <= capacity(s)) {
+  if (s.used + count <= s.fill_limit) {
     copy_in(s, bytes, fill, count);  // the usual case: the run fits as it is
-  } else {
+  } else if (!drops(s)) {
     put_run_across(s, bytes, fill, count);
   }
 }
 
 void put_byte(OutputStream& s, char c) {
-  if (drops(s)) return;
-  if (s.used == capacity(s)) write_block(s);
+  if (s.used >= s.fill_limit) {
+    if (drops(s)) return;
+    if (s.used == capacity(s)) write_block(s);
+  }
   s.buffer[s.used++] = static_cast<unsigned char>(c);
 }
 
@@ -211,6 +213,7 @@ void attach_stream(OutputStream& stream, int fd) {
   stream.fd = fd;
   stream.open = true;
   stream.used = 0;
+  stream.fill_limit = capacity(stream);
 }
 
 bool close_stream(InputStream& stream) {
