@@ -17,6 +17,9 @@ PackedBit packed_bit(int column, int row) {
   return PackedBit{packed_row_bytes * (row - 1) + (column - 1) / 8, static_cast<uint8_t>(1u << ((column - 1) % 8))};
 }
 
+// One byte per cell, row by row.
+int unpacked_index(const DeviceProfile& device, int column, int row) { return device.columns * (row - 1) + (column - 1); }
+
 // Eight one-byte cells (0 or 1) as the bits of one byte, the first cell in bit 0.
 uint8_t pack_eight(const uint8_t* cells) {
   static_assert(std::endian::native == std::endian::little);
@@ -47,7 +50,7 @@ bool and_cell(const DeviceProfile& device, const FuseMap& map, int column, int r
     PackedBit bit = packed_bit(column, row);
     return (map.and_array[bit.byte] & bit.mask) != 0;
   }
-  return map.and_array[device.columns * (row - 1) + (column - 1)] != 0;
+  return map.and_array[unpacked_index(device, column, row)] != 0;
 }
 
 void set_and_cell(const DeviceProfile& device, FuseMap& map, int column, int row, bool blown) {
@@ -60,7 +63,7 @@ void set_and_cell(const DeviceProfile& device, FuseMap& map, int column, int row
     }
     return;
   }
-  map.and_array[device.columns * (row - 1) + (column - 1)] = blown ? 1 : 0;
+  map.and_array[unpacked_index(device, column, row)] = blown ? 1 : 0;
 }
 
 void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, int count, RowCells* rows) {
@@ -105,8 +108,16 @@ void start_term(const DeviceProfile& device, FuseMap& map, int row, int pin) {
 }
 
 void connect(const DeviceProfile& device, FuseMap& map, int column, int row) {
-  if (and_cell(device, map, column, row)) --map.blown_count;
-  set_and_cell(device, map, column, row, false);
+  if (device.packed_and_array) {
+    PackedBit bit = packed_bit(column, row);
+    uint8_t& cells = map.and_array[bit.byte];
+    if ((cells & bit.mask) != 0) --map.blown_count;
+    cells &= static_cast<uint8_t>(~bit.mask);
+    return;
+  }
+  uint8_t& cell = map.and_array[unpacked_index(device, column, row)];
+  map.blown_count -= cell;  // every cell is 0 or 1
+  cell = 0;
 }
 
 void set_output_polarity(FuseMap& map, int pin, bool blown) { map.output_polarity[pin] = blown; }

@@ -84,6 +84,21 @@ bool usual_step(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bo
   return true;
 }
 
+// The last 8 characters of line[start .. end) as a symbol's name word: taken
+// with one load of the 8 bytes that end there when they lie in the stored text.
+uint64_t last_eight(const DesignText& text, const char* line, int start, int end) {
+  uint64_t name = 0x2020202020202020ULL;
+  if (line - text.chars + end < 8) {
+    for (int j = start; j < end; ++j) take_char(name, line[j]);
+    return name;
+  }
+  uint64_t word;
+  std::memcpy(&word, line + end - 8, sizeof word);
+  int shown = end - start < 8 ? end - start : 8;
+  uint64_t kept = ~uint64_t{0} << (8 * (8 - shown));  // the top `shown` bytes
+  return (word & kept) | (name & ~kept);
+}
+
 // The usual symbol, read at once: after an operator (and perhaps a blank), a
 // run of plain characters on the same line, and then an operator that ends it
 // (any but "/") or a blank and any character the usual step can step onto.
@@ -106,8 +121,7 @@ bool scan_plain_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& fl
   } else if (!ends_plain_run[static_cast<unsigned char>(line[end])]) {
     return false;
   }
-  uint64_t name = 0x2020202020202020ULL;
-  for (int j = end - 8 < start ? start : end - 8; j < end; ++j) take_char(name, line[j]);
+  uint64_t name = last_eight(text, line, start, end);
   std::memcpy(entry.name, &name, sizeof entry.name);
   entry.polarity = true;
   cursor.column = stop + 1;
