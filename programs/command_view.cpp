@@ -21,6 +21,10 @@ struct ViewOptions {
   std::string svg;
 };
 
+// A JEDEC file of either device, or a session's output file holding every
+// report, is well under 1 MiB; anything much larger is no such file.
+constexpr size_t largest_file = 16 << 20;
+
 void complain(const std::string& message) { std::cerr << "zedrax view: error: " << message << "\n"; }
 
 // Compiles the design for its pin table, which must be for the file's device. Returns an exit status.
@@ -70,7 +74,7 @@ int run_view(const ViewOptions& o) {
     }
   }
   std::string bytes, error;
-  if (!read_whole_file(o.file, bytes, error)) {
+  if (!read_whole_file(o.file, largest_file, bytes, error)) {
     complain("cannot read " + o.file + ": " + error);
     return exit_usage_or_file;
   }
