@@ -102,7 +102,7 @@ void add_view_command(CLI::App& app, int& exit_status) {
   view->add_option("--design", options->design, "Name the pins as this design's pin list does");
   view->add_option("-d,--device", options->device,
                    "Read the file as the 40-pin or the 84-pin device's. Default: the device of its fuse count")
-      ->check(CLI::IsMember({40, 84}));
+      ->check(device_choice());
   view->add_option("--svg", options->svg,
                    "Also draw the device as an SVG picture into this file (- for standard output)");
   view->callback([options, &exit_status] { exit_status = run_view(*options); });

@@ -191,9 +191,11 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     std::string message;  // a part of standard error
   } cases[] = {
       {{}, "zedrax: a subcommand is required; zedrax --help lists them\n"},
-      {{"build"}, "DESIGN is required"},
+      {{"build"}, "zedrax build: error: DESIGN is required\nRun \"zedrax build --help\" for more information.\n"},
+      {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
+      {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},
       {{"frobnicate", "DEMO.PLD"}, "The following arguments were not expected: "},
-      {{"build", "-d", "50", "DEMO.PLD"}, "50 not in {40,84}"},
+      {{"build", "-d", "50", "DEMO.PLD"}, "--device: takes 40 or 84, not '50'"},
       {{"build", "--reports", "EO", "DEMO.PLD"}, "--reports requires --listing"},
       {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},
       {{"build", "-o", "x.jed", "DEMO.PLD", "OTHER.PLD"}, "-o names one file: with several designs use -o - or leave it out"},
@@ -219,6 +221,7 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
     write_file(dir.file("OTHER.PLD"), example("DEMO.PLD"));
     write_file(dir.file("SELF.jed"), example("DEMO.PLD"));
+    write_file(dir.file("-LEAD.PLD"), example("DEMO.PLD"));
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_hard_link(dir.file("DEMO.PLD"), dir.file("LINKED.PLD"));
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0666), 0);

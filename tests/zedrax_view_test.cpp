@@ -85,7 +85,7 @@ TEST(ZedraxView, ErrorsAndWarnings) {
       {{"view", "DEMO.jed", "-d", "84"},
        2,
        "DEMO.jed:6: error: QF8466 is the fuse count of the 40-pin device, not of the 84-pin device\n"},
-      {{"view", "DEMO.jed", "-d", "50"}, 2, "50 not in {40,84}"},
+      {{"view", "DEMO.jed", "-d", "50"}, 2, "--device: takes 40 or 84, not '50'"},
       {{"view", "DEMO.jed", "--design", "D84.PLD"},
        2,
        "zedrax view: error: D84.PLD is a design for the 84-pin device, DEMO.jed a file for the 40-pin device\n"},
