@@ -31,6 +31,13 @@ std::string known_part_types() {
   return list;
 }
 
+// The pins that got a name before the text ended inside the pin list.
+int named_pins(const PathCompile& compile, const RunState& run) {
+  int pin = 1;
+  while (pin <= compile.device->pin_count && !trimmed(run.pins.pins[pin].name, 8).empty()) ++pin;
+  return pin - 1;
+}
+
 std::string what_went_wrong(const PathCompile& compile, const DesignError& e, const RunState& run) {
   std::string symbol = trimmed(e.symbol, 8);
   std::string found = std::string(run.header.part_type, 5);
@@ -42,8 +49,9 @@ std::string what_went_wrong(const PathCompile& compile, const DesignError& e, co
       if (compile.device == nullptr) return "part type " + found + " names no known device; expected " + known_part_types();
       return "part type " + found + " is not that of " + device_name(*compile.device) + ", which -d chose";
     case DesignErrorKind::short_pin_list:
-      return "fewer than " + std::to_string(compile.device->pin_count) +
-             " pin names in the pin list: the last name taken is followed by an operator";
+      return "fewer than " + std::to_string(compile.device->pin_count) + " pin names in the pin list: " +
+             (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
+                               : "the last name taken is followed by an operator");
     case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name";
     case DesignErrorKind::misplaced_symbol:
       return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
@@ -70,11 +78,15 @@ std::string what_went_wrong(const PathCompile& compile, const DesignError& e, co
   return "";
 }
 
-// The design-file line a design error is reported on; 0 when it has none.
-int file_line(const DesignError& e) {
+// The design-file line a design error is reported on; 0 when it has none. A pin
+// list that the end of the text cuts short is reported on the last line.
+int file_line(const DesignError& e, const RunState& run) {
   switch (e.kind) {
     case DesignErrorKind::header_incomplete: return 0;
     case DesignErrorKind::wrong_part_type: return 1;
+    case DesignErrorKind::short_pin_list:
+      if (run.cursor.ended) return run.text.line_count > 0 ? run.text.line_count + header_line_count : 0;
+      return e.line + header_line_count;
     default: return e.line + header_line_count;
   }
 }
@@ -94,7 +106,7 @@ std::string diagnostic(const std::string& path, int line, const char* severity, 
 
 std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run) {
   if (compile.status == PathCompileStatus::design_error) {
-    return diagnostic(path, file_line(compile.error), "error", what_went_wrong(compile, compile.error, run));
+    return diagnostic(path, file_line(compile.error, run), "error", what_went_wrong(compile, compile.error, run));
   }
   if (compile.status == PathCompileStatus::text_cut) {
     int first_unread = run.text.line_count + header_line_count + 1;

@@ -92,6 +92,10 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
       {"short pin list", d40, pins40.substr(0, pins40.size() - 6) + "\r\nQ = A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:9: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator\n"
        "    Q = A\n"},
+      {"pin list cut short by the end of the design", d40, "A B C\r\nD E\r\n", {}, 1,
+       "D.PLD:6: error: fewer than 40 pin names in the pin list: the design ends after 5 of them\n    D E\n"},
+      {"no pin list at all", d40, "", {}, 1,
+       "D.PLD: error: fewer than 40 pin names in the pin list: the design ends after 0 of them\n"},
       {"unknown part type", "VQL12345", pins40, {}, 1,
        "D.PLD:1: error: part type '12345' names no known device; expected 57K09 (40 pins) or 93K41 (84 pins)\n"
        "    VQL12345 TEST DESIGN\n"},
