@@ -1,5 +1,7 @@
 #include "control/diagnostics.h"
 
+#include <algorithm>
+
 #include "devices/known_devices.h"
 
 namespace {
@@ -102,11 +104,31 @@ std::string diagnostic(const std::string& path, int line, const char* severity, 
   return text;
 }
 
+// A name that ends its line is judged, and counted, on the next line that holds
+// anything: when the reported line does not hold the symbol, a note shows the
+// line before it, blank and comment lines passed over, when that one does.
+std::string symbol_note(const std::string& path, const DesignError& e, int line) {
+  if (e.kind != DesignErrorKind::unknown_symbol && e.kind != DesignErrorKind::invalid_input_pin) return "";
+  std::string symbol = trimmed(e.symbol, 8);
+  if (symbol.empty() || design_file_line(path, line).find(symbol) != std::string::npos) return "";
+  for (int before = line - 1; before > header_line_count; --before) {
+    std::string text = design_file_line(path, before);
+    text.resize(std::min(text.find(';'), text.size()));
+    if (text.find_first_not_of(" \t\f") == std::string::npos) continue;
+    if (text.find(symbol) == std::string::npos) return "";
+    return diagnostic(path, before, "note",
+                      symbol + " ends this line; the error is counted on the next line that holds anything");
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run) {
   if (compile.status == PathCompileStatus::design_error) {
-    return diagnostic(path, file_line(compile.error, run), "error", what_went_wrong(compile, compile.error, run));
+    int line = file_line(compile.error, run);
+    return diagnostic(path, line, "error", what_went_wrong(compile, compile.error, run)) +
+           symbol_note(path, compile.error, line);
   }
   if (compile.status == PathCompileStatus::text_cut) {
     int first_unread = run.text.line_count + header_line_count + 1;
