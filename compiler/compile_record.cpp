@@ -23,7 +23,7 @@ void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, in
 
 void CompileRecord::equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from) {
   close_span(compiled_from);
-  equations.push_back(RecordedEquation{output, pin, registered, line, compiled_from, {}});
+  equations.push_back(RecordedEquation{output, pin, registered, line, compiled_from, {}, {}});
   reading_ = Reading::terms;
 }
 
@@ -60,6 +60,8 @@ void CompileRecord::ended(const NameEntry& symbol, int line, int pin) {
   end_line = line;
   end_pin = pin;
 }
+
+void CompileRecord::skipped(int from, int to) { equations.back().skips.push_back(RecordedSkip{from, to}); }
 
 void CompileRecord::finish(int at) {
   end_at = at;

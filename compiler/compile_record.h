@@ -39,6 +39,13 @@ struct RecordedTerm {
   std::vector<RecordedSymbol> literals;
 };
 
+// The skip from a ")" that ends a term to the next "=": from the ")" to the "="
+// (or to where the text ended).
+struct RecordedSkip {
+  int from;
+  int to;
+};
+
 struct RecordedEquation {
   NameEntry output;
   int pin;
@@ -46,6 +53,7 @@ struct RecordedEquation {
   int line;           // stored line of the equal mark
   int compiled_from;  // where the line's rescan stopped: its first "(" or "="
   std::vector<RecordedTerm> terms;
+  std::vector<RecordedSkip> skips;
 };
 
 // Symbols read while looking for the next equation and passed over. The ones
@@ -73,6 +81,7 @@ struct CompileRecord {
   void literal(const NameEntry& symbol, int pin, int row, int after);
   void after_equation(const NameEntry& symbol, const ScanFlags& flags, int line, int after);
   void ended(const NameEntry& symbol, int line, int pin);
+  void skipped(int from, int to);
   void finish(int at);
 
  private:

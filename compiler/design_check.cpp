@@ -70,6 +70,7 @@ class Checker {
     if (record_.compiled) {
       check_end();
       check_passed_over();
+      check_skips();
       check_rewritten_outputs();
       check_repeated_names();
       check_terms();
@@ -233,6 +234,41 @@ class Checker {
     if (std::string(passed.symbol.name, 8).find(mark) != std::string::npos) return true;
     const char* end = text_.chars + passed.after + 1;
     return std::find(text_.chars + symbol_end(text_, passed.after) + 1, end, mark) != end;
+  }
+
+  // After a ")" that ends a term the compiler goes on at the next "=", wherever
+  // it stands. Only the end of an equation's enable clause, on the line of its
+  // own "=", is meant so; any other ")" passes over the text up to that "=" and
+  // compiles the terms after it into this equation's output.
+  void check_skips() {
+    for (const RecordedEquation& eq : record_.equations) {
+      bool clause = text_.chars[eq.compiled_from] == '(';
+      for (size_t k = 0; k < eq.skips.size(); ++k) {
+        const RecordedSkip& skip = eq.skips[k];
+        bool found = skip.to < text_.char_count && text_.chars[skip.to] == '=';
+        if (k == 0 && clause && found && line_of(text_, skip.to) == eq.line) continue;
+        std::string text = "\")\" closes no enable clause: the compiler skips from it to the next \"=\"";
+        if (found) {
+          text += ", on line " + std::to_string(line_of(text_, skip.to) + header_lines) + ", passing over " +
+                  quoted(skipped_text(skip)) + ", and compiles the terms after that \"=\" into " + pin_name(eq.pin);
+        } else {
+          text += ", but none follows: compilation ends here";
+        }
+        warn(WarningKind::skip_after_paren, line_of(text_, skip.from), text);
+      }
+    }
+  }
+
+  // The stored text between a skip's ")" and its "=", blanks collapsed, without
+  // the colon of ':='.
+  std::string skipped_text(const RecordedSkip& skip) const {
+    std::string text;
+    for (int i = skip.from + 1; i < skip.to; ++i) {
+      char c = is_blank_like(text_.chars[i]) ? ' ' : text_.chars[i];
+      if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+    return text;
   }
 
   // Which of the `rows` terms already written an equation of `terms` terms overwrites.

@@ -20,6 +20,7 @@ enum class WarningKind {
   pin_name_repeated,  // a name used in the equations that names several pins
   text_passed_over,   // text between equations that looks like a term
   paren_in_symbol,    // a "(" that became part of a symbol
+  skip_after_paren,   // a ")" that closes no enable clause, from which the compiler skips to the next "="
   term_never_true,    // a product term holding a literal and its complement
   term_repeated,      // a product term written twice in one equation
 };

@@ -19,6 +19,7 @@ struct NoRecord {
   void literal(const NameEntry&, int, int, int) {}
   void after_equation(const NameEntry&, const ScanFlags&, int, int) {}
   void ended(const NameEntry&, int, int) {}
+  void skipped(int, int) {}
   void finish(int) {}
 };
 
@@ -127,7 +128,12 @@ struct Compiler {
         connect(device, run.fuses, input_column(device, run, input, current_symbol.polarity), row);
         record.literal(current_symbol, input, row, cursor_index());
       } while (run.flags.star);
-      if (run.flags.right_paren && !skip_to_equal()) return false;
+      if (run.flags.right_paren) {
+        int paren = cursor_index();
+        bool found = skip_to_equal();
+        record.skipped(paren, cursor_index());
+        if (!found) return false;
+      }
       if (!run.flags.plus && !run.flags.equal) break;
     }
     return true;

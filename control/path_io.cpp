@@ -2,16 +2,20 @@
 
 #include "control/platform.h"
 
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error) {
+bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
   int fd = open_for_reading(path, error);
   if (fd < 0) return false;
   bytes.clear();
+  error.clear();
   char block[65536];
   long got;
-  while ((got = read_some(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<size_t>(got));
+  while ((got = read_some(fd, block, sizeof block)) > 0 && bytes.size() <= limit) {
+    bytes.append(block, static_cast<size_t>(got));
+  }
   close_descriptor(fd);
   if (got < 0) error = "a read failed";
-  return got == 0;
+  if (bytes.size() > limit) error = "it is larger than " + std::to_string(limit) + " bytes";
+  return error.empty();
 }
 
 bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write,

@@ -6,8 +6,9 @@
 #include <functional>
 #include <string>
 
-// False, with `error` saying why, when the file cannot be opened or read.
-bool read_whole_file(const std::string& path, std::string& bytes, std::string& error);
+// False, with `error` saying why, when the file cannot be opened or read, or
+// holds more than `limit` bytes.
+bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error);
 
 // Writes one output through `write`; `write_closes`: the writer closes the
 // descriptor it is given. False, with `error` a complete message ("cannot write

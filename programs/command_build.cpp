@@ -1,5 +1,6 @@
 // zedrax build: compiles design files into standard JEDEC files and, on request,
 // the listing that an interactive session leaves in its output file.
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -38,6 +39,14 @@ std::string default_output(const std::string& design) {
   return (has_extension ? design.substr(0, dot) : design) + ".jed";
 }
 
+// Two output names for one file: spelt alike once "." and ".." are resolved,
+// or one existing file under two names (a link, another case).
+bool same_target(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || a == "-" || b == "-") return false;
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+         same_file(a, b);
+}
+
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What the parser cannot check; empty when the options fit together.
@@ -46,7 +55,14 @@ std::string usage_problem(BuildOptions& o) {
   if (o.designs.size() > 1 && one_file_output) return "-o names one file: with several designs use -o - or leave it out";
   if (o.designs.size() > 1 && !o.listing.empty()) return "--listing takes a single design";
   if (o.output == "-" && o.listing == "-") return "-o - and --listing - cannot both use standard output";
-  if (one_file_output && o.output == o.listing) return "-o and --listing name the same file";
+  if (same_target(o.output, o.listing)) return "-o and --listing name the same file";
+  if (same_target(o.output, o.svg)) return "-o and --svg name the same file";
+  if (same_target(o.listing, o.svg)) return "--listing and --svg name the same file";
+  if (o.output.empty() && o.designs.size() == 1) {
+    std::string jedec = default_output(o.designs[0]);
+    if (same_target(jedec, o.listing)) return "--listing names the JEDEC file " + jedec;
+    if (same_target(jedec, o.svg)) return "--svg names the JEDEC file " + jedec;
+  }
   if (o.designs.size() > 1 && !o.svg.empty()) return "--svg takes a single design";
   int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + o.equations;
   if (to_standard_output > 1) return "only one of -o -, --listing -, --svg - and --equations can use standard output";

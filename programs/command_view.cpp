@@ -21,6 +21,10 @@ struct ViewOptions {
   std::string svg;
 };
 
+// A JEDEC file of either device, or a session's output file holding every
+// report, is well under 1 MiB; anything much larger is no such file.
+constexpr size_t largest_file = 16 << 20;
+
 void complain(const std::string& message) { std::cerr << "zedrax view: error: " << message << "\n"; }
 
 // Compiles the design for its pin table, which must be for the file's device. Returns an exit status.
@@ -70,7 +74,7 @@ int run_view(const ViewOptions& o) {
     }
   }
   std::string bytes, error;
-  if (!read_whole_file(o.file, bytes, error)) {
+  if (!read_whole_file(o.file, largest_file, bytes, error)) {
     complain("cannot read " + o.file + ": " + error);
     return exit_usage_or_file;
   }
@@ -98,7 +102,7 @@ void add_view_command(CLI::App& app, int& exit_status) {
   view->add_option("--design", options->design, "Name the pins as this design's pin list does");
   view->add_option("-d,--device", options->device,
                    "Read the file as the 40-pin or the 84-pin device's. Default: the device of its fuse count")
-      ->check(CLI::IsMember({40, 84}));
+      ->check(device_choice());
   view->add_option("--svg", options->svg,
                    "Also draw the device as an SVG picture into this file (- for standard output)");
   view->callback([options, &exit_status] { exit_status = run_view(*options); });

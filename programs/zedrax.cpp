@@ -4,6 +4,27 @@
 #include "control/platform.h"
 #include "programs/commands.h"
 
+namespace {
+
+// A command-line error in the form of zedrax's other messages, naming the
+// subcommand whose help says more.
+std::string usage_error(const CLI::App& app, const CLI::ParseError& e) {
+  std::string command = "zedrax";
+  for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+  std::string text = command + ": error: " + e.what() + "\n";
+  for (const std::string& extra : app.remaining(true)) {
+    FileIdentity identity;
+    bool directory = false;
+    if (extra.size() > 1 && extra[0] == '-' && identify_entry(extra.c_str(), identity, directory)) {
+      text += "A file whose name begins with \"-\" goes after \"--\" or is written ./" + extra + "\n";
+      break;
+    }
+  }
+  return text + "Run \"" + command + " --help\" for more information.\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   prepare_standard_streams();
   CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).",
@@ -17,8 +38,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int status = app.exit(e, std::cout, std::cerr);
-    return status == 0 ? 0 : exit_usage_or_file;
+    if (e.get_exit_code() == 0) return app.exit(e, std::cout, std::cerr);  // --help, --version
+    std::cerr << usage_error(app, e);
+    return exit_usage_or_file;
   }
   if (app.get_subcommands().empty()) {
     std::cerr << "zedrax: a subcommand is required; zedrax --help lists them\n";

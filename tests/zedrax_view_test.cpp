@@ -81,10 +81,11 @@ TEST(ZedraxView, ErrorsAndWarnings) {
       {{"view"}, 2, "FILE is required"},
       {{"view", "MISSING.jed"}, 2, "zedrax view: error: cannot read MISSING.jed: No such file or directory\n"},
       {{"view", "DEMO.PLD"}, 2, "DEMO.PLD: error: no JEDEC transmission found"},
+      {{"view", "HUGE.jed"}, 2, "zedrax view: error: cannot read HUGE.jed: it is larger than 16777216 bytes\n"},
       {{"view", "DEMO.jed", "-d", "84"},
        2,
        "DEMO.jed:6: error: QF8466 is the fuse count of the 40-pin device, not of the 84-pin device\n"},
-      {{"view", "DEMO.jed", "-d", "50"}, 2, "50 not in {40,84}"},
+      {{"view", "DEMO.jed", "-d", "50"}, 2, "--device: takes 40 or 84, not '50'"},
       {{"view", "DEMO.jed", "--design", "D84.PLD"},
        2,
        "zedrax view: error: D84.PLD is a design for the 84-pin device, DEMO.jed a file for the 40-pin device\n"},
@@ -108,6 +109,7 @@ TEST(ZedraxView, ErrorsAndWarnings) {
   write_file(dir.file("OTHER.PLD"), other);
   write_file(dir.file("BAD.PLD"), "VQL57K09\r\n2\r\n3\r\n");
   write_file(dir.file("D84.PLD"), example("DEMO84.PLD"));
+  write_file(dir.file("HUGE.jed"), std::string(17 << 20, 'x'));
   std::string jed = read_file(dir.file("DEMO.jed"));
   for (const Case& c : cases) {
     std::string shown;
