@@ -256,8 +256,11 @@ void Out::put(char c) {
 
 void Out::finish_record() {
   bool empty_first = at_record_start_ && first_record_;
-  if (!empty_first) put_byte(stream_, '\r');
-  put_byte(stream_, '\n');
+  if (empty_first) {
+    put_byte(stream_, '\n');
+  } else {
+    put_run(stream_, "\r\n", ' ', 2);
+  }
   at_record_start_ = true;
   first_record_ = false;
 }
