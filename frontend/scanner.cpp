@@ -189,8 +189,9 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
 
 namespace {
 
-// Any symbol, step by step.
-bool scan_any_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
+// Any symbol, step by step. Kept out of line, so that the usual symbol's path
+// in scan_symbol stays short.
+[[gnu::noinline]] bool scan_any_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
   if (flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren) {
     scan_next(text, cursor, flags, combinatorial);
   }
