@@ -118,10 +118,12 @@ bool scan_plain_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& fl
   const char* line = stored_line(text, cursor.line);
   int length = text.line_length[cursor.line];
   int start = cursor.column;  // index of the character after the operator
+  // A stored line ends with its closing blank, which ends every run of plain characters.
+  if (length == 0 || line[length - 1] != ' ') return false;
   if (start + 1 < length && line[start] == ' ') ++start;
   int end = start;
-  while (end < length && is_plain(line[end])) ++end;
-  if (end == start || end == length) return false;
+  while (is_plain(line[end])) ++end;
+  if (end == start) return false;
   // Where the step after the symbol ends: its line, and the index there.
   int stop_line = cursor.line;
   int stop = end;
