@@ -77,23 +77,32 @@ void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, i
   }
 }
 
-// Blows every array cell of a row; returns how many were intact. A packed row
-// is whole bytes, whose intact cells are the zero bits: they are counted only
-// in a row that holds a blown cell already, one placed again.
+// Whether any of `count` bytes (a multiple of 8) is not zero, eight at a time.
+bool any_set(const uint8_t* bytes, int count) {
+  uint64_t any = 0;
+  for (int k = 0; k < count; k += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + k, sizeof word);
+    any |= word;
+  }
+  return any != 0;
+}
+
+// Blows every array cell of a row; returns how many were intact. The blown
+// cells are counted only in a row that holds one already, a row placed again.
 int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
+  int blown = 0;
   if (!device.packed_and_array) {
     uint8_t* cells = map.and_array + device.columns * (row - 1);
-    int blown = 0;
-    for (int c = 0; c < device.columns; ++c) blown += cells[c];  // every cell is 0 or 1
+    if (any_set(cells, device.columns)) {
+      for (int c = 0; c < device.columns; ++c) blown += cells[c];  // every cell is 0 or 1
+    }
     std::memset(cells, 1, static_cast<size_t>(device.columns));
     return device.columns - blown;
   }
-  int bytes = device.columns / 8;
+  int bytes = device.columns / 8;  // a packed row is whole bytes, its intact cells the zero bits
   uint8_t* cells = map.and_array + packed_row_bytes * (row - 1);
-  uint8_t any = 0;
-  for (int k = 0; k < bytes; ++k) any |= cells[k];
-  int blown = 0;
-  if (any != 0) {
+  if (any_set(cells, bytes)) {
     for (int k = 0; k < bytes; ++k) blown += std::popcount(cells[k]);
   }
   std::memset(cells, 0xFF, static_cast<size_t>(bytes));

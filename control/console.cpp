@@ -45,19 +45,22 @@ void release(OutputStream& s) {
   s.fill_limit = 0;
 }
 
+// A refused write ends the program. Kept out of line, so that writing a block stays short.
+[[noreturn, gnu::noinline]] void write_refused(OutputStream& s) {
+  if (!s.is_file) {
+    // The console itself is gone: end silently, keeping what the output file holds.
+    close_stream(s.owner->output_file);
+    end_program();
+  }
+  release(s);  // nothing more reaches this file
+  fail_write_output_file(*s.owner);
+}
+
 void write_block(OutputStream& s) {
   if (s.used == 0) return;
   int count = s.used;
   s.used = 0;
-  if (!write_all(s.fd, s.buffer, count)) {
-    if (!s.is_file) {
-      // The console itself is gone: end silently, keeping what the output file holds.
-      close_stream(s.owner->output_file);
-      end_program();
-    }
-    release(s);  // nothing more reaches this file
-    fail_write_output_file(*s.owner);
-  }
+  if (!write_all(s.fd, s.buffer, count)) write_refused(s);
 }
 
 bool write_last_block(OutputStream& file) {
@@ -256,8 +259,11 @@ void Out::put(char c) {
 
 void Out::finish_record() {
   bool empty_first = at_record_start_ && first_record_;
-  if (!empty_first) put_byte(stream_, '\r');
-  put_byte(stream_, '\n');
+  if (empty_first) {
+    put_byte(stream_, '\n');
+  } else {
+    put_run(stream_, "\r\n", ' ', 2);
+  }
   at_record_start_ = true;
   first_record_ = false;
 }

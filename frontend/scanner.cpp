@@ -99,34 +99,53 @@ uint64_t last_eight(const DesignText& text, const char* line, int start, int end
   return (word & kept) | (name & ~kept);
 }
 
+// Whether the marks are those of a step onto an operator that scan_symbol
+// skips: "(", "*", "+", "=" or ")". One test of the marks as a word.
+bool on_skipped_operator(const ScanFlags& flags) {
+  constexpr ScanFlags operators{false, true, true, true, false, true, true, false};
+  constexpr uint64_t mask = std::bit_cast<uint64_t>(operators);
+  return (std::bit_cast<uint64_t>(flags) & mask) != 0;
+}
+
 // The usual symbol, read at once: after an operator (and perhaps a blank), a
 // run of plain characters on the same line, and then an operator that ends it
-// (any but "/") or a blank and any character the usual step can step onto.
-// The steps it stands for set every mark, so the result is theirs. False
-// (nothing changed) for anything else.
+// (any but "/"), or a blank (the closing blank of the line among them) and a
+// character the usual step can step onto. The steps it stands for set every
+// mark, so the result is theirs. False (nothing changed) for anything else.
 bool scan_plain_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
                        NameEntry& entry) {
-  if (cursor.ended || !(flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren)) return false;
+  if (cursor.ended || !on_skipped_operator(flags)) return false;
   const char* line = stored_line(text, cursor.line);
   int length = text.line_length[cursor.line];
   int start = cursor.column;  // index of the character after the operator
+  // A stored line ends with its closing blank, which ends every run of plain characters.
+  if (length == 0 || line[length - 1] != ' ') return false;
   if (start + 1 < length && line[start] == ' ') ++start;
   int end = start;
-  while (end < length && is_plain(line[end])) ++end;
-  if (end == start || end == length) return false;
-  int stop = end;  // index of the character the step after the symbol ends on
-  if (line[end] == ' ') {
-    if (end + 1 == length || needs_general_step(line[end + 1])) return false;
+  while (is_plain(line[end])) ++end;
+  if (end == start) return false;
+  // Where the step after the symbol ends: its line, and the index there.
+  int stop_line = cursor.line;
+  int stop = end;
+  bool blank = line[end] == ' ';
+  if (blank) {
     stop = end + 1;
+    if (stop == length) {  // the closing blank: on to the first character of the next line
+      if (cursor.line >= text.line_count) return false;
+      ++stop_line;
+      stop = 0;
+    }
+    if (needs_general_step(stored_line(text, stop_line)[stop])) return false;
   } else if (!ends_plain_run[static_cast<unsigned char>(line[end])]) {
     return false;
   }
   uint64_t name = last_eight(text, line, start, end);
   std::memcpy(entry.name, &name, sizeof entry.name);
   entry.polarity = true;
+  cursor.line = stop_line;
   cursor.column = stop + 1;
-  flags = marks_of[static_cast<unsigned char>(line[stop])];
-  flags.blank_before = stop != end;
+  flags = marks_of[static_cast<unsigned char>(stored_line(text, stop_line)[stop])];
+  flags.blank_before = blank;
   combinatorial = true;
   return true;
 }
@@ -189,8 +208,9 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
 
 namespace {
 
-// Any symbol, step by step.
-bool scan_any_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
+// Any symbol, step by step. Kept out of line, so that the usual symbol's path
+// in scan_symbol stays short.
+[[gnu::noinline]] bool scan_any_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
   if (flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren) {
     scan_next(text, cursor, flags, combinatorial);
   }

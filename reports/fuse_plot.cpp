@@ -41,19 +41,26 @@ int add_steering(char* text, int length, const FuseMap& map, int row) {
 // One array row of a layout, from the row's cells.
 using RowWriter = void (*)(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells);
 
-// Row number, then the 64 array cells in groups of 8, then the steering cells.
+// Row number, then the 64 array cells in groups of 8, then the steering cells,
+// as one run. The number is right-aligned in four positions; the first, always a
+// blank (rows are numbered from 0 to 255), is the record's carriage control.
 void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
-  char text[max_columns / 8 * 9 + 4];
+  constexpr int number_width = 4;
+  char text[number_width + max_columns / 8 * 9 + 4];
+  int number = row - 1;
+  for (int i = number_width - 1; i >= 0; --i) {
+    text[i] = i == number_width - 1 || number != 0 ? static_cast<char>('0' + number % 10) : ' ';
+    number /= 10;
+  }
   int groups = std::min(device.columns, max_columns) / 8;  // bounded for the compiler, which cannot see that the profile fits the buffer
   for (int k = 0; k < groups; ++k) {
-    text[9 * k] = ' ';
-    write_cell_glyphs(plot_glyphs, &cells[k], 8, text + 9 * k + 1);
+    text[number_width + 9 * k] = ' ';
+    write_cell_glyphs(plot_glyphs, &cells[k], 8, text + number_width + 9 * k + 1);
   }
-  int length = 9 * groups;
+  int length = number_width + 9 * groups;
   text[length++] = ' ';
   text[length++] = ' ';
-  length = add_steering(text, length, map, row);
-  out.integer(row - 1, 4).chars(text, length);
+  out.chars(text, add_steering(text, length, map, row));
 }
 
 // All 128 array cells side by side, then the steering cells.

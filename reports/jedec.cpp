@@ -1,5 +1,6 @@
 #include "reports/jedec.h"
 
+#include <array>
 #include <cstring>
 
 #include "reports/cell_glyphs.h"
@@ -30,12 +31,21 @@ struct FuseLine {
   }
 };
 
+// "00" to "99": the address is written two digits at a time.
+constexpr std::array<std::array<char, 2>, 100> digit_pairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (int n = 0; n < 100; ++n) pairs[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  return pairs;
+}();
+
 // The address zero-filled to `digits` digits, most significant digit first.
 void format_fuse_address(uint32_t address, int digits, char* out) {
-  for (int i = digits - 1; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + address % 10);
-    address /= 10;
+  int i = digits;
+  for (; i >= 2; i -= 2) {
+    std::memcpy(out + i - 2, digit_pairs[address % 100].data(), 2);
+    address /= 100;
   }
+  if (i == 1) out[0] = static_cast<char>('0' + address % 10);
 }
 
 // Writes the line's record, the address and the fuses followed by "*", and

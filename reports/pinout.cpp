@@ -59,15 +59,44 @@ void right_align(char* slot) {
   std::memset(slot, ' ', static_cast<size_t>(label_width - length));
 }
 
+// A record of the drawing assembled in place and written in one piece: its
+// pieces are short, and each would otherwise be an output step of its own.
+struct Record {
+  char text[2 * label_width + 2 * marking_width + 40];
+  int length = 0;
+  Record& chars(const char* characters, int count) {
+    std::memcpy(text + length, characters, static_cast<size_t>(count));
+    length += count;
+    return *this;
+  }
+  Record& blanks(int count) {
+    std::memset(text + length, ' ', static_cast<size_t>(count));
+    length += count;
+    return *this;
+  }
+  Record& ch(char character) {
+    text[length++] = character;
+    return *this;
+  }
+  // "*", the pin number right-aligned in two places, "*".
+  Record& pin_number(int pin) {
+    return ch('*').ch(pin < 10 ? ' ' : static_cast<char>('0' + pin / 10)).ch(static_cast<char>('0' + pin % 10)).ch('*');
+  }
+};
+
 void pin_line(Out& out, const DeviceProfile& device, const PinLabels& labels, int row, const char* marking) {
   int right_pin = device.pin_count + 1 - row;
-  out.text(" ").chars(labels.slot[row] + label_width - left_label_shown, left_label_shown).blanks(3);
-  out.ch('*').integer(row, 2).ch('*').blanks(11).chars(marking, marking_width).blanks(10);
-  out.ch('*').integer(right_pin, 2).ch('*').blanks(3).chars(labels.slot[right_pin], label_width);
+  Record r;
+  r.ch(' ').chars(labels.slot[row] + label_width - left_label_shown, left_label_shown).blanks(3);
+  r.pin_number(row).blanks(11).chars(marking, marking_width).blanks(10);
+  r.pin_number(right_pin).blanks(3).chars(labels.slot[right_pin], label_width);
+  out.chars(r.text, r.length);
 }
 
 void spacer_line(Out& out, const char* marking) {
-  out.text(" ").blanks(20).ch('*').blanks(11).chars(marking, marking_width).blanks(10).ch('*');
+  Record r;
+  r.ch(' ').blanks(20).ch('*').blanks(11).chars(marking, marking_width).blanks(10).ch('*');
+  out.chars(r.text, r.length);
 }
 
 }  // namespace
