@@ -10,9 +10,15 @@ struct PackedBit {
   uint8_t mask;
 };
 
+// A packed row is stored as the bulk reader hands it out: one RowCells.
+constexpr int packed_row_bytes = sizeof(RowCells);
+
 PackedBit packed_bit(int column, int row) {
-  return PackedBit{32 * (column - 1) + row / 8, static_cast<uint8_t>(1u << (row % 8))};
+  return PackedBit{packed_row_bytes * (row - 1) + (column - 1) / 8, static_cast<uint8_t>(1u << ((column - 1) % 8))};
 }
+
+// One byte per cell, row by row.
+int unpacked_index(const DeviceProfile& device, int column, int row) { return device.columns * (row - 1) + (column - 1); }
 
 // Eight one-byte cells (0 or 1) as the bits of one byte, the first cell in bit 0.
 uint8_t pack_eight(const uint8_t* cells) {
@@ -20,39 +26,6 @@ uint8_t pack_eight(const uint8_t* cells) {
   uint64_t word;
   std::memcpy(&word, cells, sizeof word);
   return static_cast<uint8_t>((word * 0x0102040810204080ULL) >> 56);
-}
-
-// Transposes the 8 x 8 bit matrix held in a word: bit 8i + j moves to bit 8j + i.
-uint64_t transpose_eight(uint64_t x) {
-  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
-  x ^= t ^ (t << 7);
-  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
-  x ^= t ^ (t << 14);
-  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
-  x ^= t ^ (t << 28);
-  return x;
-}
-
-// Packed rows: byte 32 (c - 1) + g holds rows 8g .. 8g + 7 of column c, so the
-// same byte of eight neighbouring columns, transposed, gives eight rows of those
-// eight columns.
-// Whole groups of eight rows are transposed into a scratch block (row 8 g + i at
-// index 8 (g - first group) + i), and the wanted rows copied out of it.
-void read_packed_rows(const FuseMap& map, int columns, int first, int count, RowCells* rows) {
-  int first_group = first / 8;
-  int last_group = (first + count - 1) / 8;
-  RowCells scratch[max_rows + 16];
-  for (int group = first_group; group <= last_group; ++group) {
-    RowCells* out = scratch + 8 * (group - first_group);
-    for (int k = 0; k < columns / 8; ++k) {
-      const uint8_t* bytes = map.and_array + 32 * 8 * k + group;
-      uint64_t matrix = 0;
-      for (int j = 0; j < 8; ++j) matrix |= uint64_t{bytes[32 * j]} << (8 * j);
-      matrix = transpose_eight(matrix);
-      for (int i = 0; i < 8; ++i) out[i][k] = static_cast<uint8_t>(matrix >> (8 * i));
-    }
-  }
-  for (int i = 0; i < count; ++i) std::memcpy(rows[i], scratch[first + i - 8 * first_group], static_cast<size_t>(columns / 8));
 }
 
 void set_steering(FuseMap& map, int row, int cell, bool blown) {
@@ -77,7 +50,7 @@ bool and_cell(const DeviceProfile& device, const FuseMap& map, int column, int r
     PackedBit bit = packed_bit(column, row);
     return (map.and_array[bit.byte] & bit.mask) != 0;
   }
-  return map.and_array[device.columns * (row - 1) + (column - 1)] != 0;
+  return map.and_array[unpacked_index(device, column, row)] != 0;
 }
 
 void set_and_cell(const DeviceProfile& device, FuseMap& map, int column, int row, bool blown) {
@@ -90,12 +63,12 @@ void set_and_cell(const DeviceProfile& device, FuseMap& map, int column, int row
     }
     return;
   }
-  map.and_array[device.columns * (row - 1) + (column - 1)] = blown ? 1 : 0;
+  map.and_array[unpacked_index(device, column, row)] = blown ? 1 : 0;
 }
 
 void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, int count, RowCells* rows) {
   if (device.packed_and_array) {
-    read_packed_rows(map, device.columns, first, count, rows);
+    std::memcpy(rows, map.and_array + packed_row_bytes * (first - 1), sizeof(RowCells) * static_cast<size_t>(count));
     return;
   }
   for (int i = 0; i < count; ++i) {
@@ -104,10 +77,9 @@ void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, i
   }
 }
 
-// Blows every array cell of a row; returns how many were intact. A packed row is
-// one bit of every 32nd byte (columns come in groups of 8, which the compiler
-// unrolls): one pass tells whether any cell was blown already, so that only a
-// row placed again is counted cell by cell.
+// Blows every array cell of a row; returns how many were intact. A packed row
+// is whole bytes, whose intact cells are the zero bits: they are counted only
+// in a row that holds a blown cell already, one placed again.
 int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
   if (!device.packed_and_array) {
     uint8_t* cells = map.and_array + device.columns * (row - 1);
@@ -116,20 +88,16 @@ int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
     std::memset(cells, 1, static_cast<size_t>(device.columns));
     return device.columns - blown;
   }
-  PackedBit bit = packed_bit(1, row);
-  uint8_t* bytes = map.and_array + bit.byte;
-  uint8_t seen = 0;
-  for (int c = 0; c < device.columns; c += 8) {
-    for (int j = 0; j < 8; ++j) seen |= bytes[32 * (c + j)];
+  int bytes = device.columns / 8;
+  uint8_t* cells = map.and_array + packed_row_bytes * (row - 1);
+  uint8_t any = 0;
+  for (int k = 0; k < bytes; ++k) any |= cells[k];
+  int blown = 0;
+  if (any != 0) {
+    for (int k = 0; k < bytes; ++k) blown += std::popcount(cells[k]);
   }
-  int intact = device.columns;
-  if ((seen & bit.mask) != 0) {
-    for (int c = 0; c < device.columns; ++c) intact -= (bytes[32 * c] & bit.mask) != 0;
-  }
-  for (int c = 0; c < device.columns; c += 8) {
-    for (int j = 0; j < 8; ++j) bytes[32 * (c + j)] |= bit.mask;
-  }
-  return intact;
+  std::memset(cells, 0xFF, static_cast<size_t>(bytes));
+  return device.columns - blown;
 }
 
 void start_term(const DeviceProfile& device, FuseMap& map, int row, int pin) {
@@ -140,8 +108,16 @@ void start_term(const DeviceProfile& device, FuseMap& map, int row, int pin) {
 }
 
 void connect(const DeviceProfile& device, FuseMap& map, int column, int row) {
-  if (and_cell(device, map, column, row)) --map.blown_count;
-  set_and_cell(device, map, column, row, false);
+  if (device.packed_and_array) {
+    PackedBit bit = packed_bit(column, row);
+    uint8_t& cells = map.and_array[bit.byte];
+    if ((cells & bit.mask) != 0) --map.blown_count;
+    cells &= static_cast<uint8_t>(~bit.mask);
+    return;
+  }
+  uint8_t& cell = map.and_array[unpacked_index(device, column, row)];
+  map.blown_count -= cell;  // every cell is 0 or 1
+  cell = 0;
 }
 
 void set_output_polarity(FuseMap& map, int pin, bool blown) { map.output_polarity[pin] = blown; }

@@ -11,9 +11,10 @@ struct OutputSet {
 };
 
 struct FuseMap {
-  // and_array cells. Packed devices keep one bit per cell, column by column: cell
-  // (c, r) is bit r mod 8 of byte 32 (c - 1) + r div 8, 4,097 bytes in all; the
-  // others keep one byte per cell, row by row. Only and_cell / set_and_cell touch it.
+  // and_array cells, row by row. Packed devices keep one bit per cell, each row as
+  // read_and_rows hands it out (16 bytes): cell (c, r) is bit (c - 1) mod 8 of byte
+  // 16 (r - 1) + (c - 1) div 8, 4,096 bytes in all; the others keep one byte per
+  // cell. Only this module's functions touch it.
   static constexpr int and_bytes = 8192;
   uint8_t and_array[and_bytes];
   bool steering[max_rows + 1][3];      // [row][cell 1 or 2], true = blown

@@ -42,6 +42,7 @@ void release(OutputStream& s) {
   s.fd = -1;
   s.open = false;
   s.used = 0;
+  s.fill_limit = 0;
 }
 
 void write_block(OutputStream& s) {
@@ -69,38 +70,49 @@ bool write_last_block(OutputStream& file) {
 
 int capacity(const OutputStream& s) { return s.is_file ? OutputStream::block_size : OutputStream::console_capacity; }
 
-void put_byte(OutputStream& s, char c) {
-  if (s.is_file && !s.open) return;
-  if (s.used == capacity(s)) write_block(s);
-  s.buffer[s.used++] = static_cast<unsigned char>(c);
+// Whether the bytes are dropped: those for an output file that is not open.
+bool drops(const OutputStream& s) { return s.is_file && !s.open; }
+
+// Copies `count` bytes (or `count` copies of `fill` when `bytes` is null) into the buffer.
+void copy_in(OutputStream& s, const char* bytes, char fill, int count) {
+  if (bytes != nullptr) {
+    std::memcpy(s.buffer + s.used, bytes, static_cast<size_t>(count));
+  } else {
+    std::memset(s.buffer + s.used, fill, static_cast<size_t>(count));
+  }
+  s.used += count;
+}
+
+// A run that does not fit: each block is filled and written when more of the
+// run follows, so the blocks written are those of writing byte by byte.
+void put_run_across(OutputStream& s, const char* bytes, char fill, int count) {
+  int size = capacity(s);
+  while (s.used + count > size) {
+    int n = size - s.used;
+    copy_in(s, bytes, fill, n);
+    if (bytes != nullptr) bytes += n;
+    count -= n;
+    write_block(s);
+  }
+  copy_in(s, bytes, fill, count);
 }
 
 // Copies a run of bytes (or `count` copies of `fill` when `bytes` is null) in as
 // few moves as the buffer allows, with the same block writes as byte by byte.
 void put_run(OutputStream& s, const char* bytes, char fill, int count) {
-  if (s.is_file && !s.open) return;
-  int size = capacity(s);
-  if (s.used + count <= size) {  // the usual case: the run fits as it is
-    if (bytes != nullptr) {
-      std::memcpy(s.buffer + s.used, bytes, static_cast<size_t>(count));
-    } else {
-      std::memset(s.buffer + s.used, fill, static_cast<size_t>(count));
-    }
-    s.used += count;
-    return;
+  if (s.used + count <= s.fill_limit) {
+    copy_in(s, bytes, fill, count);  // the usual case: the run fits as it is
+  } else if (!drops(s)) {
+    put_run_across(s, bytes, fill, count);
   }
-  while (count > 0) {
-    if (s.used == size) write_block(s);
-    int n = count < size - s.used ? count : size - s.used;
-    if (bytes != nullptr) {
-      std::memcpy(s.buffer + s.used, bytes, static_cast<size_t>(n));
-      bytes += n;
-    } else {
-      std::memset(s.buffer + s.used, fill, static_cast<size_t>(n));
-    }
-    s.used += n;
-    count -= n;
+}
+
+void put_byte(OutputStream& s, char c) {
+  if (s.used >= s.fill_limit) {
+    if (drops(s)) return;
+    if (s.used == capacity(s)) write_block(s);
   }
+  s.buffer[s.used++] = static_cast<unsigned char>(c);
 }
 
 enum class Fill { byte, end, error };
@@ -201,6 +213,7 @@ void attach_stream(OutputStream& stream, int fd) {
   stream.fd = fd;
   stream.open = true;
   stream.used = 0;
+  stream.fill_limit = capacity(stream);
 }
 
 bool close_stream(InputStream& stream) {

@@ -26,6 +26,9 @@ struct OutputStream {
   bool is_file = false;
   bool open = false;
   int used = 0;
+  // Bytes are copied straight in while the buffer holds fewer than this: its
+  // capacity while the stream is open, 0 otherwise (every byte is then checked).
+  int fill_limit = 0;
   Streams* owner = nullptr;  // for the error report when a write is refused
   unsigned char buffer[console_capacity];
 };

@@ -59,6 +59,34 @@ int plain_run_end(const char* line, int j, int last) {
   return j;
 }
 
+constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
+
+// 0x80 in each byte of x that is zero, nothing elsewhere.
+uint64_t zero_bytes(uint64_t x) { return ~(((x & low_bits) + low_bits) | x | low_bits); }
+
+// 0x80 in each byte of x below 32 (TAB, form feed and the other control bytes), nothing elsewhere.
+uint64_t control_bytes(uint64_t x) { return ~(((x & low_bits) + 0x6060606060606060ULL) | x | low_bits); }
+
+// Whether line[0 .. last] is in stored form as it is: no control byte (TAB and
+// form feed among them) and no ";", and no two blanks side by side, as most
+// lines are. Eight characters are tested at a time (the buffer holds whole words).
+bool in_stored_form(const char (&line)[line_width], int last) {
+  static_assert(line_width % 8 == 0);
+  constexpr uint64_t ones = 0x0101010101010101ULL;
+  uint64_t blanks_before = 0;  // the last byte's flag of the word before, in byte 0
+  for (int k = 0; 8 * k <= last; ++k) {
+    uint64_t word;
+    std::memcpy(&word, line + 8 * k, sizeof word);
+    uint64_t blanks = zero_bytes(word ^ (ones * ' '));
+    uint64_t faults = control_bytes(word) | zero_bytes(word ^ (ones * ';')) | (blanks & ((blanks << 8) | blanks_before));
+    int past = last + 1 - 8 * k;  // bytes of this word that belong to the line
+    if (past < 8) faults &= (uint64_t{1} << (8 * past)) - 1;
+    if (faults != 0) return false;
+    blanks_before = blanks >> 56;
+  }
+  return true;
+}
+
 // Turns a line buffer into its stored form; returns the stored length: trailing
 // blanks dropped, each run of blanks stored as one blank, the text cut after its
 // first ";", one closing blank appended. Runs of other characters are copied whole.
@@ -68,6 +96,11 @@ int compact_line(char (&line)[line_width], char* stored) {
   line[line_width - 1] = ' ';
   int last = line_width - 1;
   while (last > 0 && kind(line[last]) == Kind::blank) --last;
+  if (in_stored_form(line, last)) {
+    std::memcpy(stored, line, static_cast<size_t>(last + 1));
+    stored[last + 1] = ' ';
+    return last + 2;
+  }
   int length = 0;
   for (int j = 0; j <= last;) {
     if (kind(line[j]) == Kind::blank) {

@@ -51,6 +51,86 @@ constexpr std::array<bool, 256> plain_characters = [] {
 
 bool is_plain(char c) { return plain_characters[static_cast<unsigned char>(c)]; }
 
+// A symbol's last 8 characters, right-aligned in a word of blanks: each new one
+// enters at the top byte (name[7] on a little-endian machine) and pushes the
+// others down.
+void take_char(uint64_t& name, char c) {
+  static_assert(std::endian::native == std::endian::little);
+  name = (name >> 8) | (uint64_t{static_cast<unsigned char>(c)} << 56);
+}
+
+// The operators that end a symbol after its plain characters: all but "/",
+// which becomes part of it.
+constexpr std::array<bool, 256> ends_plain_run = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char c : {'+', '(', '*', '=', ')'}) ends[c] = true;
+  return ends;
+}();
+
+// The characters the usual step cannot step onto: the blank, comment and colon
+// rules are about them.
+bool needs_general_step(char c) { return c == ' ' || c == '\t' || c == ';' || c == ':'; }
+
+// The usual step: onto the next character of the same line, when the general
+// step is not needed for it. It only sets that character's own mark. False
+// (nothing changed) when the general step is needed.
+bool usual_step(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+  if (cursor.ended || cursor.column >= text.line_length[cursor.line]) return false;
+  char c = stored_char(text, cursor.line, cursor.column + 1);
+  if (needs_general_step(c)) return false;
+  ++cursor.column;
+  flags = marks_of[static_cast<unsigned char>(c)];
+  combinatorial = true;
+  return true;
+}
+
+// The last 8 characters of line[start .. end) as a symbol's name word: taken
+// with one load of the 8 bytes that end there when they lie in the stored text.
+uint64_t last_eight(const DesignText& text, const char* line, int start, int end) {
+  uint64_t name = 0x2020202020202020ULL;
+  if (line - text.chars + end < 8) {
+    for (int j = start; j < end; ++j) take_char(name, line[j]);
+    return name;
+  }
+  uint64_t word;
+  std::memcpy(&word, line + end - 8, sizeof word);
+  int shown = end - start < 8 ? end - start : 8;
+  uint64_t kept = ~uint64_t{0} << (8 * (8 - shown));  // the top `shown` bytes
+  return (word & kept) | (name & ~kept);
+}
+
+// The usual symbol, read at once: after an operator (and perhaps a blank), a
+// run of plain characters on the same line, and then an operator that ends it
+// (any but "/") or a blank and any character the usual step can step onto.
+// The steps it stands for set every mark, so the result is theirs. False
+// (nothing changed) for anything else.
+bool scan_plain_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
+                       NameEntry& entry) {
+  if (cursor.ended || !(flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren)) return false;
+  const char* line = stored_line(text, cursor.line);
+  int length = text.line_length[cursor.line];
+  int start = cursor.column;  // index of the character after the operator
+  if (start + 1 < length && line[start] == ' ') ++start;
+  int end = start;
+  while (end < length && is_plain(line[end])) ++end;
+  if (end == start || end == length) return false;
+  int stop = end;  // index of the character the step after the symbol ends on
+  if (line[end] == ' ') {
+    if (end + 1 == length || needs_general_step(line[end + 1])) return false;
+    stop = end + 1;
+  } else if (!ends_plain_run[static_cast<unsigned char>(line[end])]) {
+    return false;
+  }
+  uint64_t name = last_eight(text, line, start, end);
+  std::memcpy(entry.name, &name, sizeof entry.name);
+  entry.polarity = true;
+  cursor.column = stop + 1;
+  flags = marks_of[static_cast<unsigned char>(line[stop])];
+  flags.blank_before = stop != end;
+  combinatorial = true;
+  return true;
+}
+
 }  // namespace
 
 void reset_scan(const DesignText& text, ScanCursor& cursor, ScanFlags& flags) {
@@ -64,20 +144,11 @@ char current_char(const DesignText& text, const ScanCursor& cursor) {
 }
 
 void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+  if (usual_step(text, cursor, flags, combinatorial)) return;
   combinatorial = true;
   if (cursor.ended) {
     end_of_text(text, cursor, flags);
     return;
-  }
-  // The usual step: onto the next character of the same line, when it is not one
-  // that the blank, comment or colon rules are about. It only sets its own mark.
-  if (cursor.column < text.line_length[cursor.line]) {
-    char c = stored_char(text, cursor.line, cursor.column + 1);
-    if (c != ' ' && c != '\t' && c != ';' && c != ':') {
-      ++cursor.column;
-      flags = marks_of[static_cast<unsigned char>(c)];
-      return;
-    }
   }
   flags.blank_before = false;
   flags.xor_pending = false;
@@ -116,18 +187,18 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
   }
 }
 
-bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
+namespace {
+
+// Any symbol, step by step.
+bool scan_any_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
   if (flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren) {
     scan_next(text, cursor, flags, combinatorial);
   }
   entry.polarity = !flags.slash;
   if (flags.slash) scan_next(text, cursor, flags, combinatorial);
   bool from_text = !cursor.ended;
-  // The last 8 characters, right-aligned: each new one enters at the top byte
-  // (name[7] on a little-endian machine) and pushes the others down.
-  static_assert(std::endian::native == std::endian::little);
   uint64_t name = 0x2020202020202020ULL;
-  auto take = [&name](char c) { name = (name >> 8) | (uint64_t{static_cast<unsigned char>(c)} << 56); };
+  auto take = [&name](char c) { take_char(name, c); };
   do {
     if (cursor.ended) {
       take(current_char(text, cursor));
@@ -138,6 +209,12 @@ bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
       int column = cursor.column;
       take(line[column - 1]);
       while (column < length && is_plain(line[column])) take(line[column++]);
+      if (column < length && !needs_general_step(line[column])) {  // the usual step, at once
+        cursor.column = column + 1;
+        flags = marks_of[static_cast<unsigned char>(line[column])];
+        combinatorial = true;
+        continue;
+      }
       if (column != cursor.column) {
         cursor.column = column;
         flags = ScanFlags{};
@@ -148,6 +225,13 @@ bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   } while (!ends_symbol(flags));
   std::memcpy(entry.name, &name, sizeof entry.name);
   return from_text;
+}
+
+}  // namespace
+
+bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
+  return scan_plain_symbol(text, cursor, flags, combinatorial, entry) ||
+         scan_any_symbol(text, cursor, flags, combinatorial, entry);
 }
 
 int find_pin(const DeviceProfile& device, const PinTable& pins, const char (&name)[8]) {

@@ -13,38 +13,39 @@ constexpr int max_fuses_per_line = 64;
 
 constexpr CellGlyphs fuse_glyphs = make_cell_glyphs('0', '1');
 
-// One fuse line being assembled: its first fuse's address and its fuse characters.
+// One fuse line being assembled in place in its record: " L", the address of
+// its first fuse, a blank, then the fuse characters.
 struct FuseLine {
-  long address = 0;
+  explicit FuseLine(int address_digits) : digits(address_digits) {}
+  int digits;
+  uint32_t address = 0;
   int count = 0;
-  char fuses[max_fuses_per_line];
-  void add(bool blown) { fuses[count++] = blown ? '1' : '0'; }
+  char record[2 + 8 + 1 + max_fuses_per_line + 1] = {' ', 'L'};
+  char* fuses() { return record + 3 + digits; }
+  void add(bool blown) { fuses()[count++] = blown ? '1' : '0'; }
   // A whole line of array cells, eight to a byte, into an empty line.
   void add_cells(const uint8_t* bytes) {
-    write_cell_glyphs(fuse_glyphs, bytes, fuses_per_array_line, fuses);
+    write_cell_glyphs(fuse_glyphs, bytes, fuses_per_array_line, fuses());
     count = fuses_per_array_line;
   }
 };
 
-// The address zero-filled to the device's digit count, most significant digit first.
-void format_fuse_address(long address, int digits, char* out) {
+// The address zero-filled to `digits` digits, most significant digit first.
+void format_fuse_address(uint32_t address, int digits, char* out) {
   for (int i = digits - 1; i >= 0; --i) {
     out[i] = static_cast<char>('0' + address % 10);
     address /= 10;
   }
 }
 
-// Writes " L", the address, a blank, the fuses and "*" as one record, and moves
-// the address on past the line's fuses.
-void write_fuse_line(const DeviceProfile& device, OutputStream& jedec, FuseLine& line) {
-  char record[2 + 8 + 1 + max_fuses_per_line + 1] = {' ', 'L'};
-  int digits = device.jedec_address_digits;
-  format_fuse_address(line.address, digits, record + 2);
-  record[2 + digits] = ' ';
-  std::memcpy(record + 3 + digits, line.fuses, static_cast<size_t>(line.count));
-  record[3 + digits + line.count] = '*';
-  Out(jedec).chars(record, 4 + digits + line.count).end();
-  line.address += line.count;
+// Writes the line's record, the address and the fuses followed by "*", and
+// moves the address on past the line's fuses.
+void write_fuse_line(OutputStream& jedec, FuseLine& line) {
+  format_fuse_address(line.address, line.digits, line.record + 2);
+  line.record[2 + line.digits] = ' ';
+  line.fuses()[line.count] = '*';
+  Out(jedec).chars(line.record, 4 + line.digits + line.count).end();
+  line.address += static_cast<uint32_t>(line.count);
   line.count = 0;
 }
 
@@ -66,27 +67,27 @@ void write_and_array(const DeviceProfile& device, Streams& streams, const FuseMa
     if (streams.report_to_file) write_progress_dot(streams);
     for (int first = 0; first < device.columns; first += fuses_per_array_line) {
       line.add_cells(cells[row - 1] + first / 8);
-      write_fuse_line(device, jedec, line);
+      write_fuse_line(jedec, line);
     }
   }
 }
 
 void write_polarity(const DeviceProfile& device, OutputStream& jedec, const FuseMap& map, FuseLine& line) {
   for (int i = 0; i < device.output_count; ++i) line.add(map.output_polarity[device.report_order[i]]);
-  write_fuse_line(device, jedec, line);
+  write_fuse_line(jedec, line);
 }
 
 void write_steering(const DeviceProfile& device, OutputStream& jedec, const FuseMap& map, FuseLine& line) {
   for (int row = 1; row <= device.rows; ++row) {
     line.add(map.steering[row][1]);
     line.add(map.steering[row][2]);
-    if (row % rows_per_steering_line == 0) write_fuse_line(device, jedec, line);
+    if (row % rows_per_steering_line == 0) write_fuse_line(jedec, line);
   }
 }
 
 void write_bypass(const DeviceProfile& device, OutputStream& jedec, const FuseMap& map, FuseLine& line) {
   for (int set = 1; set <= device.output_set_count; ++set) line.add(map.output_sets[set].bypass);
-  write_fuse_line(device, jedec, line);
+  write_fuse_line(jedec, line);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void write_bypass(const DeviceProfile& device, OutputStream& jedec, const FuseMa
 void write_jedec(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map) {
   OutputStream& jedec = report_output(streams);
   write_header(device, jedec, header);
-  FuseLine line;
+  FuseLine line(device.jedec_address_digits);
   write_and_array(device, streams, map, line);
   write_polarity(device, jedec, map, line);
   write_steering(device, jedec, map, line);

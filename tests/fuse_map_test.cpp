@@ -140,14 +140,14 @@ TEST(FuseMapGeometry, EveryOutputBelongsToExactlyOneListedSet) {
   }
 }
 
-TEST(FuseMapStorage, PackedCellsLieColumnByColumnInFourThousandNinetySevenBytes) {
+TEST(FuseMapStorage, PackedCellsLieRowByRowInFourThousandNinetySixBytes) {
   const DeviceProfile& device = zedrax84_profile();
   auto map = std::make_unique<FuseMap>();
   clear_fuse_map(*map);
   struct Cell {
     int column, row, byte, bit;
-  } cells[] = {{1, 1, 0, 1}, {1, 7, 0, 7}, {1, 8, 1, 0}, {1, 255, 31, 7}, {1, 256, 32, 0},
-               {2, 1, 32, 1}, {37, 100, 32 * 36 + 12, 4}, {128, 255, 4095, 7}, {128, 256, 4096, 0}};
+  } cells[] = {{1, 1, 0, 0},     {8, 1, 0, 7},          {9, 1, 1, 0},         {128, 1, 15, 7},  {1, 2, 16, 0},
+               {37, 100, 16 * 99 + 4, 4}, {1, 256, 4080, 0}, {128, 255, 4079, 7}, {128, 256, 4095, 7}};
   for (const Cell& cell : cells) {
     set_and_cell(device, *map, cell.column, cell.row, true);
     for (int b = 0; b < FuseMap::and_bytes; ++b) {
@@ -159,7 +159,7 @@ TEST(FuseMapStorage, PackedCellsLieColumnByColumnInFourThousandNinetySevenBytes)
     EXPECT_FALSE(and_cell(device, *map, cell.column, cell.row));
   }
 
-  // All 32,768 cells blown: exactly the bits of the block, none beyond its 4,097 bytes.
+  // All 32,768 cells blown: exactly the bits of the block, none beyond its 4,096 bytes.
   for (int c = 1; c <= device.columns; ++c) {
     for (int r = 1; r <= device.rows; ++r) set_and_cell(device, *map, c, r, true);
   }
@@ -168,12 +168,11 @@ TEST(FuseMapStorage, PackedCellsLieColumnByColumnInFourThousandNinetySevenBytes)
     for (int bit = 0; bit < 8; ++bit) {
       if (map->and_array[b] & (1u << bit)) {
         ++bits;
-        EXPECT_LT(b, 4097);
+        EXPECT_LT(b, 4096);
       }
     }
   }
   EXPECT_EQ(bits, 32768);
-  EXPECT_EQ(map->and_array[0] & 1, 0);  // no row 0
 }
 
 TEST(FuseMapStorage, UnpackedCellsAreOneBytePerCell) {

@@ -182,6 +182,62 @@ TEST(Scanner, NoStoredLineHasEndedFromTheStart) {
   EXPECT_EQ(current_char(text, cursor), ' ');
 }
 
+// The symbol rule step by step, from scan_next alone: one operator and one
+// inversion mark skipped, then every character taken until a step ends the symbol.
+bool symbol_by_steps(Scan& scan, NameEntry& entry) {
+  const ScanFlags& f = scan.flags;
+  if (f.left_paren || f.star || f.plus || f.equal || f.right_paren) scan.step();
+  entry.polarity = !f.slash;
+  if (f.slash) scan.step();
+  bool taken = !scan.cursor.ended;
+  std::string name(8, ' ');
+  do {
+    name = name.substr(1) + current_char(*scan.text, scan.cursor);
+    scan.step();
+  } while (!(f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal));
+  std::memcpy(entry.name, name.data(), 8);
+  return taken;
+}
+
+// scan_symbol reads whole runs and the usual symbols at once; on random text in
+// stored form it must leave exactly what the steps leave.
+TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
+  const std::string pieces[] = {"P1", "AB", "LONGSYMBOL9", "*", "+", "/", "=", ":", ":=", ":+:", "(", ")", " "};
+  unsigned seed = 2024;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<std::string> lines;
+    for (unsigned n = 1 + next(4); n > 0; --n) {
+      std::string line;
+      for (unsigned k = next(12); k > 0; --k) {
+        const std::string& piece = pieces[next(std::size(pieces))];
+        if (piece == " " && (line.empty() || line.back() == ' ')) continue;  // stored form: no blank runs
+        line += piece;
+      }
+      if (next(5) == 0) line += ';';
+      lines.push_back(line);
+    }
+    Scan fast(lines);
+    Scan steps(lines);
+    for (int i = 0; i < 40; ++i) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) + ", line 1: " + lines[0]);
+      NameEntry got{}, want{};
+      ASSERT_EQ(fast.symbol(got), symbol_by_steps(steps, want));
+      ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
+      ASSERT_EQ(got.polarity, want.polarity);
+      ASSERT_EQ(marks(fast.flags), marks(steps.flags));
+      ASSERT_EQ(fast.combinatorial, steps.combinatorial);
+      ASSERT_EQ(fast.cursor.line, steps.cursor.line);
+      ASSERT_EQ(fast.cursor.column, steps.cursor.column);
+      ASSERT_EQ(fast.cursor.ended, steps.cursor.ended);
+      if (steps.cursor.ended) break;
+    }
+  }
+}
+
 TEST(FindPin, ExactNameAndTheDevicesChoiceAmongEqualNames) {
   auto pins = std::make_unique<PinTable>();
   auto name = [&](int pin, const std::string& text) { std::memcpy(pins->pins[pin].name, text.data(), 8); };
