@@ -66,6 +66,16 @@ std::string usage_problem(BuildOptions& o) {
   if (o.designs.size() > 1 && !o.svg.empty()) return "--svg takes a single design";
   int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + o.equations;
   if (to_standard_output > 1) return "only one of -o -, --listing -, --svg - and --equations can use standard output";
+  if (o.output.empty()) {
+    for (size_t i = 0; i < o.designs.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        std::string jedec = default_output(o.designs[i]);
+        if (same_target(jedec, default_output(o.designs[j]))) {
+          return o.designs[j] + " and " + o.designs[i] + " would both be built into " + jedec;
+        }
+      }
+    }
+  }
   for (char& c : o.reports) {
     c = folded(c);
     if (listing_letters.find(c) == std::string_view::npos) {
