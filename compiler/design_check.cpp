@@ -67,6 +67,7 @@ class Checker {
   std::vector<DesignWarning> run() {
     check_cut_lines();
     check_stored_limits();
+    if (!record_.compiled) check_uncompiled();
     if (record_.compiled) {
       check_end();
       check_names_after_pins();
@@ -158,6 +159,17 @@ class Checker {
     if (record_.end_line == text_.function_table_line) return "the FUNCTION TABLE line";
     if (record_.end_line == text_.description_line) return "the DESCRIPTION line";
     return "the last line";
+  }
+
+  // A family word beginning with "H" reads the pin list and compiles nothing:
+  // meant for drawing a pinout, it leaves every fuse intact.
+  void check_uncompiled() {
+    int to = text_.description_line != 0 ? text_.line_start[text_.description_line] : text_.char_count;
+    int marks = static_cast<int>(std::count(text_.chars, text_.chars + to, '='));
+    if (marks == 0) return;
+    warnings_.push_back(DesignWarning{WarningKind::not_compiled, 1,
+                                      "the family word begins with \"H\", so no equation is compiled and every fuse "
+                                      "stays intact, though the equations hold " + counted(marks, "\"=\" mark", "\"=\" marks")});
   }
 
   // The compiler ends its equations at its error exit whenever the exit is

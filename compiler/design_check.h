@@ -13,6 +13,7 @@
 #include "control/written_lines.h"
 
 enum class WarningKind {
+  not_compiled,       // a family word beginning with "H": the equations are never compiled
   compilation_ended,  // compilation ended before the end of the design
   line_cut,           // text beyond the columns the loader keeps
   text_not_stored,    // body lines beyond the stored text's limits, a last line without a line end

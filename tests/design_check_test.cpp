@@ -226,6 +226,19 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
   }
 }
 
+// A family word beginning with "H" compiles nothing: said once, on the first line,
+// when the design holds equations.
+TEST(DesignCheck, FamilyWordThatCompilesNothing) {
+  std::string pins = crlf_lines(pins40);
+  Checked with_equations = check_bytes(zedrax40_profile(), design_file("HQL57K09", pins + "Q0 = A\r\nQ1 = B\r\n"));
+  ASSERT_EQ(with_equations.warnings.size(), 1u);
+  EXPECT_EQ(with_equations.warnings[0].line, 1);
+  EXPECT_EQ(with_equations.warnings[0].text,
+            "the family word begins with \"H\", so no equation is compiled and every fuse stays intact, though the "
+            "equations hold 2 \"=\" marks");
+  EXPECT_TRUE(check_bytes(zedrax40_profile(), design_file("HQL57K09", pins)).warnings.empty());
+}
+
 // The stored text ends before the first body line that does not fit: here the
 // pin list and the two lines after it store 133 characters, and 110 lines of 80
 // fill it to 8933, so that the 111th line (file line 121) would pass 9000. A last
