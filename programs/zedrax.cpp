@@ -34,6 +34,7 @@ int flushed(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hold_closed_standard_streams();
   prepare_standard_streams();
   CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).",
                "zedrax"};
