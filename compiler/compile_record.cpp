@@ -12,9 +12,10 @@ bool from_text(const NameEntry& symbol) {
 
 }  // namespace
 
-void CompileRecord::start() {
+void CompileRecord::start(int pin_list_end) {
   *this = CompileRecord{};
   compiled = true;
+  this->pin_list_end = pin_list_end;
 }
 
 void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, int after) {

@@ -66,6 +66,7 @@ struct PassedSpan {
 
 struct CompileRecord {
   bool compiled = false;  // compilation ran (it is skipped for a family word beginning with "H")
+  int pin_list_end = 0;   // where the cursor rested after the pin list's last name
   std::vector<RecordedEquation> equations;
   std::vector<PassedSpan> passed;
   CompileEnd end = CompileEnd::text_ended;
@@ -75,7 +76,7 @@ struct CompileRecord {
   int end_at = 0;          // where the cursor rested when compilation ended
 
   // The compiler's notes, in the order it makes them.
-  void start();
+  void start(int pin_list_end);
   void searched(const NameEntry& symbol, const ScanFlags& flags, int after);
   void equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from);
   void literal(const NameEntry& symbol, int pin, int row, int after);

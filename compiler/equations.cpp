@@ -13,7 +13,7 @@ constexpr int max_terms_per_pair = 16;
 // The record kept when no caller asks for one: every note compiles to nothing,
 // so the interactive programs' compilation does exactly what it did without notes.
 struct NoRecord {
-  void start() {}
+  void start(int) {}
   void searched(const NameEntry&, const ScanFlags&, int) {}
   void equation(const NameEntry&, int, bool, int, int) {}
   void literal(const NameEntry&, int, int, int) {}
@@ -163,7 +163,7 @@ struct Compiler {
 
 template <class Record>
 void compile_noting(const DeviceProfile& device, Streams& streams, RunState& run, Record& record) {
-  record.start();
+  record.start(text_index(run.text, run.cursor));
   Compiler<Record> compiler{device, streams, run, record};
   index_pins(device, run.pins, compiler.pin_index);
   while (compiler.find_equation()) {

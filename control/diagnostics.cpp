@@ -40,6 +40,23 @@ int named_pins(const PathCompile& compile, const RunState& run) {
   return pin - 1;
 }
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// What a symbol that names no pin most likely is: a "(" taken into a name, or
+// a pin's name in another case.
+std::string symbol_hint(const PathCompile& compile, const DesignError& e, const RunState& run) {
+  if (trimmed(e.symbol, 8).find('(') != std::string::npos) {
+    return " (\"(\" became part of the name: terms cannot be grouped, multiply them out)";
+  }
+  for (int pin = 1; pin <= compile.device->pin_count; ++pin) {
+    const char* name = run.pins.pins[pin].name;
+    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper(a) == upper(b); })) {
+      return " (pin " + std::to_string(pin) + " is " + trimmed(name, 8) + ": upper and lower case differ)";
+    }
+  }
+  return "";
+}
+
 std::string what_went_wrong(const PathCompile& compile, const DesignError& e, const RunState& run) {
   std::string symbol = trimmed(e.symbol, 8);
   std::string found = std::string(run.header.part_type, 5);
@@ -54,7 +71,7 @@ std::string what_went_wrong(const PathCompile& compile, const DesignError& e, co
       return "fewer than " + std::to_string(compile.device->pin_count) + " pin names in the pin list: " +
              (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
                                : "the last name taken is followed by an operator");
-    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name";
+    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name" + symbol_hint(compile, e, run);
     case DesignErrorKind::misplaced_symbol:
       return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
     case DesignErrorKind::invalid_output_pin:

@@ -69,6 +69,11 @@ bool same_file(const std::string& a, const std::string& b);
 // A descriptor that takes whatever is written to it and keeps nothing.
 int open_discarding_output();
 
+// Standard input, output and error that the caller closed are taken by a
+// descriptor open for reading only: no file the program opens lands on one of
+// them, and a write meant for them fails as it would have.
+void hold_closed_standard_streams();
+
 // The part of a target's last name that a temporary's name keeps: at most 32
 // bytes, never a UTF-8 sequence cut, so that the temporary's name is legal
 // wherever the target's is.

@@ -151,6 +151,13 @@ int open_for_reading(const std::string& path, std::string& error) {
 
 int open_discarding_output() { return ::open("/dev/null", O_WRONLY); }
 
+void hold_closed_standard_streams() {
+  // open() takes the lowest free descriptor, so each closed one is filled in turn.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDONLY);
+  }
+}
+
 bool begin_file(const std::string& target, PendingFile& file, std::string& error) {
   watch_for_interrupts();
   file = PendingFile{target, "", -1};

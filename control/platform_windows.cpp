@@ -216,6 +216,13 @@ int open_for_reading(const std::string& path, std::string& error) {
 
 int open_discarding_output() { return _open("NUL", _O_WRONLY | _O_BINARY); }
 
+void hold_closed_standard_streams() {
+  // _open takes the lowest free descriptor, so each closed one is filled in turn.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) == -1) _open("NUL", _O_RDONLY | _O_BINARY);
+  }
+}
+
 bool begin_file(const std::string& target, PendingFile& file, std::string& error) {
   static bool watching = SetConsoleCtrlHandler(remove_pending, TRUE) != 0;
   (void)watching;

@@ -85,11 +85,18 @@ class LineCounter {
 
 [[noreturn]] void fail(int line, std::string message) { throw Failure{JedecError{line, std::move(message)}}; }
 
-// Reads the decimal number at the front of `text`, removing it.
-std::optional<long> take_number(std::string_view& text) {
+// Reads the decimal number at the front of `text`, removing it; one of more
+// than nine significant digits is larger than any fuse address or count can be.
+std::optional<long> take_number(std::string_view& text, int line) {
   size_t n = 0;
   long value = 0;
-  while (n < text.size() && is_digit(text[n]) && value < 100000000) value = value * 10 + (text[n++] - '0');
+  while (n < text.size() && is_digit(text[n])) {
+    if (value > 99999999) {
+      std::string digits(text.substr(0, text.find_first_not_of("0123456789")));
+      fail(line, "the number " + digits + " is too large for a fuse address or count");
+    }
+    value = value * 10 + (text[n++] - '0');
+  }
   if (n == 0) return std::nullopt;
   text.remove_prefix(n);
   return value;
@@ -103,7 +110,7 @@ std::string_view trim_front(std::string_view text) {
 bool rest_is_blank(std::string_view text) { return trim_front(text).empty(); }
 
 void read_fuse_list(std::string_view text, int line, Fields& fields) {
-  std::optional<long> address = take_number(text);
+  std::optional<long> address = take_number(text, line);
   if (!address) fail(line, "L field without a fuse number");
   long fuse = *address;
   static const long largest = largest_fuse_count();
@@ -131,7 +138,7 @@ int read_bit(std::string_view text, int line, const char* field) {
 }
 
 int read_count(std::string_view text, int line, const char* field) {
-  std::optional<long> value = take_number(text);
+  std::optional<long> value = take_number(text, line);
   if (!value || !rest_is_blank(text)) fail(line, std::string(field) + " field without a number");
   return static_cast<int>(*value);
 }

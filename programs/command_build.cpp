@@ -47,6 +47,20 @@ bool same_target(const std::string& a, const std::string& b) {
          same_file(a, b);
 }
 
+// Two designs whose default JEDEC files are one file (a.pld and a.PLD): what
+// to say about the first such pair, empty when there is none.
+std::string shared_default_output(const std::vector<std::string>& designs) {
+  for (size_t i = 0; i < designs.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      std::string jedec = default_output(designs[i]);
+      if (same_target(jedec, default_output(designs[j]))) {
+        return designs[j] + " and " + designs[i] + " would both be built into " + jedec;
+      }
+    }
+  }
+  return "";
+}
+
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What the parser cannot check; empty when the options fit together.
@@ -66,6 +80,10 @@ std::string usage_problem(BuildOptions& o) {
   if (o.designs.size() > 1 && !o.svg.empty()) return "--svg takes a single design";
   int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + o.equations;
   if (to_standard_output > 1) return "only one of -o -, --listing -, --svg - and --equations can use standard output";
+  if (o.output.empty()) {
+    std::string clash = shared_default_output(o.designs);
+    if (!clash.empty()) return clash;
+  }
   for (char& c : o.reports) {
     c = folded(c);
     if (listing_letters.find(c) == std::string_view::npos) {

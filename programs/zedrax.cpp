@@ -23,9 +23,18 @@ std::string usage_error(const CLI::App& app, const CLI::ParseError& e) {
   return text + "Run \"" + command + " --help\" for more information.\n";
 }
 
+// What was printed has to have reached standard output: a view or a listing
+// lost on a full disk is a failed run.
+int flushed(int status) {
+  if (std::cout.flush()) return status;
+  std::cerr << "zedrax: error: cannot write to standard output\n";
+  return exit_usage_or_file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  hold_closed_standard_streams();
   prepare_standard_streams();
   CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).",
                "zedrax"};
@@ -38,7 +47,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e, std::cout, std::cerr);  // --help, --version
+    if (e.get_exit_code() == 0) return flushed(app.exit(e, std::cout, std::cerr));  // --help, --version
     std::cerr << usage_error(app, e);
     return exit_usage_or_file;
   }
@@ -46,5 +55,5 @@ int main(int argc, char** argv) {
     std::cerr << "zedrax: a subcommand is required; zedrax --help lists them\n";
     return exit_usage_or_file;
   }
-  return exit_status;
+  return flushed(exit_status);
 }

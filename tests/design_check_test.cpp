@@ -199,6 +199,46 @@ TEST(DesignCheck, EachWarningOnItsLine) {
   }
 }
 
+// Names after the last pin name on its line most often mean a pin list with a
+// name too many; a note on a line of its own after the list is no such sign.
+TEST(DesignCheck, NamesAfterTheLastPinName) {
+  struct Case {
+    std::string last_pin_line;
+    std::vector<std::string> warnings;  // line: text
+  } cases[] = {
+      {pins40[3] + " NC41",
+       {"8: \"NC41\" after the 40 pin names is passed over: if the pin list holds a name too many, every name "
+        "before stands on another pin than meant (pin 40 is \"Y3\")"}},
+      {pins40[3] + " NC41 NC42",
+       {"8: \"NC41\" and \"NC42\" after the 40 pin names are passed over: if the pin list holds names too many, "
+        "every name before stands on another pin than meant (pin 40 is \"Y3\")"}},
+      {pins40[3] + "\r\nGLUE LOGIC", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_pin_line);
+    std::vector<std::string> pins = pins40;
+    pins[3] = c.last_pin_line;
+    Checked checked = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins, {"Q0 = A", "DESCRIPTION"}));
+    ASSERT_TRUE(checked.compiled);
+    std::vector<std::string> found;
+    for (const DesignWarning& w : checked.warnings) found.push_back(std::to_string(w.line) + ": " + w.text);
+    EXPECT_EQ(found, c.warnings);
+  }
+}
+
+// A family word beginning with "H" compiles nothing: said once, on the first line,
+// when the design holds equations.
+TEST(DesignCheck, FamilyWordThatCompilesNothing) {
+  std::string pins = crlf_lines(pins40);
+  Checked with_equations = check_bytes(zedrax40_profile(), design_file("HQL57K09", pins + "Q0 = A\r\nQ1 = B\r\n"));
+  ASSERT_EQ(with_equations.warnings.size(), 1u);
+  EXPECT_EQ(with_equations.warnings[0].line, 1);
+  EXPECT_EQ(with_equations.warnings[0].text,
+            "the family word begins with \"H\", so no equation is compiled and every fuse stays intact, though the "
+            "equations hold 2 \"=\" marks");
+  EXPECT_TRUE(check_bytes(zedrax40_profile(), design_file("HQL57K09", pins)).warnings.empty());
+}
+
 // The stored text ends before the first body line that does not fit: here the
 // pin list and the two lines after it store 133 characters, and 110 lines of 80
 // fill it to 8933, so that the 111th line (file line 121) would pass 9000. A last

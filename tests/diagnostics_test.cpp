@@ -68,6 +68,11 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "    R = B\n"
        "D.PLD:9: note: GND ends this line; the error is counted on the next line that holds anything\n"
        "    Q = A * GND\n"},
+      {"output in lower case", d40, pins40 + "q = A\r\nDESCRIPTION\r\n", {}, 1,
+       "D.PLD:9: error: q is not a pin name (pin 17 is Q: upper and lower case differ)\n    q = A\n"},
+      {"parentheses", d40, pins40 + "Q = A * (B + A)\r\nDESCRIPTION\r\n", {}, 1,
+       "D.PLD:9: error: (B is not a pin name (\"(\" became part of the name: terms cannot be grouped, multiply them "
+       "out)\n    Q = A * (B + A)\n"},
       {"unknown symbol, 84 pins", "VQL93K41", pins84() + "Q = A * ZZ + A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:14: error: ZZ is not a pin name\n    Q = A * ZZ + A\n"},
       {"unknown symbol that the heading line after it passes over", d40, pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {},

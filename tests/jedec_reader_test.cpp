@@ -158,6 +158,10 @@ TEST(JedecReader, MalformedFilesAreReportedWithTheirLine) {
       {&d84, transmission("*\r\nQF8466*F0*"), 2,
        "QF8466 is the fuse count of the 40-pin device, not of the 84-pin device"},
       {nullptr, transmission("*QF100*F0*"), 1, "QF100 is the fuse count of neither device"},
+      {nullptr, transmission("*QF18446744073709551617*F0*"), 1,
+       "the number 18446744073709551617 is too large for a fuse address or count"},
+      {nullptr, transmission("*F0*L99999999999 1*"), 1, "the number 99999999999 is too large for a fuse address or count"},
+      {nullptr, transmission("*F0*L0000000040000 1*"), 1, "fuse 40000 lies beyond the last fuse of either device"},
       {nullptr, transmission("*QP84*QF8466*F0*"), 1, "QP84 does not match the 40-pin device"},
       {nullptr,
        "\x02*QF8466*F0*\x03"

@@ -200,6 +200,7 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},
       {{"build", "-o", "x.jed", "DEMO.PLD", "OTHER.PLD"}, "-o names one file: with several designs use -o - or leave it out"},
       {{"build", "--listing", "x.lst", "DEMO.PLD", "OTHER.PLD"}, "--listing takes a single design"},
+      {{"build", "DEMO.PLD", "OTHER.PLD", "./DEMO.txt"}, "DEMO.PLD and ./DEMO.txt would both be built into ./DEMO.jed"},
       {{"build", "-o", "-", "--listing", "-", "DEMO.PLD"}, "-o - and --listing - cannot both use standard output"},
       {{"build", "-o", "x", "--listing", "x", "DEMO.PLD"}, "-o and --listing name the same file"},
       {{"build", "-o", "x.jed", "--listing", "./x.jed", "DEMO.PLD"}, "-o and --listing name the same file"},

@@ -123,6 +123,23 @@ TEST(ZedraxView, ErrorsAndWarnings) {
   EXPECT_FALSE(file_exists(dir.file("x.svg")));
 }
 
+// What goes to standard output is the product of view, check and build -o -:
+// a standard output that takes nothing (a full disk, or closed) fails the run.
+TEST(ZedraxView, StandardOutputThatTakesNothing) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
+  ASSERT_EQ(zedrax({"build", "DEMO.PLD"}, dir.path()).status, 0);
+  for (const char* redirect : {" > /dev/full", " >&-"}) {
+    for (const char* command : {"view DEMO.jed", "check DEMO.PLD", "build -o - DEMO.PLD", "--help"}) {
+      std::string line = std::string(ZEDRAX_BINARY) + " " + command + redirect;
+      SCOPED_TRACE(line);
+      CommandResult r = run_command("/bin/sh", {"-c", line}, dir.path());
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("cannot write to standard output\n"), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST(ZedraxView, Help) {
   TempDir dir;
   CommandResult help = zedrax({"view", "--help"}, dir.path());
