@@ -89,7 +89,10 @@ void watch_for_interrupts() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal_number, remove_pending_and_die);
+  // A signal the caller ignores (nohup's SIGHUP, SIGINT of a background job) stays ignored.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    if (std::signal(signal_number, remove_pending_and_die) == SIG_IGN) std::signal(signal_number, SIG_IGN);
+  }
 }
 
 void remember_pending(const std::string& path) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -267,6 +271,38 @@ TEST(ZedraxBuild, OutputsInPlaceAndLongNames) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file(stem + ".jed")), expected);
   EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"DEMO.PLD", "DEMO.jed", "fifo", stem + ".PLD", stem + ".jed"}));
+}
+
+// A hangup that the caller ignores (nohup) stays ignored while an output is
+// written: here the listing fills a FIFO that is not read until the signal came.
+TEST(ZedraxBuild, IgnoredHangupStaysIgnored) {
+  TempDir dir;
+  write_file(dir.file("DEMO84.PLD"), example("DEMO84.PLD"));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0666), 0);
+  int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGHUP, SIG_IGN);
+    int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    ::execl(ZEDRAX_BINARY, ZEDRAX_BINARY, "build", "-q", "DEMO84.PLD", "--listing", "fifo", nullptr);
+    ::_exit(127);
+  }
+  pollfd data{reader, POLLIN, 0};
+  ASSERT_EQ(::poll(&data, 1, 10000), 1);
+  ::kill(pid, SIGHUP);
+  ::fcntl(reader, F_SETFL, 0);
+  std::string listing;
+  char block[4096];
+  for (ssize_t n; (n = ::read(reader, block, sizeof block)) > 0;) listing.append(block, static_cast<size_t>(n));
+  ::close(reader);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(listing.size() % 128, 0u);
+  EXPECT_GT(listing.size(), 65536u);
 }
 
 // Several designs: each one that compiles gets its file; the status is the worst.
