@@ -12,9 +12,10 @@ bool from_text(const NameEntry& symbol) {
 
 }  // namespace
 
-void CompileRecord::start() {
+void CompileRecord::start(int pin_list_end) {
   *this = CompileRecord{};
   compiled = true;
+  this->pin_list_end = pin_list_end;
 }
 
 void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, int after) {
@@ -23,7 +24,7 @@ void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, in
 
 void CompileRecord::equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from) {
   close_span(compiled_from);
-  equations.push_back(RecordedEquation{output, pin, registered, line, compiled_from, {}});
+  equations.push_back(RecordedEquation{output, pin, registered, line, compiled_from, {}, {}});
   reading_ = Reading::terms;
 }
 
@@ -60,6 +61,8 @@ void CompileRecord::ended(const NameEntry& symbol, int line, int pin) {
   end_line = line;
   end_pin = pin;
 }
+
+void CompileRecord::skipped(int from, int to) { equations.back().skips.push_back(RecordedSkip{from, to}); }
 
 void CompileRecord::finish(int at) {
   end_at = at;

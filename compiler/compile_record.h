@@ -39,6 +39,13 @@ struct RecordedTerm {
   std::vector<RecordedSymbol> literals;
 };
 
+// The skip from a ")" that ends a term to the next "=": from the ")" to the "="
+// (or to where the text ended).
+struct RecordedSkip {
+  int from;
+  int to;
+};
+
 struct RecordedEquation {
   NameEntry output;
   int pin;
@@ -46,6 +53,7 @@ struct RecordedEquation {
   int line;           // stored line of the equal mark
   int compiled_from;  // where the line's rescan stopped: its first "(" or "="
   std::vector<RecordedTerm> terms;
+  std::vector<RecordedSkip> skips;
 };
 
 // Symbols read while looking for the next equation and passed over. The ones
@@ -58,6 +66,7 @@ struct PassedSpan {
 
 struct CompileRecord {
   bool compiled = false;  // compilation ran (it is skipped for a family word beginning with "H")
+  int pin_list_end = 0;   // where the cursor rested after the pin list's last name
   std::vector<RecordedEquation> equations;
   std::vector<PassedSpan> passed;
   CompileEnd end = CompileEnd::text_ended;
@@ -67,12 +76,13 @@ struct CompileRecord {
   int end_at = 0;          // where the cursor rested when compilation ended
 
   // The compiler's notes, in the order it makes them.
-  void start();
+  void start(int pin_list_end);
   void searched(const NameEntry& symbol, const ScanFlags& flags, int after);
   void equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from);
   void literal(const NameEntry& symbol, int pin, int row, int after);
   void after_equation(const NameEntry& symbol, const ScanFlags& flags, int line, int after);
   void ended(const NameEntry& symbol, int line, int pin);
+  void skipped(int from, int to);
   void finish(int at);
 
  private:

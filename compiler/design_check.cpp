@@ -67,9 +67,12 @@ class Checker {
   std::vector<DesignWarning> run() {
     check_cut_lines();
     check_stored_limits();
+    if (!record_.compiled) check_uncompiled();
     if (record_.compiled) {
       check_end();
+      check_names_after_pins();
       check_passed_over();
+      check_skips();
       check_rewritten_outputs();
       check_repeated_names();
       check_terms();
@@ -158,6 +161,17 @@ class Checker {
     return "the last line";
   }
 
+  // A family word beginning with "H" reads the pin list and compiles nothing:
+  // meant for drawing a pinout, it leaves every fuse intact.
+  void check_uncompiled() {
+    int to = text_.description_line != 0 ? text_.line_start[text_.description_line] : text_.char_count;
+    int marks = static_cast<int>(std::count(text_.chars, text_.chars + to, '='));
+    if (marks == 0) return;
+    warnings_.push_back(DesignWarning{WarningKind::not_compiled, 1,
+                                      "the family word begins with \"H\", so no equation is compiled and every fuse "
+                                      "stays intact, though the equations hold " + counted(marks, "\"=\" mark", "\"=\" marks")});
+  }
+
   // The compiler ends its equations at its error exit whenever the exit is
   // taken on an end line; only the heading word after the last equation is the
   // intended end, and even then equations may follow a function table.
@@ -186,6 +200,28 @@ class Checker {
     warn(WarningKind::paren_in_symbol, line,
          "\"(\" became part of the symbol " + quoted(name) +
              ": only an enable clause on the line of its equation's \"=\" opens with \"(\"");
+  }
+
+  // Names on the line of the last pin name, after it, are passed over like any
+  // text before the first equation; there they mostly mean a pin list with a
+  // name too many, so that the names before them stand on the wrong pins.
+  void check_names_after_pins() {
+    if (record_.passed.empty()) return;
+    int pin_line = symbol_line(text_, record_.pin_list_end);
+    const PassedSpan& span = record_.passed.front();
+    if (!record_.equations.empty() && span.to > record_.equations.front().compiled_from) return;
+    std::vector<std::string> names;
+    for (const RecordedSymbol& passed : span.symbols) {
+      if (passed.after > span.to || symbol_line(text_, passed.after) != pin_line) continue;
+      names.push_back(quoted(trimmed(passed.symbol.name)));
+    }
+    if (names.empty()) return;
+    int last = device_.pin_count;
+    warn(WarningKind::names_after_pins, pin_line,
+         listed(names) + " after the " + std::to_string(last) + " pin names " + (names.size() == 1 ? "is" : "are") +
+             " passed over: if the pin list holds " + (names.size() == 1 ? "a name" : "names") +
+             " too many, every name before stands on another pin than meant (pin " + std::to_string(last) +
+             " is " + quoted(pin_name(last)) + ")");
   }
 
   // Symbols the search for an equation passed over and that ended before the
@@ -233,6 +269,41 @@ class Checker {
     if (std::string(passed.symbol.name, 8).find(mark) != std::string::npos) return true;
     const char* end = text_.chars + passed.after + 1;
     return std::find(text_.chars + symbol_end(text_, passed.after) + 1, end, mark) != end;
+  }
+
+  // After a ")" that ends a term the compiler goes on at the next "=", wherever
+  // it stands. Only the end of an equation's enable clause, on the line of its
+  // own "=", is meant so; any other ")" passes over the text up to that "=" and
+  // compiles the terms after it into this equation's output.
+  void check_skips() {
+    for (const RecordedEquation& eq : record_.equations) {
+      bool clause = text_.chars[eq.compiled_from] == '(';
+      for (size_t k = 0; k < eq.skips.size(); ++k) {
+        const RecordedSkip& skip = eq.skips[k];
+        bool found = skip.to < text_.char_count && text_.chars[skip.to] == '=';
+        if (k == 0 && clause && found && line_of(text_, skip.to) == eq.line) continue;
+        std::string text = "\")\" closes no enable clause: the compiler skips from it to the next \"=\"";
+        if (found) {
+          text += ", on line " + std::to_string(line_of(text_, skip.to) + header_lines) + ", passing over " +
+                  quoted(skipped_text(skip)) + ", and compiles the terms after that \"=\" into " + pin_name(eq.pin);
+        } else {
+          text += ", but none follows: compilation ends here";
+        }
+        warn(WarningKind::skip_after_paren, line_of(text_, skip.from), text);
+      }
+    }
+  }
+
+  // The stored text between a skip's ")" and its "=", blanks collapsed, without
+  // the colon of ':='.
+  std::string skipped_text(const RecordedSkip& skip) const {
+    std::string text;
+    for (int i = skip.from + 1; i < skip.to; ++i) {
+      char c = is_blank_like(text_.chars[i]) ? ' ' : text_.chars[i];
+      if (c != ' ' || (!text.empty() && text.back() != ' ')) text += c;
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.pop_back();
+    return text;
   }
 
   // Which of the `rows` terms already written an equation of `terms` terms overwrites.

@@ -13,13 +13,16 @@
 #include "control/written_lines.h"
 
 enum class WarningKind {
+  not_compiled,       // a family word beginning with "H": the equations are never compiled
   compilation_ended,  // compilation ended before the end of the design
   line_cut,           // text beyond the columns the loader keeps
   text_not_stored,    // body lines beyond the stored text's limits, a last line without a line end
   output_rewritten,   // an output written by more than one equation
   pin_name_repeated,  // a name used in the equations that names several pins
+  names_after_pins,   // names after the last pin name on its line: a pin list with names too many
   text_passed_over,   // text between equations that looks like a term
   paren_in_symbol,    // a "(" that became part of a symbol
+  skip_after_paren,   // a ")" that closes no enable clause, from which the compiler skips to the next "="
   term_never_true,    // a product term holding a literal and its complement
   term_repeated,      // a product term written twice in one equation
 };

@@ -13,12 +13,13 @@ constexpr int max_terms_per_pair = 16;
 // The record kept when no caller asks for one: every note compiles to nothing,
 // so the interactive programs' compilation does exactly what it did without notes.
 struct NoRecord {
-  void start() {}
+  void start(int) {}
   void searched(const NameEntry&, const ScanFlags&, int) {}
   void equation(const NameEntry&, int, bool, int, int) {}
   void literal(const NameEntry&, int, int, int) {}
   void after_equation(const NameEntry&, const ScanFlags&, int, int) {}
   void ended(const NameEntry&, int, int) {}
+  void skipped(int, int) {}
   void finish(int) {}
 };
 
@@ -127,7 +128,12 @@ struct Compiler {
         connect(device, run.fuses, input_column(device, run, input, current_symbol.polarity), row);
         record.literal(current_symbol, input, row, cursor_index());
       } while (run.flags.star);
-      if (run.flags.right_paren && !skip_to_equal()) return false;
+      if (run.flags.right_paren) {
+        int paren = cursor_index();
+        bool found = skip_to_equal();
+        record.skipped(paren, cursor_index());
+        if (!found) return false;
+      }
       if (!run.flags.plus && !run.flags.equal) break;
     }
     return true;
@@ -157,7 +163,7 @@ struct Compiler {
 
 template <class Record>
 void compile_noting(const DeviceProfile& device, Streams& streams, RunState& run, Record& record) {
-  record.start();
+  record.start(text_index(run.text, run.cursor));
   Compiler<Record> compiler{device, streams, run, record};
   index_pins(device, run.pins, compiler.pin_index);
   while (compiler.find_equation()) {

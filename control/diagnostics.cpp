@@ -1,5 +1,7 @@
 #include "control/diagnostics.h"
 
+#include <algorithm>
+
 #include "devices/known_devices.h"
 
 namespace {
@@ -31,6 +33,30 @@ std::string known_part_types() {
   return list;
 }
 
+// The pins that got a name before the text ended inside the pin list.
+int named_pins(const PathCompile& compile, const RunState& run) {
+  int pin = 1;
+  while (pin <= compile.device->pin_count && !trimmed(run.pins.pins[pin].name, 8).empty()) ++pin;
+  return pin - 1;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// What a symbol that names no pin most likely is: a "(" taken into a name, or
+// a pin's name in another case.
+std::string symbol_hint(const PathCompile& compile, const DesignError& e, const RunState& run) {
+  if (trimmed(e.symbol, 8).find('(') != std::string::npos) {
+    return " (\"(\" became part of the name: terms cannot be grouped, multiply them out)";
+  }
+  for (int pin = 1; pin <= compile.device->pin_count; ++pin) {
+    const char* name = run.pins.pins[pin].name;
+    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper(a) == upper(b); })) {
+      return " (pin " + std::to_string(pin) + " is " + trimmed(name, 8) + ": upper and lower case differ)";
+    }
+  }
+  return "";
+}
+
 std::string what_went_wrong(const PathCompile& compile, const DesignError& e, const RunState& run) {
   std::string symbol = trimmed(e.symbol, 8);
   std::string found = std::string(run.header.part_type, 5);
@@ -42,9 +68,10 @@ std::string what_went_wrong(const PathCompile& compile, const DesignError& e, co
       if (compile.device == nullptr) return "part type " + found + " names no known device; expected " + known_part_types();
       return "part type " + found + " is not that of " + device_name(*compile.device) + ", which -d chose";
     case DesignErrorKind::short_pin_list:
-      return "fewer than " + std::to_string(compile.device->pin_count) +
-             " pin names in the pin list: the last name taken is followed by an operator";
-    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name";
+      return "fewer than " + std::to_string(compile.device->pin_count) + " pin names in the pin list: " +
+             (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
+                               : "the last name taken is followed by an operator");
+    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name" + symbol_hint(compile, e, run);
     case DesignErrorKind::misplaced_symbol:
       return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
     case DesignErrorKind::invalid_output_pin:
@@ -70,11 +97,15 @@ std::string what_went_wrong(const PathCompile& compile, const DesignError& e, co
   return "";
 }
 
-// The design-file line a design error is reported on; 0 when it has none.
-int file_line(const DesignError& e) {
+// The design-file line a design error is reported on; 0 when it has none. A pin
+// list that the end of the text cuts short is reported on the last line.
+int file_line(const DesignError& e, const RunState& run) {
   switch (e.kind) {
     case DesignErrorKind::header_incomplete: return 0;
     case DesignErrorKind::wrong_part_type: return 1;
+    case DesignErrorKind::short_pin_list:
+      if (run.cursor.ended) return run.text.line_count > 0 ? run.text.line_count + header_line_count : 0;
+      return e.line + header_line_count;
     default: return e.line + header_line_count;
   }
 }
@@ -90,11 +121,31 @@ std::string diagnostic(const std::string& path, int line, const char* severity, 
   return text;
 }
 
+// A name that ends its line is judged, and counted, on the next line that holds
+// anything: when the reported line does not hold the symbol, a note shows the
+// line before it, blank and comment lines passed over, when that one does.
+std::string symbol_note(const std::string& path, const DesignError& e, int line) {
+  if (e.kind != DesignErrorKind::unknown_symbol && e.kind != DesignErrorKind::invalid_input_pin) return "";
+  std::string symbol = trimmed(e.symbol, 8);
+  if (symbol.empty() || design_file_line(path, line).find(symbol) != std::string::npos) return "";
+  for (int before = line - 1; before > header_line_count; --before) {
+    std::string text = design_file_line(path, before);
+    text.resize(std::min(text.find(';'), text.size()));
+    if (text.find_first_not_of(" \t\f") == std::string::npos) continue;
+    if (text.find(symbol) == std::string::npos) return "";
+    return diagnostic(path, before, "note",
+                      symbol + " ends this line; the error is counted on the next line that holds anything");
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run) {
   if (compile.status == PathCompileStatus::design_error) {
-    return diagnostic(path, file_line(compile.error), "error", what_went_wrong(compile, compile.error, run));
+    int line = file_line(compile.error, run);
+    return diagnostic(path, line, "error", what_went_wrong(compile, compile.error, run)) +
+           symbol_note(path, compile.error, line);
   }
   if (compile.status == PathCompileStatus::text_cut) {
     int first_unread = run.text.line_count + header_line_count + 1;

@@ -19,3 +19,11 @@ bool same_file(const std::string& a, const std::string& b) {
   if (!identify_entry(a.c_str(), first, directory) || !identify_entry(b.c_str(), second, directory)) return false;
   return first.device == second.device && first.inode == second.inode;
 }
+
+std::string temporary_name_part(const std::string& name) {
+  constexpr size_t kept = 32;
+  if (name.size() <= kept) return name;
+  size_t end = kept;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}

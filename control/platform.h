@@ -69,6 +69,16 @@ bool same_file(const std::string& a, const std::string& b);
 // A descriptor that takes whatever is written to it and keeps nothing.
 int open_discarding_output();
 
+// Standard input, output and error that the caller closed are taken by a
+// descriptor open for reading only: no file the program opens lands on one of
+// them, and a write meant for them fails as it would have.
+void hold_closed_standard_streams();
+
+// The part of a target's last name that a temporary's name keeps: at most 32
+// bytes, never a UTF-8 sequence cut, so that the temporary's name is legal
+// wherever the target's is.
+std::string temporary_name_part(const std::string& name);
+
 // An output being written: `fd` is open on `temporary`, which becomes `target`
 // at commit_file and disappears at discard_file (or when the program is
 // interrupted meanwhile), so that a failed or interrupted run never leaves a
@@ -80,6 +90,8 @@ struct PendingFile {
 };
 
 // The temporary is made in the target's directory, so that the commit is one rename.
+// A target that exists and is no regular file (a device such as /dev/null or NUL,
+// a FIFO) is written directly, never replaced; one that is read-only is refused.
 bool begin_file(const std::string& target, PendingFile& file, std::string& error);
 bool commit_file(PendingFile& file, std::string& error);
 void discard_file(PendingFile& file);

@@ -110,6 +110,18 @@ std::string base_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// An existing target that is no regular file, opened for writing in place; a
+// FIFO without a reader is refused rather than waited on.
+bool open_in_place(const std::string& target, PendingFile& file, std::string& error) {
+  file.fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK);
+  if (file.fd < 0) {
+    error = errno == ENXIO ? "it is a FIFO that nothing reads" : std::strerror(errno);
+    return false;
+  }
+  ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+  return true;
+}
+
 mode_t new_file_mode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -139,10 +151,26 @@ int open_for_reading(const std::string& path, std::string& error) {
 
 int open_discarding_output() { return ::open("/dev/null", O_WRONLY); }
 
+void hold_closed_standard_streams() {
+  // open() takes the lowest free descriptor, so each closed one is filled in turn.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDONLY);
+  }
+}
+
 bool begin_file(const std::string& target, PendingFile& file, std::string& error) {
   watch_for_interrupts();
-  file.target = target;
-  std::string pattern = directory_of(target) + "/." + base_name_of(target) + ".XXXXXX";
+  file = PendingFile{target, "", -1};
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return open_in_place(target, file, error);
+    // access() lets root write any file: one without a write permission counts as read-only for root too.
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      error = "it is read-only";
+      return false;
+    }
+  }
+  std::string pattern = directory_of(target) + "/." + temporary_name_part(base_name_of(target)) + ".XXXXXX";
   file.fd = ::mkstemp(pattern.data());
   if (file.fd < 0) {
     error = std::strerror(errno);
@@ -157,6 +185,10 @@ bool begin_file(const std::string& target, PendingFile& file, std::string& error
 bool commit_file(PendingFile& file, std::string& error) {
   bool closed = file.fd < 0 || ::close(file.fd) == 0;
   file.fd = -1;
+  if (file.temporary.empty()) {
+    if (!closed) error = std::strerror(errno);
+    return closed;
+  }
   if (!closed || ::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
     error = std::strerror(errno);
     ::unlink(file.temporary.c_str());

@@ -173,6 +173,22 @@ std::string directory_of(const std::string& path) {
   return separator == std::string::npos ? "" : path.substr(0, separator + 1);
 }
 
+// An existing target that is no disk file (NUL, CON, a pipe), opened for writing
+// in place: true when it is one, `error` set when it is one that cannot be opened.
+bool open_in_place(const std::string& target, PendingFile& file, std::string& error) {
+  HANDLE handle = open_handle(target.c_str(), GENERIC_WRITE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return false;
+  }
+  file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (file.fd >= 0) return true;
+  CloseHandle(handle);
+  error = std::strerror(errno);
+  return false;
+}
+
 }  // namespace
 
 int open_for_reading(const std::string& path, std::string& error) {
@@ -200,12 +216,27 @@ int open_for_reading(const std::string& path, std::string& error) {
 
 int open_discarding_output() { return _open("NUL", _O_WRONLY | _O_BINARY); }
 
+void hold_closed_standard_streams() {
+  // _open takes the lowest free descriptor, so each closed one is filled in turn.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) == -1) _open("NUL", _O_RDONLY | _O_BINARY);
+  }
+}
+
 bool begin_file(const std::string& target, PendingFile& file, std::string& error) {
   static bool watching = SetConsoleCtrlHandler(remove_pending, TRUE) != 0;
   (void)watching;
-  file.target = target;
-  std::string stem = directory_of(target) + "." + target.substr(directory_of(target).size()) + "." +
-                     std::to_string(GetCurrentProcessId()) + "-";
+  file = PendingFile{target, "", -1};
+  DWORD attributes = GetFileAttributesW(wide_path(target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error = "it is read-only";
+    return false;
+  }
+  if (open_in_place(target, file, error)) return true;
+  if (!error.empty()) return false;
+  std::string stem = directory_of(target) + "." + temporary_name_part(target.substr(directory_of(target).size())) +
+                     "." + std::to_string(GetCurrentProcessId()) + "-";
   DWORD refused = ERROR_FILE_EXISTS;
   // A name left by an earlier run of the same process number is passed over.
   for (int attempt = 0; attempt < 100 && refused == ERROR_FILE_EXISTS; ++attempt) {
@@ -235,6 +266,10 @@ bool begin_file(const std::string& target, PendingFile& file, std::string& error
 bool commit_file(PendingFile& file, std::string& error) {
   bool closed = file.fd < 0 || _close(file.fd) == 0;
   file.fd = -1;
+  if (file.temporary.empty()) {
+    if (!closed) error = std::strerror(errno);
+    return closed;
+  }
   std::wstring temporary = wide_path(file.temporary);
   if (!closed) {
     error = std::strerror(errno);

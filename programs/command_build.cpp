@@ -1,5 +1,6 @@
 // zedrax build: compiles design files into standard JEDEC files and, on request,
 // the listing that an interactive session leaves in its output file.
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -7,10 +8,13 @@
 #include "control/diagnostics.h"
 #include "control/listing.h"
 #include "control/path_check.h"
+#include "control/path_io.h"
 #include "control/platform.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
+#include "reports/fuse_equations.h"
 #include "reports/standard_jedec.h"
+#include "reports/svg_picture.h"
 
 namespace {
 
@@ -19,6 +23,8 @@ struct BuildOptions {
   std::string output;
   std::string listing;
   std::string reports = "EOPJ";
+  bool equations = false;
+  std::string svg;
   bool quiet = false;
   std::vector<std::string> designs;
 };
@@ -33,6 +39,28 @@ std::string default_output(const std::string& design) {
   return (has_extension ? design.substr(0, dot) : design) + ".jed";
 }
 
+// Two output names for one file: spelt alike once "." and ".." are resolved,
+// or one existing file under two names (a link, another case).
+bool same_target(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || a == "-" || b == "-") return false;
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+         same_file(a, b);
+}
+
+// Two designs whose default JEDEC files are one file (a.pld and a.PLD): what
+// to say about the first such pair, empty when there is none.
+std::string shared_default_output(const std::vector<std::string>& designs) {
+  for (size_t i = 0; i < designs.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      std::string jedec = default_output(designs[i]);
+      if (same_target(jedec, default_output(designs[j]))) {
+        return designs[j] + " and " + designs[i] + " would both be built into " + jedec;
+      }
+    }
+  }
+  return "";
+}
+
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What the parser cannot check; empty when the options fit together.
@@ -41,7 +69,21 @@ std::string usage_problem(BuildOptions& o) {
   if (o.designs.size() > 1 && one_file_output) return "-o names one file: with several designs use -o - or leave it out";
   if (o.designs.size() > 1 && !o.listing.empty()) return "--listing takes a single design";
   if (o.output == "-" && o.listing == "-") return "-o - and --listing - cannot both use standard output";
-  if (one_file_output && o.output == o.listing) return "-o and --listing name the same file";
+  if (same_target(o.output, o.listing)) return "-o and --listing name the same file";
+  if (same_target(o.output, o.svg)) return "-o and --svg name the same file";
+  if (same_target(o.listing, o.svg)) return "--listing and --svg name the same file";
+  if (o.output.empty() && o.designs.size() == 1) {
+    std::string jedec = default_output(o.designs[0]);
+    if (same_target(jedec, o.listing)) return "--listing names the JEDEC file " + jedec;
+    if (same_target(jedec, o.svg)) return "--svg names the JEDEC file " + jedec;
+  }
+  if (o.designs.size() > 1 && !o.svg.empty()) return "--svg takes a single design";
+  int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + o.equations;
+  if (to_standard_output > 1) return "only one of -o -, --listing -, --svg - and --equations can use standard output";
+  if (o.output.empty()) {
+    std::string clash = shared_default_output(o.designs);
+    if (!clash.empty()) return clash;
+  }
   for (char& c : o.reports) {
     c = folded(c);
     if (listing_letters.find(c) == std::string_view::npos) {
@@ -51,33 +93,11 @@ std::string usage_problem(BuildOptions& o) {
   return "";
 }
 
-// Writes one output through `write`, straight to standard output for "-", else
-// under a temporary name that becomes `target` once everything is written.
-// `write_closes`: the writer closes the descriptor it is given.
 bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write) {
-  if (target == "-") {
-    if (write(standard_output)) return true;
-    complain("cannot write to standard output");
-    return false;
-  }
-  PendingFile file;
   std::string error;
-  if (!begin_file(target, file, error)) {
-    complain("cannot write " + target + ": " + error);
-    return false;
-  }
-  bool written = write(file.fd);
-  if (write_closes) file.fd = -1;
-  if (!written) {
-    discard_file(file);
-    complain("cannot write " + target + ": a write failed");
-    return false;
-  }
-  if (!commit_file(file, error)) {
-    complain("cannot write " + target + ": " + error);
-    return false;
-  }
-  return true;
+  if (::write_output(target, write_closes, write, error)) return true;
+  complain(error);
+  return false;
 }
 
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, RunState& run) {
@@ -91,7 +111,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   if (!o.quiet) std::cerr << warning_diagnostics(design, checked.warnings);
   std::string jedec = o.output.empty() ? default_output(design) : o.output;
-  for (const std::string& target : {jedec, o.listing}) {
+  for (const std::string& target : {jedec, o.listing, o.svg}) {
     if (target != "-" && same_file(target, design)) {
       complain("refusing to overwrite the design file " + design + " with " + target);
       return exit_usage_or_file;
@@ -105,6 +125,12 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
       !write_output(o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); })) {
     return exit_usage_or_file;
   }
+  JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
+  if (!o.svg.empty() &&
+      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run.pins)); })) {
+    return exit_usage_or_file;
+  }
+  if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);
   return 0;
 }
 
@@ -134,6 +160,9 @@ void add_build_command(CLI::App& app, int& exit_status) {
       "output)");
   build->add_option("--reports", options->reports, "Menu letters answered for the listing (default EOPJ)")
       ->needs(listing);
+  build->add_flag("--equations", options->equations, "Print what the fuses program, as zedrax view does");
+  build->add_option("--svg", options->svg,
+                    "Also draw the device as an SVG picture into this file (- for standard output)");
   build->add_flag("-q,--quiet", options->quiet, "Print no warnings (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->required();
   build->callback([options, &exit_status] { exit_status = run_build(*options); });

@@ -19,6 +19,16 @@ inline constexpr int exit_usage_or_file = 2;
 
 void add_build_command(CLI::App& app, int& exit_status);
 void add_check_command(CLI::App& app, int& exit_status);
+void add_view_command(CLI::App& app, int& exit_status);
+
+// The values of -d: the pin count of one of the two devices.
+inline CLI::Validator device_choice() {
+  return CLI::Validator(
+      [](std::string& value) {
+        return value == "40" || value == "84" ? std::string() : "takes 40 or 84, not '" + value + "'";
+      },
+      "40|84");
+}
 
 // The -d option of the commands that compile: a pin count, 0 when not given.
 inline void add_device_option(CLI::App& command, int& device) {
@@ -26,7 +36,7 @@ inline void add_device_option(CLI::App& command, int& device) {
       .add_option("-d,--device", device,
                   "Compile for the 40-pin or the 84-pin device; the design's part type must be that device's. "
                   "Default: the device its part type names (57K09: 40, 93K41: 84)")
-      ->check(CLI::IsMember({40, 84}));
+      ->check(device_choice());
 }
 
 // Runs `step` on each design, each on fresh records whose console discards the

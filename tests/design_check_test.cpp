@@ -144,6 +144,24 @@ const CheckCase cases[] = {
      {"Q0 = A", "NOTE (B + C", "Q1 = D", "DESCRIPTION"},
      {{WarningKind::text_passed_over, 10,
        "text between equations is passed over and not compiled, though it holds \"+\" and the pin names B and C"}}},
+    {"a \")\" after a term skips the next equation's output",
+     false,
+     {"Q0 = A)", "Q1 = B", "DESCRIPTION"},
+     {{WarningKind::skip_after_paren, 9,
+       "\")\" closes no enable clause: the compiler skips from it to the next \"=\", on line 10, passing over "
+       "\"Q1\", and compiles the terms after that \"=\" into Q0"}}},
+    {"an enable clause, then a \")\" after the equation's term",
+     false,
+     {"IF (A) Q0 = B)", "  Y0 := C", "DESCRIPTION"},
+     {{WarningKind::skip_after_paren, 9,
+       "\")\" closes no enable clause: the compiler skips from it to the next \"=\", on line 10, passing over "
+       "\"Y0\", and compiles the terms after that \"=\" into Q0"}}},
+    {"a \")\" with no \"=\" after it",
+     false,
+     {"Q0 = A + B)", "DESCRIPTION", "NOTHING TO SEE"},
+     {{WarningKind::skip_after_paren, 9,
+       "\")\" closes no enable clause: the compiler skips from it to the next \"=\", but none follows: "
+       "compilation ends here"}}},
     {"enable clause on the line before its equation",
      false,
      {"IF (B)", "Q0 = A", "DESCRIPTION"},
@@ -179,6 +197,46 @@ TEST(DesignCheck, EachWarningOnItsLine) {
       EXPECT_EQ(checked.warnings[i].text, c.warnings[i].text) << i;
     }
   }
+}
+
+// Names after the last pin name on its line most often mean a pin list with a
+// name too many; a note on a line of its own after the list is no such sign.
+TEST(DesignCheck, NamesAfterTheLastPinName) {
+  struct Case {
+    std::string last_pin_line;
+    std::vector<std::string> warnings;  // line: text
+  } cases[] = {
+      {pins40[3] + " NC41",
+       {"8: \"NC41\" after the 40 pin names is passed over: if the pin list holds a name too many, every name "
+        "before stands on another pin than meant (pin 40 is \"Y3\")"}},
+      {pins40[3] + " NC41 NC42",
+       {"8: \"NC41\" and \"NC42\" after the 40 pin names are passed over: if the pin list holds names too many, "
+        "every name before stands on another pin than meant (pin 40 is \"Y3\")"}},
+      {pins40[3] + "\r\nGLUE LOGIC", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_pin_line);
+    std::vector<std::string> pins = pins40;
+    pins[3] = c.last_pin_line;
+    Checked checked = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins, {"Q0 = A", "DESCRIPTION"}));
+    ASSERT_TRUE(checked.compiled);
+    std::vector<std::string> found;
+    for (const DesignWarning& w : checked.warnings) found.push_back(std::to_string(w.line) + ": " + w.text);
+    EXPECT_EQ(found, c.warnings);
+  }
+}
+
+// A family word beginning with "H" compiles nothing: said once, on the first line,
+// when the design holds equations.
+TEST(DesignCheck, FamilyWordThatCompilesNothing) {
+  std::string pins = crlf_lines(pins40);
+  Checked with_equations = check_bytes(zedrax40_profile(), design_file("HQL57K09", pins + "Q0 = A\r\nQ1 = B\r\n"));
+  ASSERT_EQ(with_equations.warnings.size(), 1u);
+  EXPECT_EQ(with_equations.warnings[0].line, 1);
+  EXPECT_EQ(with_equations.warnings[0].text,
+            "the family word begins with \"H\", so no equation is compiled and every fuse stays intact, though the "
+            "equations hold 2 \"=\" marks");
+  EXPECT_TRUE(check_bytes(zedrax40_profile(), design_file("HQL57K09", pins)).warnings.empty());
 }
 
 // The stored text ends before the first body line that does not fit: here the

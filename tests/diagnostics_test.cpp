@@ -60,7 +60,19 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
       {"unknown symbol", d40, pins40 + "Q = A * ZZ + B\r\nFUNCTION TABLE\r\n", {}, 1,
        "D.PLD:9: error: ZZ is not a pin name\n    Q = A * ZZ + B\n"},
       {"unknown symbol, reported where the next symbol stands", d40, pins40 + "Q = ZZ\r\n   + A\r\nDESCRIPTION\r\n", {}, 1,
-       "D.PLD:10: error: ZZ is not a pin name\n       + A\n"},
+       "D.PLD:10: error: ZZ is not a pin name\n       + A\n"
+       "D.PLD:9: note: ZZ ends this line; the error is counted on the next line that holds anything\n    Q = ZZ\n"},
+      {"literal without an input column, counted past a comment line", d40,
+       pins40 + "Q = A * GND\r\n; NOTE\r\n\r\nR = B\r\nDESCRIPTION\r\n", {}, 1,
+       "D.PLD:12: error: GND is pin 10, which cannot feed a product term in the 40-pin device (part type 57K09)\n"
+       "    R = B\n"
+       "D.PLD:9: note: GND ends this line; the error is counted on the next line that holds anything\n"
+       "    Q = A * GND\n"},
+      {"output in lower case", d40, pins40 + "q = A\r\nDESCRIPTION\r\n", {}, 1,
+       "D.PLD:9: error: q is not a pin name (pin 17 is Q: upper and lower case differ)\n    q = A\n"},
+      {"parentheses", d40, pins40 + "Q = A * (B + A)\r\nDESCRIPTION\r\n", {}, 1,
+       "D.PLD:9: error: (B is not a pin name (\"(\" became part of the name: terms cannot be grouped, multiply them "
+       "out)\n    Q = A * (B + A)\n"},
       {"unknown symbol, 84 pins", "VQL93K41", pins84() + "Q = A * ZZ + A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:14: error: ZZ is not a pin name\n    Q = A * ZZ + A\n"},
       {"unknown symbol that the heading line after it passes over", d40, pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {},
@@ -92,6 +104,10 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
       {"short pin list", d40, pins40.substr(0, pins40.size() - 6) + "\r\nQ = A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:9: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator\n"
        "    Q = A\n"},
+      {"pin list cut short by the end of the design", d40, "A B C\r\nD E\r\n", {}, 1,
+       "D.PLD:6: error: fewer than 40 pin names in the pin list: the design ends after 5 of them\n    D E\n"},
+      {"no pin list at all", d40, "", {}, 1,
+       "D.PLD: error: fewer than 40 pin names in the pin list: the design ends after 0 of them\n"},
       {"unknown part type", "VQL12345", pins40, {}, 1,
        "D.PLD:1: error: part type '12345' names no known device; expected 57K09 (40 pins) or 93K41 (84 pins)\n"
        "    VQL12345 TEST DESIGN\n"},

@@ -59,17 +59,20 @@ TEST(Examples, SessionWritesEveryReportAsExpected) {
   }
 }
 
-// zedrax build takes each example without a word: no error and no warning of
-// anything the programs pass over. (That its standard file is the expected one
-// is checked with the other build tests.)
-TEST(Examples, BuildSaysNothing) {
+// zedrax build and zedrax check take each example without a word: no error and
+// no warning of anything the programs pass over. (That the standard file is the
+// expected one is checked with the other build tests.)
+TEST(Examples, BuildAndCheckWarnOfNothing) {
   for (const Example& e : examples) {
     TempDir dir;
     std::string design = std::string(e.name) + ".PLD";
     write_file(dir.file(design), read_file(example_path(design)));
-    CommandResult r = run_command(ZEDRAX_BINARY, {"build", design}, dir.path());
-    EXPECT_EQ(r.status, 0) << e.name;
-    EXPECT_EQ(r.out + r.err, "") << e.name;
+    CommandResult built = run_command(ZEDRAX_BINARY, {"build", design}, dir.path());
+    EXPECT_EQ(built.status, 0) << e.name;
+    EXPECT_EQ(built.out + built.err, "") << e.name;
+    CommandResult checked = run_command(ZEDRAX_BINARY, {"check", "--werror", design}, dir.path());
+    EXPECT_EQ(checked.status, 0) << e.name;
+    EXPECT_EQ(checked.err, "") << e.name;
   }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -187,15 +191,21 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     std::string message;  // a part of standard error
   } cases[] = {
       {{}, "zedrax: a subcommand is required; zedrax --help lists them\n"},
-      {{"build"}, "DESIGN is required"},
+      {{"build"}, "zedrax build: error: DESIGN is required\nRun \"zedrax build --help\" for more information.\n"},
+      {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
+      {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},
       {{"frobnicate", "DEMO.PLD"}, "The following arguments were not expected: "},
-      {{"build", "-d", "50", "DEMO.PLD"}, "50 not in {40,84}"},
+      {{"build", "-d", "50", "DEMO.PLD"}, "--device: takes 40 or 84, not '50'"},
       {{"build", "--reports", "EO", "DEMO.PLD"}, "--reports requires --listing"},
       {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},
       {{"build", "-o", "x.jed", "DEMO.PLD", "OTHER.PLD"}, "-o names one file: with several designs use -o - or leave it out"},
       {{"build", "--listing", "x.lst", "DEMO.PLD", "OTHER.PLD"}, "--listing takes a single design"},
+      {{"build", "DEMO.PLD", "OTHER.PLD", "./DEMO.txt"}, "DEMO.PLD and ./DEMO.txt would both be built into ./DEMO.jed"},
       {{"build", "-o", "-", "--listing", "-", "DEMO.PLD"}, "-o - and --listing - cannot both use standard output"},
       {{"build", "-o", "x", "--listing", "x", "DEMO.PLD"}, "-o and --listing name the same file"},
+      {{"build", "-o", "x.jed", "--listing", "./x.jed", "DEMO.PLD"}, "-o and --listing name the same file"},
+      {{"build", "--svg", "sub/../DEMO.jed", "DEMO.PLD"}, "--svg names the JEDEC file DEMO.jed"},
+      {{"build", "-o", "LINKED.PLD", "--listing", "DEMO.PLD", "OTHER.PLD"}, "-o and --listing name the same file"},
       {{"build", "MISSING.PLD"}, "zedrax build: error: cannot read MISSING.PLD: No such file or directory\n"},
       {{"build", "sub"}, "zedrax build: error: cannot read sub: it is a directory\n"},
       {{"build", "-o", "DEMO.PLD", "DEMO.PLD"}, "refusing to overwrite the design file DEMO.PLD with DEMO.PLD"},
@@ -204,6 +214,8 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "SELF.jed"}, "refusing to overwrite the design file SELF.jed with SELF.jed"},
       {{"build", "-o", "nowhere/x.jed", "DEMO.PLD"}, "zedrax build: error: cannot write nowhere/x.jed: No such file or directory\n"},
       {{"build", "-o", "sub", "DEMO.PLD"}, "zedrax build: error: cannot write sub: Is a directory\n"},
+      {{"build", "-o", "fifo", "DEMO.PLD"}, "zedrax build: error: cannot write fifo: it is a FIFO that nothing reads\n"},
+      {{"build", "-o", "RO.jed", "DEMO.PLD"}, "zedrax build: error: cannot write RO.jed: it is read-only\n"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -213,15 +225,48 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
     write_file(dir.file("OTHER.PLD"), example("DEMO.PLD"));
     write_file(dir.file("SELF.jed"), example("DEMO.PLD"));
+    write_file(dir.file("-LEAD.PLD"), example("DEMO.PLD"));
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_hard_link(dir.file("DEMO.PLD"), dir.file("LINKED.PLD"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0666), 0);
+    write_file(dir.file("RO.jed"), "kept");
+    std::filesystem::permissions(dir.file("RO.jed"), std::filesystem::perms::owner_read);
     std::vector<std::string> before = files_in(dir.path());
     CommandResult r = zedrax(c.args, dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(files_in(dir.path()), before);
     EXPECT_EQ(read_file(dir.file("DEMO.PLD")), example("DEMO.PLD"));
+    EXPECT_EQ(read_file(dir.file("RO.jed")), "kept");
   }
+}
+
+// An output that exists and is no ordinary file (a device such as /dev/null, a
+// FIFO) is written in place, never replaced by a file; a name as long as the
+// system allows gets its file although the temporary's name holds it too.
+TEST(ZedraxBuild, OutputsInPlaceAndLongNames) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
+  ASSERT_EQ(zedrax({"build", "DEMO.PLD"}, dir.path()).status, 0);
+  std::string expected = read_file(dir.file("DEMO.jed"));
+
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0666), 0);
+  int reader = ::open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  CommandResult r = zedrax({"build", "-o", "fifo", "DEMO.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string got(expected.size() + 1, '\0');
+  ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  EXPECT_EQ(got.substr(0, n > 0 ? n : 0), expected);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+
+  std::string stem(250, 'n');
+  write_file(dir.file(stem + ".PLD"), example("DEMO.PLD"));
+  r = zedrax({"build", stem + ".PLD"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file(stem + ".jed")), expected);
+  EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"DEMO.PLD", "DEMO.jed", "fifo", stem + ".PLD", stem + ".jed"}));
 }
 
 // Several designs: each one that compiles gets its file; the status is the worst.

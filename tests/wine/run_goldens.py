@@ -276,6 +276,11 @@ def check_zedrax_build(programs, check):
         check.equal(what + ": exit status", str(status), "2")
         check.equal(what + ": message", message in programs.errors, True)
         check.equal(what + ": files", repr(sorted(files.items())), repr(sorted({"DEMO.PLD": demo, "sub": None}.items())))
+    # A device as the target is written in place, never replaced.
+    device = "NUL" if programs.windows else "/dev/null"
+    out, files, status = programs.run("zedrax", {"DEMO.PLD": demo}, "", args=["build", "-o", device, "DEMO.PLD"])
+    check.equal(f"zedrax build -o {device}: exit status", str(status), "0")
+    check.equal(f"zedrax build -o {device}: files", repr(sorted(files)), repr(["DEMO.PLD"]))
 
 
 # --- wine -------------------------------------------------------------------------

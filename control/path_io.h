@@ -1,0 +1,17 @@
+#pragma once
+// Whole files by path for the command-line program: reading one at once, and
+// writing an output either to standard output ("-") or under a temporary name
+// that becomes the target once everything is written.
+
+#include <functional>
+#include <string>
+
+// False, with `error` saying why, when the file cannot be opened or read, or
+// holds more than `limit` bytes.
+bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error);
+
+// Writes one output through `write`; `write_closes`: the writer closes the
+// descriptor it is given. False, with `error` a complete message ("cannot write
+// OUT: why"), when it cannot be written.
+bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write,
+                  std::string& error);

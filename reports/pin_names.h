@@ -1,0 +1,15 @@
+#pragma once
+// How the views name a pin's signal: by the design's pin list when there is one,
+// else as P<pin>, as though the pin list named every pin so.
+
+#include <string>
+
+#include "frontend/scanner.h"
+
+// The pin's name without its inversion mark, and whether the pin list wrote it without one.
+std::string pin_name(const PinTable* names, int pin, bool* polarity);
+
+// The pin's signal written as the pin list writes it when `as_listed`, else inverted.
+std::string signal_name(const PinTable* names, int pin, bool as_listed);
+
+inline std::string listed_name(const PinTable* names, int pin) { return signal_name(names, pin, true); }

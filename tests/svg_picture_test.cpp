@@ -1,0 +1,109 @@
+#include "reports/svg_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/compile_session.h"
+#include "support/jedec_session.h"
+
+namespace {
+
+const DeviceProfile& d40 = zedrax40_profile();
+const DeviceProfile& d84 = zedrax84_profile();
+
+// The picture's size, from its layout: margins of 20, a title band of 30, the
+// package (328 wide, (pins / 2 + 2) x 20 high), a gap of 40 and row labels of 70
+// before the grid ((columns + 2) x 6 + 6 wide; column labels of 70 above
+// rows x 6 + 6 per further block of 16 rows), a legend of 60 below.
+//   40-pin: 20 + 328 + 40 + 70 + 402 + 20 = 880 wide, 20 + 30 + max(440, 70 + 810) + 60 + 20 = 1010 high.
+//   84-pin: 20 + 328 + 40 + 70 + 786 + 20 = 1264 wide, 20 + 30 + max(880, 70 + 1626) + 60 + 20 = 1826 high.
+struct Size {
+  unsigned width;
+  unsigned height;
+};
+Size expected_size(const DeviceProfile& device) { return &device == &d40 ? Size{880, 1010} : Size{1264, 1826}; }
+
+// The width and height in a PNG file's header.
+Size png_size(const std::string& png) {
+  auto word = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+           static_cast<unsigned char>(png[at + 3]);
+  };
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) return {0, 0};
+  return {word(16), word(20)};
+}
+
+// Renders the picture with rsvg-convert: it must convert without a message and at the picture's size.
+void expect_renders(const std::string& svg, const DeviceProfile& device, const std::string& what) {
+  TempDir dir;
+  write_file(dir.file("picture.svg"), svg);
+  std::string command =
+      "rsvg-convert " + dir.file("picture.svg") + " -o " + dir.file("picture.png") + " 2>" + dir.file("errors");
+  EXPECT_EQ(std::system(command.c_str()), 0) << what;
+  EXPECT_EQ(read_file(dir.file("errors")), "") << what;
+  Size size = png_size(read_file(dir.file("picture.png")));
+  EXPECT_EQ(size.width, expected_size(device).width) << what;
+  EXPECT_EQ(size.height, expected_size(device).height) << what;
+}
+
+bool have_rsvg() { return std::system("command -v rsvg-convert >/dev/null 2>&1") == 0; }
+
+// Every example's picture, with its pin names and without, and a design of each
+// device whose pin names need escaping in SVG text.
+TEST(SvgPicture, EveryExampleRendersAtItsSize) {
+  if (!have_rsvg()) GTEST_SKIP() << "rsvg-convert (Debian package librsvg2-bin) is not installed";
+  std::vector<std::pair<const DeviceProfile*, std::string>> designs;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEDRAX_SOURCE_DIR) + "/examples")) {
+    if (entry.path().extension() != ".PLD") continue;
+    std::string text = read_file(entry.path().string());
+    designs.push_back({text.compare(3, 5, "93K41") == 0 ? &d84 : &d40, text});
+  }
+  ASSERT_FALSE(designs.empty());
+  designs.push_back({&d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /\"B\"\r\nDESCRIPTION\r\n",
+                                                               {{11, "<A>"}, {12, "\"B\""}, {17, "Q&1"}}))});
+  designs.push_back({&d84, design_file("VQL93K41 SEC",
+                                       design_body(d84, "P14 := A&B * /P2 + P15\r\nP71 = /P35 * P35\r\nDESCRIPTION\r\n",
+                                                   {{1, "A&B"}}))});
+  for (const auto& [device, text] : designs) {
+    JedecSession s = jedec_session(*device, text);
+    JedecContents contents = read_back(s);
+    expect_renders(svg_picture(contents, &s.run->pins), *device, text.substr(0, 40));
+    expect_renders(svg_picture(contents, nullptr), *device, text.substr(0, 40) + " without names");
+  }
+}
+
+// What the picture shows: pins in the colour of their role, intact cells, the
+// dimmed unused rows, and names escaped.
+TEST(SvgPicture, ShowsRolesCellsAndNames) {
+  JedecSession s = jedec_session(d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /B\r\nDESCRIPTION\r\n",
+                                                                          {{11, "<A>"}, {12, "B"}, {17, "Q&1"}})));
+  JedecContents c = read_back(s);
+  std::string svg = svg_picture(c, &s.run->pins);
+  EXPECT_NE(svg.find(">Q&amp;1</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">&lt;A&gt;</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("<A>"), std::string::npos);
+  // Pin 17 is a combinatorial output of set 1, pin 11 an input, pin 13 unused.
+  EXPECT_NE(
+      svg.find("<title>pin 17 Q&amp;1: output, set 1, combinatorial, 1 product term, polarity fuse blown</title>\n"
+               "<rect x=\"110\" y=\"393\" width=\"24\" height=\"14\" fill=\"#f5c27a\""),
+      std::string::npos);
+  EXPECT_NE(svg.find("<title>pin 11 &lt;A&gt;: input</title>\n<rect x=\"110\" y=\"273\" width=\"24\" height=\"14\" "
+                     "fill=\"#5b8def\""),
+            std::string::npos);
+  EXPECT_NE(
+      svg.find(
+          "<title>pin 13 P13: unused</title>\n<rect x=\"110\" y=\"313\" width=\"24\" height=\"14\" fill=\"#d0d0d0\""),
+      std::string::npos);
+  // Row 1 holds the term: cells of columns 2 (A) and 5 (/B, pin 12's complement) are intact.
+  EXPECT_NE(svg.find("<rect x=\"465\" y=\"121\" width=\"4\" height=\"4\" fill=\"#222222\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"483\" y=\"121\" width=\"4\" height=\"4\" fill=\"#222222\"/>"), std::string::npos);
+  // Row 2 is unused: one dimmed band across array and steering cells.
+  EXPECT_NE(svg.find("<rect x=\"458\" y=\"126\" width=\"402\" height=\"6\" fill=\"url(#unused-row)\"/>"),
+            std::string::npos);
+}
+
+}  // namespace
