@@ -51,5 +51,6 @@ if(ZEDRAX_TESTS AND NOT WIN32)
   foreach(check pages run package)
     add_test(NAME install_${check}
       COMMAND ${PROJECT_SOURCE_DIR}/tests/install_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${check})
+    set_tests_properties(install_${check} PROPERTIES SKIP_RETURN_CODE 77)
   endforeach()
 endif()

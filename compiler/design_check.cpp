@@ -59,26 +59,14 @@ int symbol_end(const DesignText& text, int after) {
 
 int symbol_line(const DesignText& text, int after) { return line_of(text, symbol_end(text, after)); }
 
-class Checker {
+// Warnings on what the loader left out, counted in stored lines as `warn` takes them.
+class LoadedTextChecker {
  public:
-  Checker(const DeviceProfile& device, const RunState& run, const CompileRecord& record, const WrittenLines& lines)
-      : device_(device), run_(run), text_(run.text), record_(record), lines_(lines) {}
+  LoadedTextChecker(const DesignText& text, const WrittenLines& lines) : text_(text), lines_(lines) {}
 
   std::vector<DesignWarning> run() {
     check_cut_lines();
     check_stored_limits();
-    if (!record_.compiled) check_uncompiled();
-    if (record_.compiled) {
-      check_end();
-      check_names_after_pins();
-      check_passed_over();
-      check_skips();
-      check_rewritten_outputs();
-      check_repeated_names();
-      check_terms();
-    }
-    std::stable_sort(warnings_.begin(), warnings_.end(),
-                     [](const DesignWarning& a, const DesignWarning& b) { return a.line < b.line; });
     return std::move(warnings_);
   }
 
@@ -86,8 +74,6 @@ class Checker {
   void warn(WarningKind kind, int stored_line, const std::string& text) {
     warnings_.push_back(DesignWarning{kind, stored_line + header_lines, text});
   }
-
-  std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
 
   // A line keeps its first 79 columns, up to its first ";"; what stood after
   // them before any ";" is lost.
@@ -120,6 +106,40 @@ class Checker {
          "this line and every line after it (" + counted(left, "line", "lines") +
              ") are not read: the stored design text holds at most " + limit);
   }
+
+  const DesignText& text_;
+  const WrittenLines& lines_;
+  std::vector<DesignWarning> warnings_;
+};
+
+class Checker {
+ public:
+  Checker(const DeviceProfile& device, const RunState& run, const CompileRecord& record, const WrittenLines& lines)
+      : device_(device), run_(run), text_(run.text), record_(record), lines_(lines) {}
+
+  std::vector<DesignWarning> run() {
+    warnings_ = check_loaded_text(text_, lines_);
+    if (!record_.compiled) check_uncompiled();
+    if (record_.compiled) {
+      check_end();
+      check_names_after_pins();
+      check_passed_over();
+      check_skips();
+      check_rewritten_outputs();
+      check_repeated_names();
+      check_terms();
+    }
+    std::stable_sort(warnings_.begin(), warnings_.end(),
+                     [](const DesignWarning& a, const DesignWarning& b) { return a.line < b.line; });
+    return std::move(warnings_);
+  }
+
+ private:
+  void warn(WarningKind kind, int stored_line, const std::string& text) {
+    warnings_.push_back(DesignWarning{kind, stored_line + header_lines, text});
+  }
+
+  std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
 
   bool is_heading_line(int line) const {
     return line != 0 && (line == text_.function_table_line || line == text_.description_line);
@@ -399,6 +419,10 @@ class Checker {
 };
 
 }  // namespace
+
+std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines) {
+  return LoadedTextChecker(text, lines).run();
+}
 
 std::vector<DesignWarning> check_design(const DeviceProfile& device, const RunState& run, const CompileRecord& record,
                                         const WrittenLines& lines) {

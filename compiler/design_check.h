@@ -38,6 +38,12 @@ struct DesignWarning {
 std::vector<DesignWarning> check_design(const DeviceProfile& device, const RunState& run, const CompileRecord& record,
                                         const WrittenLines& lines);
 
+// What the loader left out of the stored text: lines cut at the column limit,
+// lines beyond the stored limits, a last line without a line end. Part of
+// check_design, and on its own for a design that ends with an error, which
+// such a loss often explains.
+std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines);
+
 // The product terms counted for an output pair: both of its outputs' equations.
 struct PairUsage {
   int first_pin;

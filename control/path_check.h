@@ -11,7 +11,9 @@
 
 struct CheckedCompile {
   PathCompile compile;
-  std::vector<DesignWarning> warnings;  // empty unless compile.status is compiled
+  // For a compiled design every warning; for a design error after loading, the
+  // warnings on what the loader left out, which often explain the error.
+  std::vector<DesignWarning> warnings;
 };
 
 CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run);

@@ -48,9 +48,9 @@ int check_one(const CheckOptions& o, const std::string& design, Streams& streams
     std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
     return exit_usage_or_file;
   }
+  std::cerr << warning_diagnostics(design, checked.warnings);
   std::cerr << compile_diagnostics(design, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
-  std::cerr << warning_diagnostics(design, checked.warnings);
   std::cout << pair_summary(design, *compile.device, run);
   return o.werror && !checked.warnings.empty() ? exit_design_error : 0;
 }

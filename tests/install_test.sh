@@ -14,6 +14,8 @@ programs=(zedrax40 zedrax84 zedrax)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A check whose tool is missing skips (exit 77, which CTest reports as skipped).
+need() { command -v "$1" >/dev/null || { echo "SKIP: $1 ($2) is not installed"; exit 77; }; }
 
 install_into() {
   cmake --install "$build" --prefix "$1" >/dev/null || fail "cmake --install into $1"
@@ -23,6 +25,7 @@ install_into() {
 part_type() { head -c 8 "$1" | tail -c 5; }
 
 check_pages() {
+  need groff "Debian package groff-base"
   install_into "$tmp/usr"
   local pages=("$source"/docs/*.1)
   [ -e "${pages[0]}" ] || fail "no manual pages in docs/"
@@ -97,6 +100,7 @@ check_listing() {
 }
 
 check_package() {
+  need dpkg-shlibdeps "Debian package dpkg-dev"
   cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
     { cat "$tmp/cpack.log" >&2; fail "cpack"; }
   local deb tgz

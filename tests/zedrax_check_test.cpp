@@ -86,4 +86,25 @@ TEST(ZedraxCheck, BuildPrintsTheSameWarningsUnlessQuiet) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// A pin list whose first line runs past column 79 loses its last two names, so
+// the pin list takes two symbols of the first equation and ends on its "*".
+TEST(ZedraxCheck, AnErrorComesAfterTheWarningsOnTextTheLoaderLeftOut) {
+  TempDir dir;
+  std::string long_line = "S0 S1 S2 S3 CLK EN CLR UP" + std::string(54, ' ') + "LOAD GND\r\n";
+  std::string rest = pins40.substr(pins40.find("\r\n") + 2);
+  write_file(dir.file("CUT.PLD"), design_file("VQL57K09", long_line + rest + "Q0 = A * B\r\n"));
+  const std::string expected =
+      "CUT.PLD:5: warning: only the first 79 columns of a line are read; \"LOAD GND\" is lost\n"
+      "    " + long_line.substr(0, long_line.size() - 2) + "\n"
+      "CUT.PLD:9: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator\n"
+      "    Q0 = A * B\n";
+  for (const char* command : {"check", "build"}) {
+    SCOPED_TRACE(command);
+    CommandResult r = zedrax({command, "CUT.PLD"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, expected);
+  }
+  EXPECT_FALSE(file_exists(dir.file("CUT.jed")));
+}
+
 }  // namespace
