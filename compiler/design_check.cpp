@@ -59,58 +59,42 @@ int symbol_end(const DesignText& text, int after) {
 
 int symbol_line(const DesignText& text, int after) { return line_of(text, symbol_end(text, after)); }
 
-// Warnings on what the loader left out, counted in stored lines as `warn` takes them.
-class LoadedTextChecker {
- public:
-  LoadedTextChecker(const DesignText& text, const WrittenLines& lines) : text_(text), lines_(lines) {}
+// A warning on stored line `stored_line`, numbered as a design-file line.
+void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, int stored_line, const std::string& text) {
+  warnings.push_back(DesignWarning{kind, stored_line + header_lines, text});
+}
 
-  std::vector<DesignWarning> run() {
-    check_cut_lines();
-    check_stored_limits();
-    return std::move(warnings_);
+// A line keeps its first 79 columns, up to its first ";"; what stood after
+// them before any ";" is lost.
+void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
+  int body_lines = std::min(static_cast<int>(lines.lines.size()) - header_lines, text.line_count);
+  for (int n = 1; n <= body_lines; ++n) {
+    const std::string& line = lines.lines[n + header_lines - 1];
+    if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
+    std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
+    while (!lost.empty() && is_blank_like(lost.back())) lost.pop_back();
+    if (std::all_of(lost.begin(), lost.end(), is_blank_like)) continue;
+    add_warning(warnings, WarningKind::line_cut, n,
+                "only the first 79 columns of a line are read; " + quoted(lost) + " is lost");
   }
+}
 
- private:
-  void warn(WarningKind kind, int stored_line, const std::string& text) {
-    warnings_.push_back(DesignWarning{kind, stored_line + header_lines, text});
+// The stored text ends before the first body line that does not fit, and a
+// line that the end of the file cuts off is never read.
+void check_stored_limits(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
+  int body_lines = static_cast<int>(lines.lines.size()) - header_lines;
+  if (!lines.unended.empty()) {
+    add_warning(warnings, WarningKind::text_not_stored, body_lines + 1,
+                "this last line has no line end and is not read: " + quoted(lines.unended));
   }
-
-  // A line keeps its first 79 columns, up to its first ";"; what stood after
-  // them before any ";" is lost.
-  void check_cut_lines() {
-    int body_lines = std::min(static_cast<int>(lines_.lines.size()) - header_lines, text_.line_count);
-    for (int n = 1; n <= body_lines; ++n) {
-      const std::string& line = lines_.lines[n + header_lines - 1];
-      if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
-      std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
-      while (!lost.empty() && is_blank_like(lost.back())) lost.pop_back();
-      if (std::all_of(lost.begin(), lost.end(), is_blank_like)) continue;
-      warn(WarningKind::line_cut, n, "only the first 79 columns of a line are read; " + quoted(lost) + " is lost");
-    }
-  }
-
-  // The stored text ends before the first body line that does not fit, and a
-  // line that the end of the file cuts off is never read.
-  void check_stored_limits() {
-    int body_lines = static_cast<int>(lines_.lines.size()) - header_lines;
-    if (!lines_.unended.empty()) {
-      warn(WarningKind::text_not_stored, body_lines + 1,
-           "this last line has no line end and is not read: " + quoted(lines_.unended));
-    }
-    if (body_lines <= text_.line_count) return;
-    std::string limit = text_.line_count == DesignText::max_lines
-                            ? std::to_string(DesignText::max_lines) + " lines"
-                            : std::to_string(DesignText::max_chars) + " characters";
-    int left = body_lines - text_.line_count;
-    warn(WarningKind::text_not_stored, text_.line_count + 1,
-         "this line and every line after it (" + counted(left, "line", "lines") +
-             ") are not read: the stored design text holds at most " + limit);
-  }
-
-  const DesignText& text_;
-  const WrittenLines& lines_;
-  std::vector<DesignWarning> warnings_;
-};
+  if (body_lines <= text.line_count) return;
+  std::string limit = text.line_count == DesignText::max_lines ? std::to_string(DesignText::max_lines) + " lines"
+                                                                : std::to_string(DesignText::max_chars) + " characters";
+  int left = body_lines - text.line_count;
+  add_warning(warnings, WarningKind::text_not_stored, text.line_count + 1,
+              "this line and every line after it (" + counted(left, "line", "lines") +
+                  ") are not read: the stored design text holds at most " + limit);
+}
 
 class Checker {
  public:
@@ -136,7 +120,7 @@ class Checker {
 
  private:
   void warn(WarningKind kind, int stored_line, const std::string& text) {
-    warnings_.push_back(DesignWarning{kind, stored_line + header_lines, text});
+    add_warning(warnings_, kind, stored_line, text);
   }
 
   std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
@@ -421,7 +405,10 @@ class Checker {
 }  // namespace
 
 std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines) {
-  return LoadedTextChecker(text, lines).run();
+  std::vector<DesignWarning> warnings;
+  check_cut_lines(text, lines, warnings);
+  check_stored_limits(text, lines, warnings);
+  return warnings;
 }
 
 std::vector<DesignWarning> check_design(const DeviceProfile& device, const RunState& run, const CompileRecord& record,
