@@ -5,14 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "compiler/fuse_list.h"
 #include "devices/known_devices.h"
-#include "reports/fuse_list.h"
-#include "reports/standard_jedec.h"
 
 namespace {
 
-constexpr char stx = '\x02';
-constexpr char etx = '\x03';
 // The line that follows the header text in the programs' own file; the header may
 // hold any character, so the fields are read from this line on.
 constexpr std::string_view program_device_line = "*D2240*";
@@ -229,9 +226,7 @@ void check_transmission_checksum(std::string_view bytes, size_t stx_at, size_t e
   if (digits.size() < 4 || written < 0)
     fail(line, "ETX must be followed by the four hexadecimal digits of the transmission checksum");
   if (written == 0) return;  // 0000: no checksum given
-  unsigned sum = 0;
-  for (size_t i = stx_at; i <= etx_at; ++i) sum += static_cast<unsigned char>(bytes[i]);
-  sum &= 0xFFFF;
+  unsigned sum = transmission_checksum(bytes.substr(stx_at, etx_at - stx_at + 1));
   if (static_cast<int>(sum) != written) {
     char text[80];
     std::snprintf(text, sizeof text, "transmission checksum %04X does not match the bytes from STX to ETX (%04X)",
@@ -323,7 +318,7 @@ void fill_fuse_map(const DeviceProfile& device, const std::vector<bool>& fuses, 
 
 JedecContents read_transmission(std::string_view bytes, const DeviceProfile* forced) {
   LineCounter lines(bytes);
-  size_t stx_at = bytes.find(stx);
+  size_t stx_at = bytes.find(jedec_stx);
   bool standard = stx_at != std::string_view::npos && opens_standard_transmission(bytes, stx_at);
   size_t from = 0;
   if (standard) {
@@ -333,7 +328,7 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   } else {
     fail(0, "no JEDEC transmission found: no STX and no *D2240* line of the programs' own file");
   }
-  size_t etx_at = bytes.find(etx, from);
+  size_t etx_at = bytes.find(jedec_etx, from);
   if (etx_at == std::string_view::npos)
     fail(lines.line_at(bytes.size()), "the file ends before the ETX that closes the transmission");
   Fields fields = read_fields(bytes, from, etx_at, lines);
@@ -352,11 +347,6 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
 
 }  // namespace
 
-int jedec_fuse_count(const DeviceProfile& device) {
-  int count = 0;
-  for (int length : fuse_line_lengths(device)) count += length;
-  return count;
-}
 
 JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security) {
   JedecContents contents;

@@ -32,9 +32,6 @@ struct JedecRead {
   JedecError error;
 };
 
-// Number of fuses in the device's JEDEC fuse list.
-int jedec_fuse_count(const DeviceProfile& device);
-
 // What a file written from this compiled map holds: the map with the bypass
 // cells only where the device's file has them.
 JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security);

@@ -9,7 +9,7 @@
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
-#include "reports/fuse_list.h"
+#include "compiler/fuse_list.h"
 #include "reports/svg_picture.h"
 
 namespace {

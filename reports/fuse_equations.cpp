@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/fuse_list.h"
 #include "reports/pin_names.h"
 
 namespace {

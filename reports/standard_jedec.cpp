@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
-#include "reports/fuse_list.h"
+#include "compiler/fuse_list.h"
 
 namespace {
 
-constexpr char stx = '\x02';
-constexpr char etx = '\x03';
 constexpr const char* line_end = "\r\n";
 
 // Header text copied into the note: a "*" would end the note's field and a
@@ -43,21 +41,9 @@ std::string hex4(unsigned value) {
 
 }  // namespace
 
-unsigned fuse_checksum(const std::vector<bool>& fuses) {
-  unsigned sum = 0;
-  for (size_t first = 0; first < fuses.size(); first += 8) {
-    unsigned word = 0;
-    for (size_t bit = 0; bit < 8 && first + bit < fuses.size(); ++bit) {
-      if (fuses[first + bit]) word |= 1u << bit;
-    }
-    sum += word;
-  }
-  return sum & 0xFFFFu;
-}
-
 std::string standard_jedec(const DeviceProfile& device, const DesignHeader& header, const FuseMap& map) {
   std::vector<bool> fuses = fuse_list(device, map);
-  std::string file(1, stx);
+  std::string file(1, jedec_stx);
   file.append(line_end);
   file.append("ZEDRAX BUILD FOR THE ").append(std::to_string(device.pin_count)).append("-PIN DEVICE, PART TYPE ");
   file.append(device.part_type, 5).append(line_end);
@@ -75,9 +61,7 @@ std::string standard_jedec(const DeviceProfile& device, const DesignHeader& head
     address += length;
   }
   file.append("C").append(hex4(fuse_checksum(fuses))).append("*").append(line_end);
-  file += etx;
-  unsigned transmission = 0;
-  for (char c : file) transmission += static_cast<unsigned char>(c);
-  file.append(hex4(transmission)).append(line_end);
+  file += jedec_etx;
+  file.append(hex4(transmission_checksum(file))).append(line_end);
   return file;
 }

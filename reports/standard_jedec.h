@@ -1,6 +1,5 @@
 #pragma once
 #include <string>
-#include <vector>
 
 #include "compiler/fuse_map.h"
 #include "control/design_text.h"
@@ -11,6 +10,3 @@
 // of the programs' J file, the fuse checksum (C), ETX and the transmission
 // checksum. CR LF line ends; no page eject and no end-of-file padding.
 std::string standard_jedec(const DeviceProfile& device, const DesignHeader& header, const FuseMap& map);
-
-// The 16-bit sum of the fuses taken as 8-bit words, fuse 0 the lowest bit of the first.
-unsigned fuse_checksum(const std::vector<bool>& fuses);

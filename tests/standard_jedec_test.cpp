@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "golden/golden_case.h"
+#include "compiler/fuse_list.h"
 #include "reports/standard_jedec.h"
 #include "support/jedec_reader.h"
 

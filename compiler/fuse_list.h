@@ -1,4 +1,7 @@
 #pragma once
+// The fuse list of a JEDEC file, which the writers and the reader share.
+
+#include <string_view>
 #include <vector>
 
 #include "compiler/fuse_map.h"
@@ -13,3 +16,15 @@ std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map);
 // The fuses on each line of the JEDEC file, in order: the lines of the programs'
 // J file, which every JEDEC file of this system keeps.
 std::vector<int> fuse_line_lengths(const DeviceProfile& device);
+
+// The number of fuses in the device's fuse list.
+int jedec_fuse_count(const DeviceProfile& device);
+
+// The 16-bit sum of the fuses taken as 8-bit words, fuse 0 the lowest bit of the first.
+unsigned fuse_checksum(const std::vector<bool>& fuses);
+
+// The start and end of a transmission, and its checksum: the 16-bit sum of every
+// byte from the STX to the ETX, both included.
+inline constexpr char jedec_stx = '\x02';
+inline constexpr char jedec_etx = '\x03';
+unsigned transmission_checksum(std::string_view from_stx_to_etx);

@@ -1,4 +1,4 @@
-#include "reports/fuse_list.h"
+#include "compiler/fuse_list.h"
 
 namespace {
 
@@ -29,4 +29,28 @@ std::vector<int> fuse_line_lengths(const DeviceProfile& device) {
   lengths.insert(lengths.end(), 2 * device.rows / fuses_per_steering_line, fuses_per_steering_line);
   if (device.jedec_bypass_line) lengths.push_back(device.output_set_count);
   return lengths;
+}
+
+int jedec_fuse_count(const DeviceProfile& device) {
+  int count = 0;
+  for (int length : fuse_line_lengths(device)) count += length;
+  return count;
+}
+
+unsigned fuse_checksum(const std::vector<bool>& fuses) {
+  unsigned sum = 0;
+  for (size_t first = 0; first < fuses.size(); first += 8) {
+    unsigned word = 0;
+    for (size_t bit = 0; bit < 8 && first + bit < fuses.size(); ++bit) {
+      if (fuses[first + bit]) word |= 1u << bit;
+    }
+    sum += word;
+  }
+  return sum & 0xFFFFu;
+}
+
+unsigned transmission_checksum(std::string_view from_stx_to_etx) {
+  unsigned sum = 0;
+  for (char c : from_stx_to_etx) sum += static_cast<unsigned char>(c);
+  return sum & 0xFFFFu;
 }
