@@ -44,7 +44,8 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 // What a symbol that names no pin most likely is: a "(" taken into a name, or
 // a pin's name in another case.
-std::string symbol_hint(const PathCompile& compile, const DesignError& e, const RunState& run) {
+std::string symbol_hint(const PathCompile& compile, const RunState& run) {
+  const DesignError& e = compile.error;
   if (trimmed(e.symbol, 8).find('(') != std::string::npos) {
     return " (\"(\" became part of the name: terms cannot be grouped, multiply them out)";
   }
@@ -57,7 +58,8 @@ std::string symbol_hint(const PathCompile& compile, const DesignError& e, const 
   return "";
 }
 
-std::string what_went_wrong(const PathCompile& compile, const DesignError& e, const RunState& run) {
+std::string what_went_wrong(const PathCompile& compile, const RunState& run) {
+  const DesignError& e = compile.error;
   std::string symbol = trimmed(e.symbol, 8);
   std::string found = std::string(run.header.part_type, 5);
   found.insert(found.begin(), '\'');
@@ -71,7 +73,7 @@ std::string what_went_wrong(const PathCompile& compile, const DesignError& e, co
       return "fewer than " + std::to_string(compile.device->pin_count) + " pin names in the pin list: " +
              (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
                                : "the last name taken is followed by an operator");
-    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name" + symbol_hint(compile, e, run);
+    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name" + symbol_hint(compile, run);
     case DesignErrorKind::misplaced_symbol:
       return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
     case DesignErrorKind::invalid_output_pin:
@@ -110,12 +112,19 @@ int file_line(const DesignError& e, const RunState& run) {
   }
 }
 
-std::string diagnostic(const std::string& path, int line, const char* severity, const std::string& message) {
+// Line `number` (from 1) of the design as written; empty when there is none.
+const std::string& written_line(const WrittenLines& lines, int number) {
+  static const std::string none;
+  return number >= 1 && number <= static_cast<int>(lines.lines.size()) ? lines.lines[number - 1] : none;
+}
+
+std::string diagnostic(const std::string& path, const WrittenLines& lines, int line, const char* severity,
+                       const std::string& message) {
   std::string text = path;
   if (line > 0) text.append(":").append(std::to_string(line));
   text.append(": ").append(severity).append(": ").append(message).append("\n");
   if (line > 0) {
-    std::string written = design_file_line(path, line);
+    const std::string& written = written_line(lines, line);
     if (!written.empty()) text += "    " + written + "\n";
   }
   return text;
@@ -124,16 +133,16 @@ std::string diagnostic(const std::string& path, int line, const char* severity, 
 // A name that ends its line is judged, and counted, on the next line that holds
 // anything: when the reported line does not hold the symbol, a note shows the
 // line before it, blank and comment lines passed over, when that one does.
-std::string symbol_note(const std::string& path, const DesignError& e, int line) {
+std::string symbol_note(const std::string& path, const WrittenLines& lines, const DesignError& e, int line) {
   if (e.kind != DesignErrorKind::unknown_symbol && e.kind != DesignErrorKind::invalid_input_pin) return "";
   std::string symbol = trimmed(e.symbol, 8);
-  if (symbol.empty() || design_file_line(path, line).find(symbol) != std::string::npos) return "";
+  if (symbol.empty() || written_line(lines, line).find(symbol) != std::string::npos) return "";
   for (int before = line - 1; before > header_line_count; --before) {
-    std::string text = design_file_line(path, before);
+    std::string text = written_line(lines, before);
     text.resize(std::min(text.find(';'), text.size()));
     if (text.find_first_not_of(" \t\f") == std::string::npos) continue;
     if (text.find(symbol) == std::string::npos) return "";
-    return diagnostic(path, before, "note",
+    return diagnostic(path, lines, before, "note",
                       symbol + " ends this line; the error is counted on the next line that holds anything");
   }
   return "";
@@ -141,15 +150,16 @@ std::string symbol_note(const std::string& path, const DesignError& e, int line)
 
 }  // namespace
 
-std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run) {
+std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
+                                const RunState& run) {
   if (compile.status == PathCompileStatus::design_error) {
     int line = file_line(compile.error, run);
-    return diagnostic(path, line, "error", what_went_wrong(compile, compile.error, run)) +
-           symbol_note(path, compile.error, line);
+    return diagnostic(path, lines, line, "error", what_went_wrong(compile, run)) +
+           symbol_note(path, lines, compile.error, line);
   }
   if (compile.status == PathCompileStatus::text_cut) {
     int first_unread = run.text.line_count + header_line_count + 1;
-    return diagnostic(path, first_unread, "error",
+    return diagnostic(path, lines, first_unread, "error",
                       "the design is longer than " + std::to_string(DesignText::max_chars) + " stored characters or " +
                           std::to_string(DesignText::max_lines) + " lines: it is read up to line " +
                           std::to_string(first_unread - 1) +
@@ -158,8 +168,9 @@ std::string compile_diagnostics(const std::string& path, const PathCompile& comp
   return "";
 }
 
-std::string warning_diagnostics(const std::string& path, const std::vector<DesignWarning>& warnings) {
+std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
+                                const std::vector<DesignWarning>& warnings) {
   std::string text;
-  for (const DesignWarning& warning : warnings) text += diagnostic(path, warning.line, "warning", warning.text);
+  for (const DesignWarning& warning : warnings) text += diagnostic(path, lines, warning.line, "warning", warning.text);
   return text;
 }

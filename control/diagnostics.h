@@ -7,10 +7,16 @@
 
 #include "compiler/design_check.h"
 #include "control/path_compile.h"
+#include "control/written_lines.h"
+
+// Each message shows its line as written, taken from `lines`, the design file's
+// lines.
 
 // The error of a compile whose status is design_error or text_cut; empty for a
 // compiled design.
-std::string compile_diagnostics(const std::string& path, const PathCompile& compile, const RunState& run);
+std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
+                                const RunState& run);
 
 // The design check's warnings, each as "FILE:LINE: warning: WHAT" and the line.
-std::string warning_diagnostics(const std::string& path, const std::vector<DesignWarning>& warnings);
+std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
+                                const std::vector<DesignWarning>& warnings);

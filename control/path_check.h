@@ -8,12 +8,14 @@
 
 #include "compiler/design_check.h"
 #include "control/path_compile.h"
+#include "control/written_lines.h"
 
 struct CheckedCompile {
   PathCompile compile;
   // For a compiled design every warning; for a design error after loading, the
   // warnings on what the loader left out, which often explain the error.
   std::vector<DesignWarning> warnings;
+  WrittenLines lines;  // the design file's lines as written, for the messages
 };
 
 CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run);

@@ -22,7 +22,6 @@ struct PathCompile {
   PathCompileStatus status = PathCompileStatus::compiled;
   const DeviceProfile* device = nullptr;  // the device compiled for; null when the part type names none
   DesignError error{};
-  bool text_cut = false;  // body lines from stored line line_count + 1 on were not stored
   std::string reason;
 };
 
@@ -32,7 +31,3 @@ struct PathCompile {
 // With a record, the compiler notes in it what it read.
 PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, RunState& run,
                                 CompileRecord* record = nullptr);
-
-// Line `number` (from 1) of the design file, read with the programs' line ends,
-// trailing blanks dropped; empty when there is no such line.
-std::string design_file_line(const std::string& path, int number);

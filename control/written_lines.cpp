@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "control/console.h"
-#include "control/files.h"
 #include "control/platform.h"
 #include "control/program_end.h"
 
@@ -32,6 +31,6 @@ WrittenLines read_written_lines(const std::string& path) {
     written.unended = without_trailing_blanks(line);
   } catch (const ProgramEnd&) {
   }
-  close_file(streams->design_file);
+  close_stream(streams->design_file);
   return written;
 }

@@ -48,8 +48,8 @@ int check_one(const CheckOptions& o, const std::string& design, Streams& streams
     std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.warnings);
-  std::cerr << compile_diagnostics(design, compile, run);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings);
+  std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   std::cout << pair_summary(design, *compile.device, run);
   return o.werror && !checked.warnings.empty() ? exit_design_error : 0;

@@ -2,6 +2,7 @@
 // equations and, on request, as a picture.
 #include <iostream>
 
+#include "compiler/fuse_list.h"
 #include "control/diagnostics.h"
 #include "control/path_compile.h"
 #include "control/path_io.h"
@@ -9,7 +10,6 @@
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
-#include "compiler/fuse_list.h"
 #include "reports/svg_picture.h"
 
 namespace {
@@ -39,7 +39,7 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, Strea
              " a file for the " + std::to_string(contents.device->pin_count) + "-pin device");
     return exit_usage_or_file;
   }
-  std::cerr << compile_diagnostics(o.design, compile, run);
+  std::cerr << compile_diagnostics(o.design, read_written_lines(o.design), compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   if (fuse_list(*contents.device, run.fuses) != fuse_list(*contents.device, contents.fuses)) {
     std::cerr << "zedrax view: warning: " << o.design << " compiles to other fuses than " << o.file
