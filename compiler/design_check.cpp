@@ -103,8 +103,9 @@ class Checker {
 
   std::vector<DesignWarning> run() {
     warnings_ = check_loaded_text(text_, lines_);
-    if (!record_.compiled) check_uncompiled();
-    if (record_.compiled) {
+    if (!record_.compiled) {
+      check_uncompiled();
+    } else {
       check_end();
       check_names_after_pins();
       check_passed_over();
