@@ -23,6 +23,27 @@ std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
   return fuses;
 }
 
+void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses, FuseMap& map) {
+  size_t fuse = 0;
+  for (int row = 1; row <= device.rows; ++row) {
+    for (int column = 1; column <= device.columns; ++column) {
+      bool blown = fuses[fuse++];
+      set_and_cell(device, map, column, row, blown);
+      map.blown_count += blown;
+    }
+  }
+  for (int i = 0; i < device.output_count; ++i) map.output_polarity[device.report_order[i]] = fuses[fuse++];
+  for (int row = 1; row <= device.rows; ++row) {
+    for (int cell = 1; cell <= 2; ++cell) {
+      map.steering[row][cell] = fuses[fuse++];
+      map.blown_count += map.steering[row][cell];
+    }
+  }
+  if (device.jedec_bypass_line) {
+    for (int set = 1; set <= device.output_set_count; ++set) map.output_sets[set].bypass = fuses[fuse++];
+  }
+}
+
 std::vector<int> fuse_line_lengths(const DeviceProfile& device) {
   std::vector<int> lengths(device.rows * device.columns / fuses_per_array_line, fuses_per_array_line);
   lengths.push_back(device.output_count);

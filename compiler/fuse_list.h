@@ -13,6 +13,10 @@
 // device defines no bypass cells in its fuse list.
 std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map);
 
+// The reverse: sets the cells of a cleared map from a fuse list in that order,
+// counting the blown and_array and steering cells in blown_count.
+void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses, FuseMap& map);
+
 // The fuses on each line of the JEDEC file, in order: the lines of the programs'
 // J file, which every JEDEC file of this system keeps.
 std::vector<int> fuse_line_lengths(const DeviceProfile& device);

@@ -293,27 +293,10 @@ void check_fuse_checksum(const Fields& fields, const std::vector<bool>& fuses) {
 // Places the fuse list in the map, in the order of the device's file: the AND
 // array row by row, the output polarity cells, the steering cells, the bypass cells.
 void fill_fuse_map(const DeviceProfile& device, const std::vector<bool>& fuses, JedecContents& contents) {
-  FuseMap& map = contents.fuses;
-  clear_fuse_map(map);
-  clear_output_sets(map);
-  int fuse = 0;
-  for (int row = 1; row <= device.rows; ++row) {
-    for (int column = 1; column <= device.columns; ++column) {
-      bool blown = fuses[fuse++];
-      set_and_cell(device, map, column, row, blown);
-      map.blown_count += blown;
-    }
-  }
-  for (int i = 0; i < device.output_count; ++i) map.output_polarity[device.report_order[i]] = fuses[fuse++];
-  for (int row = 1; row <= device.rows; ++row) {
-    for (int cell = 1; cell <= 2; ++cell) {
-      map.steering[row][cell] = fuses[fuse++];
-      map.blown_count += map.steering[row][cell];
-    }
-  }
+  clear_fuse_map(contents.fuses);
+  clear_output_sets(contents.fuses);
+  place_fuse_list(device, fuses, contents.fuses);
   contents.holds_bypass_cells = device.jedec_bypass_line;
-  if (!device.jedec_bypass_line) return;
-  for (int set = 1; set <= device.output_set_count; ++set) map.output_sets[set].bypass = fuses[fuse++];
 }
 
 JedecContents read_transmission(std::string_view bytes, const DeviceProfile* forced) {
@@ -346,7 +329,6 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
 }
 
 }  // namespace
-
 
 JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security) {
   JedecContents contents;
