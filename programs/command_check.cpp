@@ -7,6 +7,7 @@
 #include "control/path_check.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
+#include "reports/pin_names.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ struct CheckOptions {
 };
 
 std::string pin_name(const RunState& run, int pin) {
-  std::string name(run.pins.pins[pin].name, 8);
-  return name.substr(std::min(name.find_first_not_of(' '), name.size()));
+  bool polarity;
+  return pin_name(&run.pins, pin, &polarity);
 }
 
 // One line per output pair in use: its outputs by their pin-list names, and how
