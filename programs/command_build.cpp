@@ -153,17 +153,23 @@ void add_build_command(CLI::App& app, int& exit_status) {
   add_device_option(*build, options->device);
   build->add_option("-o,--output", options->output,
                     "Write the JEDEC file here, - for standard output. Default: the design's path with the "
-                    "extension .jed");
+                    "extension .jed")
+      ->type_name("OUT.jed");
   CLI::Option* listing = build->add_option(
       "--listing", options->listing,
       "Also write the output file an interactive session answering the --reports letters leaves (- for standard "
-      "output)");
-  build->add_option("--reports", options->reports, "Menu letters answered for the listing (default EOPJ)")
+      "output)")
+      ->type_name("FILE");
+  build->add_option("--reports", options->reports,
+                    "Menu letters answered for the listing, any of EOPDSTJC (E echo, O pinout, P plot, J JEDEC; "
+                    "default EOPJ)")
+      ->type_name("LETTERS")
       ->needs(listing);
   build->add_flag("--equations", options->equations, "Print what the fuses program, as zedrax view does");
   build->add_option("--svg", options->svg,
-                    "Also draw the device as an SVG picture into this file (- for standard output)");
+                    "Also draw the device as an SVG picture into this file (- for standard output)")
+      ->type_name("OUT.svg");
   build->add_flag("-q,--quiet", options->quiet, "Print no warnings (see zedrax check)");
-  build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->required();
+  build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -64,7 +64,7 @@ void add_check_command(CLI::App& app, int& exit_status) {
       "check", "Compile designs as build does, write nothing, and warn where they compile otherwise than they read");
   add_device_option(*check, options->device);
   check->add_flag("--werror", options->werror, "Exit with status 1 when there is a warning");
-  check->add_option("DESIGN", options->designs, "Design files")->required();
+  check->add_option("DESIGN", options->designs, "Design files")->type_name("")->required();
   check->callback([options, &exit_status] {
     exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, RunState& run) {
       return check_one(*options, design, streams, run);

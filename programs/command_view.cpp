@@ -98,12 +98,15 @@ void add_view_command(CLI::App& app, int& exit_status) {
   CLI::App* view = app.add_subcommand("view", "Show what the fuses of a JEDEC file program, as equations or a picture");
   view->add_option("FILE", options->file,
                    "A JEDEC file: a standard one, or the programs' J file (also inside an output file)")
+      ->type_name("")
       ->required();
-  view->add_option("--design", options->design, "Name the pins as this design's pin list does");
+  view->add_option("--design", options->design, "Name the pins as this design's pin list does")->type_name("DESIGN");
   view->add_option("-d,--device", options->device,
                    "Read the file as the 40-pin or the 84-pin device's. Default: the device of its fuse count")
+      ->type_name("40|84")
       ->check(device_choice());
   view->add_option("--svg", options->svg,
-                   "Also draw the device as an SVG picture into this file (- for standard output)");
+                   "Also draw the device as an SVG picture into this file (- for standard output)")
+      ->type_name("OUT.svg");
   view->callback([options, &exit_status] { exit_status = run_view(*options); });
 }

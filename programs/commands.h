@@ -27,7 +27,7 @@ inline CLI::Validator device_choice() {
       [](std::string& value) {
         return value == "40" || value == "84" ? std::string() : "takes 40 or 84, not '" + value + "'";
       },
-      "40|84");
+      "");
 }
 
 // The -d option of the commands that compile: a pin count, 0 when not given.
@@ -36,6 +36,7 @@ inline void add_device_option(CLI::App& command, int& device) {
       .add_option("-d,--device", device,
                   "Compile for the 40-pin or the 84-pin device; the design's part type must be that device's. "
                   "Default: the device its part type names (57K09: 40, 93K41: 84)")
+      ->type_name("40|84")
       ->check(device_choice());
 }
 
