@@ -257,7 +257,7 @@ void Out::put(char c) {
   }
 }
 
-void Out::finish_record() {
+void Out::checked_finish_record() {
   bool empty_first = at_record_start_ && first_record_;
   if (empty_first) {
     put_byte(stream_, '\n');
@@ -268,10 +268,8 @@ void Out::finish_record() {
   first_record_ = false;
 }
 
-Out& Out::text(std::string_view characters) { return chars(characters.data(), static_cast<int>(characters.size())); }
-
 // Only a record's first character can be carriage control; the rest is copied as a run.
-Out& Out::chars(const char* characters, int count) {
+Out& Out::checked_chars(const char* characters, int count) {
   if (count <= 0) return *this;
   if (at_record_start_) {
     put(*characters++);
@@ -288,11 +286,6 @@ Out& Out::blanks(int count) {
     --count;
   }
   put_run(stream_, nullptr, ' ', count);
-  return *this;
-}
-
-Out& Out::ch(char character) {
-  put(character);
   return *this;
 }
 
@@ -314,15 +307,6 @@ Out& Out::integer(long value, int width) {
   for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
   return chars(text, n);
 }
-
-Out& Out::next() {
-  finish_record();
-  return *this;
-}
-
-void Out::end() { finish_record(); }
-
-void Out::stay() {}
 
 void flush_console(Streams& streams) { write_block(streams.console_out); }
 

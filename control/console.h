@@ -12,6 +12,7 @@
 // line without a line end is never delivered.
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 struct Streams;
@@ -87,21 +88,50 @@ OutputStream& report_output(Streams& streams);
 
 // One output operation. Build a layout left to right, then finish it with end()
 // (the last record gets its line end) or stay() (the cursor stays after it).
+// Bytes that fit the buffer as it is are copied in here; the rest, and every
+// carriage control but the blank, take the record layer's checked path.
 class Out {
  public:
   explicit Out(OutputStream& stream) : stream_(stream) {}
-  Out& text(std::string_view characters);
-  Out& chars(const char* characters, int count);
+  Out& text(std::string_view characters) { return chars(characters.data(), static_cast<int>(characters.size())); }
+  Out& chars(const char* characters, int count) {
+    if (count <= 0) return *this;
+    if (at_record_start_ && *characters == ' ') {  // the blank carriage control prints nothing
+      at_record_start_ = false;
+      ++characters;
+      --count;
+    }
+    if (at_record_start_ || !fits(count)) return checked_chars(characters, count);
+    std::memcpy(stream_.buffer + stream_.used, characters, static_cast<size_t>(count));
+    stream_.used += count;
+    return *this;
+  }
   Out& blanks(int count);
-  Out& ch(char character);
+  Out& ch(char character) { return chars(&character, 1); }
   Out& integer(long value, int width);  // right-aligned; "-" before negatives; asterisks when too wide
-  Out& next();                          // record separator
-  void end();
-  void stay();
+  Out& next() {
+    finish_record();
+    return *this;
+  }
+  void end() { finish_record(); }
+  void stay() {}
 
  private:
+  bool fits(int count) const { return stream_.used + count <= stream_.fill_limit; }
+  Out& checked_chars(const char* characters, int count);
   void put(char c);
-  void finish_record();
+  void finish_record() {
+    if (at_record_start_ || !fits(2)) {
+      checked_finish_record();
+      return;
+    }
+    stream_.buffer[stream_.used] = '\r';
+    stream_.buffer[stream_.used + 1] = '\n';
+    stream_.used += 2;
+    at_record_start_ = true;
+    first_record_ = false;
+  }
+  void checked_finish_record();
   OutputStream& stream_;
   bool at_record_start_ = true;
   bool first_record_ = true;
