@@ -42,6 +42,7 @@ void release(OutputStream& s) {
   s.fd = -1;
   s.open = false;
   s.used = 0;
+  s.unwritten = 0;
   s.fill_limit = 0;
 }
 
@@ -56,22 +57,26 @@ void release(OutputStream& s) {
   fail_write_output_file(*s.owner);
 }
 
-void write_block(OutputStream& s) {
-  if (s.used == 0) return;
-  int count = s.used;
-  s.used = 0;
-  if (!write_all(s.fd, s.buffer, count)) write_refused(s);
+// Writes the buffer's bytes from `unwritten` up to `end`.
+void write_up_to(OutputStream& s, int end) {
+  int from = s.unwritten;
+  s.unwritten = end;
+  if (!write_all(s.fd, s.buffer + from, end - from)) write_refused(s);
+}
+
+// Writes every byte not yet written and empties the buffer.
+void write_buffer(OutputStream& s) {
+  write_up_to(s, s.used);
+  s.used = s.unwritten = 0;
 }
 
 bool write_last_block(OutputStream& file) {
-  if (file.used > 0 && file.used < OutputStream::block_size) {
+  if (file.used % OutputStream::block_size != 0) {
     file.buffer[file.used++] = ctrl_z;
-    while (file.used < OutputStream::block_size) file.buffer[file.used++] = 0;
+    while (file.used % OutputStream::block_size != 0) file.buffer[file.used++] = 0;
   }
-  return write_all(file.fd, file.buffer, file.used);
+  return write_all(file.fd, file.buffer + file.unwritten, file.used - file.unwritten);
 }
-
-int capacity(const OutputStream& s) { return s.is_file ? OutputStream::block_size : OutputStream::console_capacity; }
 
 // Whether the bytes are dropped: those for an output file that is not open.
 bool drops(const OutputStream& s) { return s.is_file && !s.open; }
@@ -86,16 +91,15 @@ void copy_in(OutputStream& s, const char* bytes, char fill, int count) {
   s.used += count;
 }
 
-// A run that does not fit: each block is filled and written when more of the
-// run follows, so the blocks written are those of writing byte by byte.
+// A run that does not fit: the buffer is filled and written when more of the
+// run follows (every block in it is then due).
 void put_run_across(OutputStream& s, const char* bytes, char fill, int count) {
-  int size = capacity(s);
-  while (s.used + count > size) {
-    int n = size - s.used;
+  while (s.used + count > OutputStream::capacity) {
+    int n = OutputStream::capacity - s.used;
     copy_in(s, bytes, fill, n);
     if (bytes != nullptr) bytes += n;
     count -= n;
-    write_block(s);
+    write_buffer(s);
   }
   copy_in(s, bytes, fill, count);
 }
@@ -113,7 +117,7 @@ void put_run(OutputStream& s, const char* bytes, char fill, int count) {
 void put_byte(OutputStream& s, char c) {
   if (s.used >= s.fill_limit) {
     if (drops(s)) return;
-    if (s.used == capacity(s)) write_block(s);
+    if (s.used == OutputStream::capacity) write_buffer(s);
   }
   s.buffer[s.used++] = static_cast<unsigned char>(c);
 }
@@ -216,7 +220,8 @@ void attach_stream(OutputStream& stream, int fd) {
   stream.fd = fd;
   stream.open = true;
   stream.used = 0;
-  stream.fill_limit = capacity(stream);
+  stream.unwritten = 0;
+  stream.fill_limit = OutputStream::capacity;
 }
 
 bool close_stream(InputStream& stream) {
@@ -308,7 +313,14 @@ Out& Out::integer(long value, int width) {
   return chars(text, n);
 }
 
-void flush_console(Streams& streams) { write_block(streams.console_out); }
+void write_due_blocks(OutputStream& file) {
+  write_up_to(file, (file.used - 1) / OutputStream::block_size * OutputStream::block_size);
+}
+
+void flush_console(Streams& streams) {
+  OutputStream& console = streams.console_out;
+  if (console.used > 0) write_buffer(console);
+}
 
 // The record " ." of an operation that stays on its line: its carriage control
 // prints nothing, so the dot alone goes out.

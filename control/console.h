@@ -18,21 +18,28 @@
 struct Streams;
 
 // A byte sink: the console output or the output file. Console output is buffered
-// only between the points at which it is flushed; the output file is written in
-// 128-byte blocks, a full block when the next byte arrives.
+// only between the points at which it is flushed. The output file is a run of
+// 128-byte blocks, each due to be written once a byte follows it; the due blocks
+// are written together when an output operation ends (or the buffer is full).
+// No other output comes between, so a refused write is reported where writing
+// block by block would report it, and leaves the same bytes in the file.
 struct OutputStream {
-  static constexpr int console_capacity = 4096;
+  static constexpr int capacity = 4096;  // a whole number of blocks
   static constexpr int block_size = 128;
   int fd = -1;
   bool is_file = false;
   bool open = false;
   int used = 0;
+  int unwritten = 0;  // where the bytes not yet written start: 0, or a block's start
   // Bytes are copied straight in while the buffer holds fewer than this: its
   // capacity while the stream is open, 0 otherwise (every byte is then checked).
   int fill_limit = 0;
   Streams* owner = nullptr;  // for the error report when a write is refused
-  unsigned char buffer[console_capacity];
+  unsigned char buffer[capacity];
 };
+
+// Writes the output file's due blocks: every full block that a byte follows.
+void write_due_blocks(OutputStream& file);
 
 // A byte source: the console input or the design file.
 struct InputStream {
@@ -113,8 +120,11 @@ class Out {
     finish_record();
     return *this;
   }
-  void end() { finish_record(); }
-  void stay() {}
+  void end() {
+    finish_record();
+    finish_operation();
+  }
+  void stay() { finish_operation(); }
 
  private:
   bool fits(int count) const { return stream_.used + count <= stream_.fill_limit; }
@@ -132,6 +142,9 @@ class Out {
     first_record_ = false;
   }
   void checked_finish_record();
+  void finish_operation() {
+    if (stream_.is_file && stream_.used - stream_.unwritten > OutputStream::block_size) write_due_blocks(stream_);
+  }
   OutputStream& stream_;
   bool at_record_start_ = true;
   bool first_record_ = true;

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,11 +31,12 @@ struct Binary {
   const char* name;
   std::string path;
   std::string design;
+  int fuse_lines_per_row;  // lines of the JEDEC file that one row of the array takes
 };
 
 const Binary binaries[] = {
-    {"zedrax40", ZEDRAX40_BINARY, design_file("VQL57K09", numbered_pins(40))},
-    {"zedrax84", ZEDRAX84_BINARY, design_file("VQL93K41", numbered_pins(84))},
+    {"zedrax40", ZEDRAX40_BINARY, design_file("VQL57K09", numbered_pins(40)), 1},
+    {"zedrax84", ZEDRAX84_BINARY, design_file("VQL93K41", numbered_pins(84)), 2},
 };
 
 void PrintTo(const Binary& binary, std::ostream* os) { *os << binary.name; }
@@ -197,6 +200,38 @@ TEST_P(FaultSession, AnEarlyEndKeepsWhatTheOutputFileHolds) {
     std::string expected = c.kept == Kept::as_before_quit ? output_file_of(c.answers, without_quit)
                                                           : output_file_of(c.answers + "N\n").substr(0, c.bytes);
     EXPECT_EQ(read_file(d.file("OUT.LST")), expected);
+  }
+}
+
+// Under a file-size limit, the JEDEC report into the output file stops where
+// writing it block by block stops: the file holds the bytes below the limit,
+// and the write error follows the progress dots of the rows printed before the
+// block that holds the limit was due, which is when the first byte of the next
+// block arrived. The dot of a row comes before the row's first fuse line.
+TEST_P(FaultSession, AFileSizeLimitStopsTheReportWhereItsBlockWasDue) {
+  std::string whole = text_of(output_file_of("DESIGN.PLD\nOUT.LST\nJ\nQ\nN\n"));
+  std::vector<size_t> row_starts;  // where each row's first fuse line starts in the file
+  size_t fuse_lines = 0;
+  for (size_t at = whole.find("\nL"); at != std::string::npos; at = whole.find("\nL", at + 1)) {
+    if (fuse_lines++ % GetParam().fuse_lines_per_row == 0) row_starts.push_back(at + 1);
+  }
+  ProcessResult unlimited = run_process(GetParam().path, dir.path(), "DESIGN.PLD\nOUT.LST\nJ\nQ\nN\n", [] {});
+  size_t dots_from = unlimited.output.find(menu_prompt + lf) + menu_prompt.size() + lf.size();
+  size_t rows = unlimited.output.find_first_not_of('.', dots_from) - dots_from;  // one dot a row
+  ASSERT_GT(rows, 16u);
+  row_starts.resize(rows);  // the polarity and steering lines follow the array rows
+  for (size_t limit = 1; limit + 128 < whole.size(); limit += 61) {
+    SCOPED_TRACE(limit);
+    TempDir d;
+    write_file(d.file("DESIGN.PLD"), GetParam().design);
+    ProcessResult result = run_process(GetParam().path, d.path(), "DESIGN.PLD\nOUT.LST\nJ\nQ\n",
+                                       [limit] { limit_file_size(static_cast<long>(limit)); });
+    size_t due_at = limit / 128 * 128 + 128;
+    size_t dots = static_cast<size_t>(
+        std::count_if(row_starts.begin(), row_starts.end(), [due_at](size_t start) { return start <= due_at; }));
+    EXPECT_TRUE(ends_with(result.output, menu_prompt + lf + std::string(dots, '.') + write_error))
+        << result.output.substr(result.output.size() - 80);
+    EXPECT_EQ(read_file(d.file("OUT.LST")), whole.substr(0, limit));
   }
 }
 
