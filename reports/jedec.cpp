@@ -14,15 +14,43 @@ constexpr int max_fuses_per_line = 64;
 
 constexpr CellGlyphs fuse_glyphs = make_cell_glyphs('0', '1');
 
+// "00" to "99": the address's last two digits.
+constexpr std::array<std::array<char, 2>, 100> digit_pairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (int n = 0; n < 100; ++n) pairs[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  return pairs;
+}();
+
 // One fuse line being assembled in place in its record: " L", the address of
-// its first fuse, a blank, then the fuse characters.
+// its first fuse (zero-filled to the device's digits, at least two, counted up
+// in place), a blank, then the fuse characters.
 struct FuseLine {
-  explicit FuseLine(int address_digits) : digits(address_digits) {}
+  explicit FuseLine(int address_digits) : digits(address_digits) {
+    std::memset(record + 2, '0', static_cast<size_t>(digits));
+    record[2 + digits] = ' ';
+  }
   int digits;
-  uint32_t address = 0;
+  int last_two = 0;  // the address's last two digits
   int count = 0;
   char record[2 + 8 + 1 + max_fuses_per_line + 1] = {' ', 'L'};
   char* fuses() { return record + 3 + digits; }
+  // Moves the address on by `n` fuses (fewer than 100): the last two digits from
+  // the table, a carry counted into the digits before them. A carry out of the
+  // first digit is dropped, as the zero-filled field drops it.
+  void advance_address(int n) {
+    last_two += n;
+    if (last_two >= 100) {
+      last_two -= 100;
+      for (char* digit = record + digits - 1; digit >= record + 2; --digit) {
+        if (*digit != '9') {
+          ++*digit;
+          break;
+        }
+        *digit = '0';
+      }
+    }
+    std::memcpy(record + digits, digit_pairs[last_two].data(), 2);
+  }
   void add(bool blown) { fuses()[count++] = blown ? '1' : '0'; }
   // A whole line of array cells, eight to a byte, into an empty line.
   void add_cells(const uint8_t* bytes) {
@@ -31,31 +59,12 @@ struct FuseLine {
   }
 };
 
-// "00" to "99": the address is written two digits at a time.
-constexpr std::array<std::array<char, 2>, 100> digit_pairs = [] {
-  std::array<std::array<char, 2>, 100> pairs{};
-  for (int n = 0; n < 100; ++n) pairs[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-  return pairs;
-}();
-
-// The address zero-filled to `digits` digits, most significant digit first.
-void format_fuse_address(uint32_t address, int digits, char* out) {
-  int i = digits;
-  for (; i >= 2; i -= 2) {
-    std::memcpy(out + i - 2, digit_pairs[address % 100].data(), 2);
-    address /= 100;
-  }
-  if (i == 1) out[0] = static_cast<char>('0' + address % 10);
-}
-
 // Writes the line's record, the address and the fuses followed by "*", and
 // moves the address on past the line's fuses.
 void write_fuse_line(OutputStream& jedec, FuseLine& line) {
-  format_fuse_address(line.address, line.digits, line.record + 2);
-  line.record[2 + line.digits] = ' ';
   line.fuses()[line.count] = '*';
   Out(jedec).chars(line.record, 4 + line.digits + line.count).end();
-  line.address += static_cast<uint32_t>(line.count);
+  line.advance_address(line.count);
   line.count = 0;
 }
 
