@@ -113,6 +113,21 @@ class Out {
     stream_.used += count;
     return *this;
   }
+  // `count` characters (at most max_made) that `maker(char* dest)` writes in
+  // place: straight into the buffer when they fit there, else into a copy that
+  // goes the checked way. Not at a record's start (its carriage control comes first).
+  static constexpr int max_made = 256;
+  template <class Maker>
+  Out& made(int count, Maker&& maker) {
+    if (!at_record_start_ && fits(count)) {
+      maker(reinterpret_cast<char*>(stream_.buffer) + stream_.used);
+      stream_.used += count;
+      return *this;
+    }
+    char copy[max_made];
+    maker(copy);
+    return chars(copy, count);
+  }
   Out& blanks(int count);
   Out& ch(char character) { return chars(&character, 1); }
   Out& integer(long value, int width);  // right-aligned; "-" before negatives; asterisks when too wide

@@ -52,11 +52,6 @@ struct FuseLine {
     std::memcpy(record + digits, digit_pairs[last_two].data(), 2);
   }
   void add(bool blown) { fuses()[count++] = blown ? '1' : '0'; }
-  // A whole line of array cells, eight to a byte, into an empty line.
-  void add_cells(const uint8_t* bytes) {
-    write_cell_glyphs(fuse_glyphs, bytes, fuses_per_array_line, fuses());
-    count = fuses_per_array_line;
-  }
 };
 
 // Writes the line's record, the address and the fuses followed by "*", and
@@ -66,6 +61,22 @@ void write_fuse_line(OutputStream& jedec, FuseLine& line) {
   Out(jedec).chars(line.record, 4 + line.digits + line.count).end();
   line.advance_address(line.count);
   line.count = 0;
+}
+
+// An array line, made in place from eight cells a byte: " L", the address, a
+// blank, 64 fuse characters and "*".
+void write_array_line(OutputStream& jedec, FuseLine& line, const uint8_t* cells) {
+  int head = 2 + line.digits;  // "L", the address and the blank
+  Out(jedec)
+      .ch(' ')
+      .made(head + fuses_per_array_line + 1,
+            [&line, cells, head](char* dest) {
+              std::memcpy(dest, line.record + 1, 16);  // the head, and bytes that the fuses then cover
+              write_cell_glyphs(fuse_glyphs, cells, fuses_per_array_line, dest + head);
+              dest[head + fuses_per_array_line] = '*';
+            })
+      .end();
+  line.advance_address(fuses_per_array_line);
 }
 
 void write_header(const DeviceProfile& device, OutputStream& jedec, const DesignHeader& header) {
@@ -85,8 +96,7 @@ void write_and_array(const DeviceProfile& device, Streams& streams, const FuseMa
     // On the console the file itself shows the progress; in a file one dot per row does.
     if (streams.report_to_file) write_progress_dot(streams);
     for (int first = 0; first < device.columns; first += fuses_per_array_line) {
-      line.add_cells(cells[row - 1] + first / 8);
-      write_fuse_line(jedec, line);
+      write_array_line(jedec, line, cells[row - 1] + first / 8);
     }
   }
 }
