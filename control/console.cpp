@@ -1,5 +1,6 @@
 #include "control/console.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -138,14 +139,17 @@ Fill refill(InputStream& in) {
 }
 
 // The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
-// one. Eight bytes are tested at a time (a byte below 32 makes its word's flag).
+// one. Eight bytes are tested at a time: a byte below 32 sets its flag, and the
+// lowest flag is always such a byte (a borrow only runs on from one).
 const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
+  static_assert(std::endian::native == std::endian::little);
   constexpr uint64_t blanks = 0x2020202020202020ULL;
   constexpr uint64_t high_bits = 0x8080808080808080ULL;
   while (stop - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    if (((word - blanks) & ~word & high_bits) != 0) break;
+    uint64_t flags = (word - blanks) & ~word & high_bits;
+    if (flags != 0) return p + std::countr_zero(flags) / 8;
     p += 8;
   }
   while (p < stop && *p >= 32) ++p;
