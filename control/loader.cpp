@@ -1,6 +1,7 @@
 #include "control/loader.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -42,83 +43,105 @@ constexpr std::array<Kind, 256> kinds = [] {
 
 Kind kind(char c) { return kinds[static_cast<unsigned char>(c)]; }
 
-// The end of the run of plain characters from `j` up to `last`. Eight characters
-// are tested at a time while they lie in the line: a word holding a byte below 33
-// (blank, TAB, form feed) or a ';' ends the fast steps.
-int plain_run_end(const char* line, int j, int last) {
-  constexpr uint64_t ones = 0x0101010101010101ULL;
-  constexpr uint64_t high_bits = 0x8080808080808080ULL;
-  while (j + 8 <= last + 1) {
-    uint64_t word;
-    std::memcpy(&word, line + j, sizeof word);
-    uint64_t semicolons = word ^ (ones * ';');
-    if ((((word - ones * 33) & ~word) | ((semicolons - ones) & ~semicolons)) & high_bits) break;
-    j += 8;
-  }
-  while (j <= last && kind(line[j]) == Kind::plain) ++j;
-  return j;
-}
-
+constexpr uint64_t ones = 0x0101010101010101ULL;
+constexpr uint64_t high_bits = 0x8080808080808080ULL;
 constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t blank_word = ones * ' ';
 
 // 0x80 in each byte of x that is zero, nothing elsewhere.
 uint64_t zero_bytes(uint64_t x) { return ~(((x & low_bits) + low_bits) | x | low_bits); }
 
-// 0x80 in each byte of x below 32 (TAB, form feed and the other control bytes), nothing elsewhere.
-uint64_t control_bytes(uint64_t x) { return ~(((x & low_bits) + 0x6060606060606060ULL) | x | low_bits); }
-
-// Whether line[0 .. last] is in stored form as it is: no control byte (TAB and
-// form feed among them) and no ";", and no two blanks side by side, as most
-// lines are. Eight characters are tested at a time (the buffer holds whole words).
-bool in_stored_form(const char (&line)[line_width], int last) {
-  static_assert(line_width % 8 == 0);
-  constexpr uint64_t ones = 0x0101010101010101ULL;
-  uint64_t blanks_before = 0;  // the last byte's flag of the word before, in byte 0
-  for (int k = 0; 8 * k <= last; ++k) {
-    uint64_t word;
-    std::memcpy(&word, line + 8 * k, sizeof word);
-    uint64_t blanks = zero_bytes(word ^ (ones * ' '));
-    uint64_t faults = control_bytes(word) | zero_bytes(word ^ (ones * ';')) | (blanks & ((blanks << 8) | blanks_before));
-    int past = last + 1 - 8 * k;  // bytes of this word that belong to the line
-    if (past < 8) faults &= (uint64_t{1} << (8 * past)) - 1;
-    if (faults != 0) return false;
-    blanks_before = blanks >> 56;
-  }
-  return true;
+// Whether x holds a byte below 32 (TAB, form feed and the other control bytes) or a ';'.
+bool has_control_or_semicolon(uint64_t x) {
+  uint64_t semicolons = x ^ (ones * ';');
+  return ((((x - ones * 32) & ~x) | ((semicolons - ones) & ~semicolons)) & high_bits) != 0;
 }
 
-// Turns a line buffer into its stored form; returns the stored length: trailing
-// blanks dropped, each run of blanks stored as one blank, the text cut after its
-// first ";", one closing blank appended. Runs of other characters are copied whole.
-// (The heading tests below compare the line itself with letters only, so that it
-// does not matter that its TABs and form feeds stay as they are.)
+// Builds the stored form of a line buffer eight characters at a time. Column 80
+// is always a blank, so the trailing blanks collapse into the closing blank, and
+// only a line of blanks, which keeps one, and a line cut at its ";" get the
+// closing blank appended. The stored buffer has room for 8 characters beyond the
+// stored form: whole words are written and the length counts what they keep.
+class Compaction {
+ public:
+  explicit Compaction(char* stored) : stored_(stored) {}
+
+  int compact(const char (&line)[line_width]) {
+    static_assert(line_width % 8 == 0);
+    for (int k = 0; k < line_width; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, line + k, sizeof word);
+      if (word == blank_word && after_blank_ != 0) continue;  // within a run of blanks
+      if (has_control_or_semicolon(word)) {
+        if (by_characters(line + k)) return close();
+        continue;
+      }
+      uint64_t blanks = zero_bytes(word ^ blank_word);
+      append_kept(word, blanks & ((blanks << 8) | after_blank_));
+      after_blank_ = blanks >> 56;
+    }
+    return length_ == 1 ? close() : length_;
+  }
+
+ private:
+  // Appends the characters of `word` that `drops` (0x80 in a byte) does not
+  // flag: each run of kept characters is one word written.
+  void append_kept(uint64_t word, uint64_t drops) {
+    int left = 8;  // characters of `word` not yet looked at
+    for (;;) {
+      std::memcpy(stored_ + length_, &word, sizeof word);
+      if (drops == 0) {
+        length_ += left;
+        return;
+      }
+      int kept = std::countr_zero(drops) / 8;
+      length_ += kept;
+      uint64_t after_run = ~drops & high_bits & (~uint64_t{0} << (8 * kept));
+      if (after_run == 0) return;
+      int next = std::countr_zero(after_run) / 8;
+      if (next >= left) return;
+      word >>= 8 * next;
+      drops >>= 8 * next;
+      left -= next;
+    }
+  }
+
+  // The general rule, one character at a time, for a word that holds a control
+  // byte or a ";". True when the stored text ends at a ";" in it.
+  bool by_characters(const char* characters) {
+    for (int i = 0; i < 8; ++i) {
+      char c = characters[i];
+      Kind k = kind(c);
+      if (k == Kind::blank) {
+        if (after_blank_ == 0) stored_[length_++] = ' ';
+        after_blank_ = 0x80;
+        continue;
+      }
+      stored_[length_++] = c;
+      after_blank_ = 0;
+      if (k == Kind::comment) return true;
+    }
+    return false;
+  }
+
+  int close() {
+    stored_[length_++] = ' ';
+    return length_;
+  }
+
+  char* stored_;
+  int length_ = 0;
+  uint64_t after_blank_ = 0;  // 0x80 in byte 0 when the character before was a blank
+};
+
+// Turns a line buffer into its stored form; returns the stored length: column 80
+// dropped, trailing blanks dropped, each run of blanks stored as one blank, the
+// text cut after its first ";", one closing blank appended. `stored` has room for
+// line_width + 8 characters. (The heading tests below compare the line itself with
+// letters only, so that it does not matter that its TABs and form feeds stay.)
 int compact_line(char (&line)[line_width], char* stored) {
   line[line_width - 1] = ' ';
-  int last = line_width - 1;
-  while (last > 0 && kind(line[last]) == Kind::blank) --last;
-  if (in_stored_form(line, last)) {
-    std::memcpy(stored, line, static_cast<size_t>(last + 1));
-    stored[last + 1] = ' ';
-    return last + 2;
-  }
-  int length = 0;
-  for (int j = 0; j <= last;) {
-    if (kind(line[j]) == Kind::blank) {
-      stored[length++] = ' ';
-      while (j <= last && kind(line[j]) == Kind::blank) ++j;
-      continue;
-    }
-    int start = j;
-    j = plain_run_end(line, j, last);
-    std::memcpy(stored + length, line + start, static_cast<size_t>(j - start));
-    length += j - start;
-    if (j <= last && kind(line[j]) == Kind::comment) {
-      stored[length++] = ';';
-      break;
-    }
-  }
-  stored[length++] = ' ';
-  return length;
+  return Compaction(stored).compact(line);
 }
 
 bool is_function_table(const char* line) {
@@ -157,7 +180,7 @@ void load_design(const DeviceProfile& device, Streams& streams, DesignHeader& he
   long chars_read = 0;
   bool storing = true;
   char line[line_width];
-  char stored[line_width];
+  char stored[line_width + 8];
   while (read_design_line(streams, line, line_width) == LineRead::line) {
     write_progress_dot(streams);
     ++lines_read;
