@@ -51,10 +51,12 @@ constexpr uint64_t blank_word = ones * ' ';
 // 0x80 in each byte of x that is zero, nothing elsewhere.
 uint64_t zero_bytes(uint64_t x) { return ~(((x & low_bits) + low_bits) | x | low_bits); }
 
-// Whether x holds a byte below 32 (TAB, form feed and the other control bytes) or a ';'.
+// Whether x holds a byte below 32 (TAB, form feed and the other control bytes) or
+// a ';'. Flipping the bits of 27 keeps the bytes below 32 below 32 and makes ';'
+// a 32, so that one test for bytes below 33 finds both.
 bool has_control_or_semicolon(uint64_t x) {
-  uint64_t semicolons = x ^ (ones * ';');
-  return ((((x - ones * 32) & ~x) | ((semicolons - ones) & ~semicolons)) & high_bits) != 0;
+  uint64_t y = x ^ (ones * 27);
+  return ((y - ones * 33) & ~y & high_bits) != 0;
 }
 
 // Builds the stored form of a line buffer eight characters at a time. Column 80
@@ -180,18 +182,22 @@ void load_design(const DeviceProfile& device, Streams& streams, DesignHeader& he
   long chars_read = 0;
   bool storing = true;
   char line[line_width];
-  char stored[line_width + 8];
+  char spare[line_width + 8];
   while (read_design_line(streams, line, line_width) == LineRead::line) {
     write_progress_dot(streams);
     ++lines_read;
-    int length = compact_line(line, stored);
+    // The stored form is built in its place in the stored text while a whole
+    // buffer's room is left there, else aside and copied.
+    char* place = text.chars + text.char_count;
+    bool in_place = text.char_count + line_width + 8 <= DesignText::max_chars;
+    int length = compact_line(line, in_place ? place : spare);
     chars_read += length;
     storing = storing && text.line_count < DesignText::max_lines && text.char_count + length <= DesignText::max_chars;
     if (storing) {
       int n = ++text.line_count;
       text.line_start[n] = text.char_count;
       text.line_length[n] = length;
-      std::memcpy(text.chars + text.char_count, stored, static_cast<size_t>(length));
+      if (!in_place) std::memcpy(place, spare, static_cast<size_t>(length));
       text.char_count += length;
       if (text.function_table_line == 0 && is_function_table(line)) text.function_table_line = n;
       if (text.description_line == 0 && is_description(line)) text.description_line = n;
