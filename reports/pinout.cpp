@@ -8,8 +8,18 @@ constexpr int label_width = 20;
 constexpr int left_label_shown = 14;  // a left name shows its last 14 positions
 constexpr int marking_width = 8;
 
+// A pin's name as the drawing shows it: its first 20 characters after 14 blanks,
+// so that the 14 positions that end where the name ends are its left-hand label,
+// the name right-aligned, and the 20 after the blanks its right-hand label.
+struct Label {
+  char text[left_label_shown + label_width];
+  int length = 0;  // characters kept
+  const char* left() const { return text + length; }
+  const char* right() const { return text + left_label_shown; }
+};
+
 struct PinLabels {
-  char slot[max_pins + 1][label_width];
+  Label pin[max_pins + 1];
 };
 
 struct Marking {
@@ -33,30 +43,24 @@ Marking device_marking(const DesignHeader& header) {
 // A word longer than a slot keeps its first 20 characters and still fills one slot;
 // slots left over when the text runs out stay blank.
 void collect_labels(const DeviceProfile& device, const DesignText& text, PinLabels& labels) {
-  std::memset(&labels, ' ', sizeof labels);
+  for (Label& label : labels.pin) std::memset(label.text, ' ', sizeof label.text);
   int pin = 0;
-  int used = 0;  // characters of the current word so far; 0 between words
   for (int n = 1; n <= text.line_count; ++n) {
     const char* line = stored_line(text, n);
-    for (int i = 0; i < text.line_length[n]; ++i) {
-      if (line[i] == ' ') {
-        used = 0;
+    const char* end = line + text.line_length[n];  // a line end separates words
+    for (const char* c = line; c < end;) {
+      if (*c == ' ') {
+        ++c;
         continue;
       }
-      if (used == 0 && ++pin > device.pin_count) return;
-      if (used < label_width) labels.slot[pin][used] = line[i];
-      ++used;
+      if (++pin > device.pin_count) return;
+      const char* word = c;
+      while (c < end && *c != ' ') ++c;
+      Label& label = labels.pin[pin];
+      label.length = c - word < label_width ? static_cast<int>(c - word) : label_width;
+      std::memcpy(label.text + left_label_shown, word, static_cast<size_t>(label.length));
     }
-    used = 0;  // a line end separates words
   }
-}
-
-void right_align(char* slot) {
-  int length = label_width;
-  while (length > 0 && slot[length - 1] == ' ') --length;
-  if (length == label_width) return;
-  std::memmove(slot + label_width - length, slot, static_cast<size_t>(length));
-  std::memset(slot, ' ', static_cast<size_t>(label_width - length));
 }
 
 // A record of the drawing assembled in place and written in one piece: its
@@ -87,9 +91,9 @@ struct Record {
 void pin_line(Out& out, const DeviceProfile& device, const PinLabels& labels, int row, const char* marking) {
   int right_pin = device.pin_count + 1 - row;
   Record r;
-  r.ch(' ').chars(labels.slot[row] + label_width - left_label_shown, left_label_shown).blanks(3);
+  r.ch(' ').chars(labels.pin[row].left(), left_label_shown).blanks(3);
   r.pin_number(row).blanks(11).chars(marking, marking_width).blanks(10);
-  r.pin_number(right_pin).blanks(3).chars(labels.slot[right_pin], label_width);
+  r.pin_number(right_pin).blanks(3).chars(labels.pin[right_pin].right(), label_width);
   out.chars(r.text, r.length);
 }
 
@@ -105,7 +109,6 @@ void draw_pinout(const DeviceProfile& device, Streams& streams, const DesignHead
   PinLabels labels;
   collect_labels(device, text, labels);
   int rows = device.pin_count / 2;
-  for (int pin = 1; pin <= rows; ++pin) right_align(labels.slot[pin]);
   Marking marking = device_marking(header);
   char no_marking[marking_width];
   std::memset(no_marking, ' ', sizeof no_marking);
