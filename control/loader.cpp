@@ -43,51 +43,87 @@ constexpr std::array<Kind, 256> kinds = [] {
 
 Kind kind(char c) { return kinds[static_cast<unsigned char>(c)]; }
 
-constexpr uint64_t ones = 0x0101010101010101ULL;
 constexpr uint64_t high_bits = 0x8080808080808080ULL;
-constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
-constexpr uint64_t blank_word = ones * ' ';
+constexpr uint64_t blank_word = 0x2020202020202020ULL;
 
-// 0x80 in each byte of x that is zero, nothing elsewhere.
-uint64_t zero_bytes(uint64_t x) { return ~(((x & low_bits) + low_bits) | x | low_bits); }
+// Sixteen characters at once: GCC and Clang keep these in vector registers where
+// the machine has them.
+typedef unsigned char Chunk __attribute__((vector_size(16)));
 
-// Whether x holds a byte below 32 (TAB, form feed and the other control bytes) or
-// a ';'. Flipping the bits of 27 keeps the bytes below 32 below 32 and makes ';'
-// a 32, so that one test for bytes below 33 finds both.
-bool has_control_or_semicolon(uint64_t x) {
-  uint64_t y = x ^ (ones * 27);
-  return ((y - ones * 33) & ~y & high_bits) != 0;
+Chunk chunk_at(const char* characters) {
+  Chunk chunk;
+  std::memcpy(&chunk, characters, sizeof chunk);
+  return chunk;
 }
 
-// Builds the stored form of a line buffer eight characters at a time. Column 80
-// is always a blank, so the trailing blanks collapse into the closing blank, and
-// only a line of blanks, which keeps one, and a line cut at its ";" get the
-// closing blank appended. The stored buffer has room for 8 characters beyond the
-// stored form: whole words are written and the length counts what they keep.
+// A comparison's result as two words, a nonzero byte where it holds.
+struct Flags {
+  uint64_t half[2];
+  explicit Flags(auto comparison) {
+    static_assert(sizeof comparison == sizeof half);
+    std::memcpy(half, &comparison, sizeof half);
+  }
+  bool any() const { return (half[0] | half[1]) != 0; }
+};
+
+// A line buffer with a character before the line that is not a blank, so that
+// every character of the line has one before it to be compared with.
+struct LineBuffer {
+  char chars[1 + line_width] = {'\0'};
+  char* line() { return chars + 1; }
+};
+
+// Builds the stored form of a line sixteen characters at a time. Column 80 is
+// always a blank, so the trailing blanks collapse into the closing blank, and only
+// a line of blanks, which keeps one, and a line cut at its ";" get the closing
+// blank appended. The stored buffer has room for 8 characters beyond the stored
+// form: whole words are written and the length counts what they keep.
 class Compaction {
  public:
   explicit Compaction(char* stored) : stored_(stored) {}
 
-  int compact(const char (&line)[line_width]) {
-    static_assert(line_width % 8 == 0);
-    for (int k = 0; k < line_width; k += 8) {
-      uint64_t word;
-      std::memcpy(&word, line + k, sizeof word);
-      if (word == blank_word && after_blank_ != 0) continue;  // within a run of blanks
-      if (has_control_or_semicolon(word)) {
-        if (by_characters(line + k)) return close();
+  // `line` has a character before it that is not a blank (a LineBuffer).
+  int compact(const char* line) {
+    static_assert(line_width % 16 == 0);
+    for (int k = 0; k < line_width; k += 16) {
+      if (after_blank_ != 0 && all_blanks(line + k)) continue;  // within a run of blanks
+      Chunk chunk = chunk_at(line + k);
+      Chunk blanks = chunk == ' ';
+      // Flipping the bits of 27 keeps the bytes below 32 (TAB, form feed and the
+      // other control bytes) below 32 and makes ";" a 32.
+      Flags special((chunk ^ 27) < 33);
+      bool blank_pairs = Flags(blanks & (chunk_at(line + k - 1) == ' ')).any();
+      if (!special.any() && !blank_pairs && (after_blank_ == 0 || line[k] != ' ')) {  // kept whole, as most are
+        std::memcpy(stored_ + length_, &chunk, sizeof chunk);
+        length_ += static_cast<int>(sizeof chunk);
+        after_blank_ = line[k + 15] == ' ' ? 0x80 : 0;
         continue;
       }
-      uint64_t blanks = zero_bytes(word ^ blank_word);
-      append_kept(word, blanks & ((blanks << 8) | after_blank_));
-      after_blank_ = blanks >> 56;
+      Flags blank(blanks);
+      for (int h = 0; h < 2; ++h) {
+        const char* at = line + k + 8 * h;
+        if (special.half[h] != 0) {
+          if (by_characters(at)) return close();
+          continue;
+        }
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        append_kept(word, blank.half[h] & ((blank.half[h] << 8) | after_blank_));
+        after_blank_ = blank.half[h] >> 56;
+      }
     }
     return length_ == 1 ? close() : length_;
   }
 
  private:
-  // Appends the characters of `word` that `drops` (0x80 in a byte) does not
-  // flag: each run of kept characters is one word written.
+  static bool all_blanks(const char* at) {
+    uint64_t halves[2];
+    std::memcpy(halves, at, sizeof halves);
+    return halves[0] == blank_word && halves[1] == blank_word;
+  }
+
+  // Appends the characters of `word` whose byte in `drops` is zero: each run of
+  // kept characters is one word written.
   void append_kept(uint64_t word, uint64_t drops) {
     int left = 8;  // characters of `word` not yet looked at
     for (;;) {
@@ -133,7 +169,7 @@ class Compaction {
 
   char* stored_;
   int length_ = 0;
-  uint64_t after_blank_ = 0;  // 0x80 in byte 0 when the character before was a blank
+  uint64_t after_blank_ = 0;  // a flag in byte 0 when the character before was a blank
 };
 
 // Turns a line buffer into its stored form; returns the stored length: column 80
@@ -141,9 +177,9 @@ class Compaction {
 // text cut after its first ";", one closing blank appended. `stored` has room for
 // line_width + 8 characters. (The heading tests below compare the line itself with
 // letters only, so that it does not matter that its TABs and form feeds stay.)
-int compact_line(char (&line)[line_width], char* stored) {
-  line[line_width - 1] = ' ';
-  return Compaction(stored).compact(line);
+int compact_line(LineBuffer& buffer, char* stored) {
+  buffer.line()[line_width - 1] = ' ';
+  return Compaction(stored).compact(buffer.line());
 }
 
 bool is_function_table(const char* line) {
@@ -181,7 +217,8 @@ void load_design(const DeviceProfile& device, Streams& streams, DesignHeader& he
   long lines_read = 0;
   long chars_read = 0;
   bool storing = true;
-  char line[line_width];
+  LineBuffer buffer;
+  char* line = buffer.line();
   char spare[line_width + 8];
   while (read_design_line(streams, line, line_width) == LineRead::line) {
     write_progress_dot(streams);
@@ -190,7 +227,7 @@ void load_design(const DeviceProfile& device, Streams& streams, DesignHeader& he
     // buffer's room is left there, else aside and copied.
     char* place = text.chars + text.char_count;
     bool in_place = text.char_count + line_width + 8 <= DesignText::max_chars;
-    int length = compact_line(line, in_place ? place : spare);
+    int length = compact_line(buffer, in_place ? place : spare);
     chars_read += length;
     storing = storing && text.line_count < DesignText::max_lines && text.char_count + length <= DesignText::max_chars;
     if (storing) {
