@@ -54,11 +54,13 @@ void collect_labels(const DeviceProfile& device, const DesignText& text, PinLabe
         continue;
       }
       if (++pin > device.pin_count) return;
-      const char* word = c;
-      while (c < end && *c != ' ') ++c;
       Label& label = labels.pin[pin];
-      label.length = c - word < label_width ? static_cast<int>(c - word) : label_width;
-      std::memcpy(label.text + left_label_shown, word, static_cast<size_t>(label.length));
+      char* name = label.text + left_label_shown;
+      int kept = 0;
+      for (; c < end && *c != ' '; ++c) {
+        if (kept < label_width) name[kept++] = *c;
+      }
+      label.length = kept;
     }
   }
 }
