@@ -1,5 +1,7 @@
 #include "reports/pinout.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -39,6 +41,25 @@ Marking device_marking(const DesignHeader& header) {
   return m;
 }
 
+// Most names are shorter than eight characters and lie well inside their line:
+// such a name, from `c`, is found and copied to `name` as one word of eight
+// characters, blank after the name. Returns its length, or 0 for any other name.
+int short_name(const char* c, const char* end, char* name) {
+  constexpr uint64_t ones = 0x0101010101010101ULL;
+  constexpr uint64_t blank_word = ones * ' ';
+  if (end - c < 8) return 0;
+  uint64_t word;
+  std::memcpy(&word, c, sizeof word);
+  uint64_t x = word ^ blank_word;
+  uint64_t blanks = (x - ones) & ~x & (ones * 0x80);  // the lowest one flagged is the first blank
+  if (blanks == 0) return 0;
+  int length = std::countr_zero(blanks) / 8;
+  uint64_t kept = (uint64_t{1} << (8 * length)) - 1;
+  word = (word & kept) | (blank_word & ~kept);
+  std::memcpy(name, &word, sizeof word);
+  return length;
+}
+
 // The pin names are the first blank-separated words of the stored text, as written.
 // A word longer than a slot keeps its first 20 characters and still fills one slot;
 // slots left over when the text runs out stay blank.
@@ -56,7 +77,8 @@ void collect_labels(const DeviceProfile& device, const DesignText& text, PinLabe
       if (++pin > device.pin_count) return;
       Label& label = labels.pin[pin];
       char* name = label.text + left_label_shown;
-      int kept = 0;
+      int kept = short_name(c, end, name);
+      c += kept;
       for (; c < end && *c != ' '; ++c) {
         if (kept < label_width) name[kept++] = *c;
       }
