@@ -92,12 +92,16 @@ class Compaction {
       // Flipping the bits of 27 keeps the bytes below 32 (TAB, form feed and the
       // other control bytes) below 32 and makes ";" a 32.
       Flags special((chunk ^ 27) < 33);
-      bool blank_pairs = Flags(blanks & (chunk_at(line + k - 1) == ' ')).any();
-      if (!special.any() && !blank_pairs && (after_blank_ == 0 || line[k] != ' ')) {  // kept whole, as most are
-        std::memcpy(stored_ + length_, &chunk, sizeof chunk);
-        length_ += static_cast<int>(sizeof chunk);
-        after_blank_ = line[k + 15] == ' ' ? 0x80 : 0;
-        continue;
+      Flags blank_pairs(blanks & (chunk_at(line + k - 1) == ' '));
+      // The character before may have been a TAB, which the pairs do not show.
+      if (!special.any() && (after_blank_ == 0 || line[k] != ' ')) {
+        int kept = kept_before_blanks(blank_pairs);
+        if (kept >= 0) {  // as most are
+          std::memcpy(stored_ + length_, &chunk, sizeof chunk);
+          length_ += kept;
+          after_blank_ = line[k + 15] == ' ' ? 0x80 : 0;
+          continue;
+        }
       }
       Flags blank(blanks);
       for (int h = 0; h < 2; ++h) {
@@ -116,6 +120,21 @@ class Compaction {
   }
 
  private:
+  // The characters a chunk without control bytes keeps from its start: all of them
+  // without blank pairs, the text before the blanks when it ends in them (the
+  // pairs flag every character from the first one on); -1 for any other chunk.
+  static int kept_before_blanks(const Flags& pairs) {
+    constexpr uint64_t all = ~uint64_t{0};
+    auto [low, high] = pairs.half;
+    if (low != 0) {
+      int first = std::countr_zero(low) / 8;
+      return low == all << (8 * first) && high == all ? first : -1;
+    }
+    if (high == 0) return static_cast<int>(sizeof(Chunk));
+    int first = std::countr_zero(high) / 8;
+    return high == all << (8 * first) ? 8 + first : -1;
+  }
+
   static bool all_blanks(const char* at) {
     uint64_t halves[2];
     std::memcpy(halves, at, sizeof halves);
