@@ -97,11 +97,12 @@ struct Record {
     length += count;
     return *this;
   }
-  Record& blanks(int count) {
-    std::memset(text + length, ' ', static_cast<size_t>(count));
+  Record& run(char character, int count) {
+    std::memset(text + length, character, static_cast<size_t>(count));
     length += count;
     return *this;
   }
+  Record& blanks(int count) { return run(' ', count); }
   Record& ch(char character) {
     text[length++] = character;
     return *this;
@@ -140,13 +141,19 @@ void draw_pinout(const DeviceProfile& device, Streams& streams, const DesignHead
   OutputStream& report = report_output(streams);
   Out(report).next().text(" ").chars(header.line3, 79).end();
   Out out(report);
-  out.next().text(" ").blanks(20).text("**************").blanks(3).text("**************");
-  out.next().text(" ").blanks(20).ch('*').blanks(13).ch('*').blanks(1).ch('*').blanks(13).ch('*');
+  Record top;
+  top.ch(' ').blanks(20).run('*', 14).blanks(3).run('*', 14);
+  out.next().chars(top.text, top.length);
+  Record sides;
+  sides.ch(' ').blanks(20).ch('*').blanks(13).ch('*').blanks(1).ch('*').blanks(13).ch('*');
+  out.next().chars(sides.text, sides.length);
   for (int row = 1; row <= rows; ++row) {
     out.next();
     pin_line(out, device, labels, row, row == 1 ? marking.row1 : no_marking);
     out.next();
     spacer_line(out, row == 1 ? marking.row2 : no_marking);
   }
-  out.next().text(" ").blanks(20).text("*******************************").end();
+  Record bottom;
+  bottom.ch(' ').blanks(20).run('*', 31);
+  out.next().chars(bottom.text, bottom.length).end();
 }
