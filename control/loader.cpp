@@ -47,7 +47,8 @@ constexpr uint64_t high_bits = 0x8080808080808080ULL;
 constexpr uint64_t blank_word = 0x2020202020202020ULL;
 
 // Sixteen characters at once: GCC and Clang keep these in vector registers where
-// the machine has them.
+// the machine has them. Their flags are read as words whose low byte comes first.
+static_assert(std::endian::native == std::endian::little);
 typedef unsigned char Chunk __attribute__((vector_size(16)));
 
 Chunk chunk_at(const char* characters) {
@@ -66,8 +67,9 @@ struct Flags {
   bool any() const { return (half[0] | half[1]) != 0; }
 };
 
-// A line buffer with a character before the line that is not a blank, so that
-// every character of the line has one before it to be compared with.
+// A line buffer with a character before the line, so that every character of the
+// line has one before it to be compared with; not a blank, so that a line that
+// begins with one can still be kept whole.
 struct LineBuffer {
   char chars[1 + line_width] = {'\0'};
   char* line() { return chars + 1; }
@@ -82,7 +84,7 @@ class Compaction {
  public:
   explicit Compaction(char* stored) : stored_(stored) {}
 
-  // `line` has a character before it that is not a blank (a LineBuffer).
+  // `line` is a LineBuffer's.
   int compact(const char* line) {
     static_assert(line_width % 16 == 0);
     for (int k = 0; k < line_width; k += 16) {

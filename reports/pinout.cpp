@@ -43,8 +43,10 @@ Marking device_marking(const DesignHeader& header) {
 
 // Most names are shorter than eight characters and lie well inside their line:
 // such a name, from `c`, is found and copied to `name` as one word of eight
-// characters, blank after the name. Returns its length, or 0 for any other name.
+// characters, blank after the name (the word read with its first character in
+// its low byte). Returns its length, or 0 for any other name.
 int short_name(const char* c, const char* end, char* name) {
+  static_assert(std::endian::native == std::endian::little);
   constexpr uint64_t ones = 0x0101010101010101ULL;
   constexpr uint64_t blank_word = ones * ' ';
   if (end - c < 8) return 0;
