@@ -9,8 +9,8 @@ void echo_design(Streams& streams, const DesignHeader& header, const DesignText&
   for (int n = 1; n <= text.line_count; ++n) {
     const char* line = stored_line(text, n);
     int length = text.line_length[n];
-    out.next().text(" ").chars(line, length < 79 ? length : 79);
-    if (length > 79) out.next().text(" ").chars(line + 79, length - 79);
+    out.next().ch(' ').chars(line, length < 79 ? length : 79);
+    if (length > 79) out.next().ch(' ').chars(line + 79, length - 79);
   }
   out.end();
 }

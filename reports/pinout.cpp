@@ -1,5 +1,7 @@
 #include "reports/pinout.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -8,8 +10,18 @@ constexpr int label_width = 20;
 constexpr int left_label_shown = 14;  // a left name shows its last 14 positions
 constexpr int marking_width = 8;
 
+// A pin's name as the drawing shows it: its first 20 characters after 14 blanks,
+// so that the 14 positions that end where the name ends are its left-hand label,
+// the name right-aligned, and the 20 after the blanks its right-hand label.
+struct Label {
+  char text[left_label_shown + label_width];
+  int length = 0;  // characters kept
+  const char* left() const { return text + length; }
+  const char* right() const { return text + left_label_shown; }
+};
+
 struct PinLabels {
-  char slot[max_pins + 1][label_width];
+  Label pin[max_pins + 1];
 };
 
 struct Marking {
@@ -29,34 +41,52 @@ Marking device_marking(const DesignHeader& header) {
   return m;
 }
 
+// Most names are shorter than eight characters and lie well inside their line:
+// such a name, from `c`, is found and copied to `name` as one word of eight
+// characters, blank after the name (the word read with its first character in
+// its low byte). Returns its length, or 0 for any other name.
+int short_name(const char* c, const char* end, char* name) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t ones = 0x0101010101010101ULL;
+  constexpr uint64_t blank_word = ones * ' ';
+  if (end - c < 8) return 0;
+  uint64_t word;
+  std::memcpy(&word, c, sizeof word);
+  uint64_t x = word ^ blank_word;
+  uint64_t blanks = (x - ones) & ~x & (ones * 0x80);  // the lowest one flagged is the first blank
+  if (blanks == 0) return 0;
+  int length = std::countr_zero(blanks) / 8;
+  uint64_t kept = (uint64_t{1} << (8 * length)) - 1;
+  word = (word & kept) | (blank_word & ~kept);
+  std::memcpy(name, &word, sizeof word);
+  return length;
+}
+
 // The pin names are the first blank-separated words of the stored text, as written.
 // A word longer than a slot keeps its first 20 characters and still fills one slot;
 // slots left over when the text runs out stay blank.
 void collect_labels(const DeviceProfile& device, const DesignText& text, PinLabels& labels) {
-  std::memset(&labels, ' ', sizeof labels);
+  for (Label& label : labels.pin) std::memset(label.text, ' ', sizeof label.text);
   int pin = 0;
-  int used = 0;  // characters of the current word so far; 0 between words
   for (int n = 1; n <= text.line_count; ++n) {
     const char* line = stored_line(text, n);
-    for (int i = 0; i < text.line_length[n]; ++i) {
-      if (line[i] == ' ') {
-        used = 0;
+    const char* end = line + text.line_length[n];  // a line end separates words
+    for (const char* c = line; c < end;) {
+      if (*c == ' ') {
+        ++c;
         continue;
       }
-      if (used == 0 && ++pin > device.pin_count) return;
-      if (used < label_width) labels.slot[pin][used] = line[i];
-      ++used;
+      if (++pin > device.pin_count) return;
+      Label& label = labels.pin[pin];
+      char* name = label.text + left_label_shown;
+      int kept = short_name(c, end, name);
+      c += kept;
+      for (; c < end && *c != ' '; ++c) {
+        if (kept < label_width) name[kept++] = *c;
+      }
+      label.length = kept;
     }
-    used = 0;  // a line end separates words
   }
-}
-
-void right_align(char* slot) {
-  int length = label_width;
-  while (length > 0 && slot[length - 1] == ' ') --length;
-  if (length == label_width) return;
-  std::memmove(slot + label_width - length, slot, static_cast<size_t>(length));
-  std::memset(slot, ' ', static_cast<size_t>(label_width - length));
 }
 
 // A record of the drawing assembled in place and written in one piece: its
@@ -69,11 +99,12 @@ struct Record {
     length += count;
     return *this;
   }
-  Record& blanks(int count) {
-    std::memset(text + length, ' ', static_cast<size_t>(count));
+  Record& run(char character, int count) {
+    std::memset(text + length, character, static_cast<size_t>(count));
     length += count;
     return *this;
   }
+  Record& blanks(int count) { return run(' ', count); }
   Record& ch(char character) {
     text[length++] = character;
     return *this;
@@ -87,9 +118,9 @@ struct Record {
 void pin_line(Out& out, const DeviceProfile& device, const PinLabels& labels, int row, const char* marking) {
   int right_pin = device.pin_count + 1 - row;
   Record r;
-  r.ch(' ').chars(labels.slot[row] + label_width - left_label_shown, left_label_shown).blanks(3);
+  r.ch(' ').chars(labels.pin[row].left(), left_label_shown).blanks(3);
   r.pin_number(row).blanks(11).chars(marking, marking_width).blanks(10);
-  r.pin_number(right_pin).blanks(3).chars(labels.slot[right_pin], label_width);
+  r.pin_number(right_pin).blanks(3).chars(labels.pin[right_pin].right(), label_width);
   out.chars(r.text, r.length);
 }
 
@@ -105,7 +136,6 @@ void draw_pinout(const DeviceProfile& device, Streams& streams, const DesignHead
   PinLabels labels;
   collect_labels(device, text, labels);
   int rows = device.pin_count / 2;
-  for (int pin = 1; pin <= rows; ++pin) right_align(labels.slot[pin]);
   Marking marking = device_marking(header);
   char no_marking[marking_width];
   std::memset(no_marking, ' ', sizeof no_marking);
@@ -113,13 +143,19 @@ void draw_pinout(const DeviceProfile& device, Streams& streams, const DesignHead
   OutputStream& report = report_output(streams);
   Out(report).next().text(" ").chars(header.line3, 79).end();
   Out out(report);
-  out.next().text(" ").blanks(20).text("**************").blanks(3).text("**************");
-  out.next().text(" ").blanks(20).ch('*').blanks(13).ch('*').blanks(1).ch('*').blanks(13).ch('*');
+  Record top;
+  top.ch(' ').blanks(20).run('*', 14).blanks(3).run('*', 14);
+  out.next().chars(top.text, top.length);
+  Record sides;
+  sides.ch(' ').blanks(20).ch('*').blanks(13).ch('*').blanks(1).ch('*').blanks(13).ch('*');
+  out.next().chars(sides.text, sides.length);
   for (int row = 1; row <= rows; ++row) {
     out.next();
     pin_line(out, device, labels, row, row == 1 ? marking.row1 : no_marking);
     out.next();
     spacer_line(out, row == 1 ? marking.row2 : no_marking);
   }
-  out.next().text(" ").blanks(20).text("*******************************").end();
+  Record bottom;
+  bottom.ch(' ').blanks(20).run('*', 31);
+  out.next().chars(bottom.text, bottom.length).end();
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -106,9 +107,26 @@ std::string stored_by_rules(const std::string& line) {
   return stored + ' ';
 }
 
-// Lines already in stored form are taken whole; random lines of letters, blanks,
-// TABs, control bytes and semicolons (a form feed would end the line), of every
-// length up to past column 80, must be stored as the rules say either way.
+// Loads the lines as one design body (in several designs when they would not all
+// be stored) and expects each stored as the rules say.
+void expect_stored_by_rules(const std::vector<std::string>& lines) {
+  constexpr size_t per_design = 100;  // at most 81 characters stored each: they fit
+  for (size_t first = 0; first < lines.size(); first += per_design) {
+    std::string bytes = header_lines;
+    size_t end = std::min(lines.size(), first + per_design);
+    for (size_t i = first; i < end; ++i) bytes += lines[i] + "\r\n";
+    Loader loader;
+    loader.load(bytes);
+    ASSERT_EQ(loader.text->line_count, static_cast<int>(end - first));
+    for (size_t i = first; i < end; ++i) {
+      ASSERT_EQ(loader.stored(static_cast<int>(i - first) + 1), stored_by_rules(lines[i])) << "line: " << lines[i];
+    }
+  }
+}
+
+// Random lines of letters, blanks, TABs, control bytes and semicolons (a form
+// feed would end the line), of every length up to past column 80; a third of
+// them without the characters that need compacting, a third with blanks alone.
 TEST(Loader, RandomLinesAreStoredAsTheRulesSay) {
   const char alphabet[] = {'A', 'B', '*', '+', ' ', ' ', ' ', '\t', ';', '\x01'};
   unsigned seed = 77;
@@ -117,19 +135,46 @@ TEST(Loader, RandomLinesAreStoredAsTheRulesSay) {
     return (seed >> 16) % n;
   };
   std::vector<std::string> lines;
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     std::string line;
-    bool plain = i % 2 == 0;  // half of them without the characters that need compacting
-    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : std::size(alphabet))];
+    unsigned letters = i % 3 == 0 ? 5 : i % 3 == 1 ? 7 : std::size(alphabet);
+    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(letters)];
     lines.push_back(line);
   }
-  std::string bytes = header_lines;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  Loader loader;
-  loader.load(bytes);
-  ASSERT_EQ(loader.text->line_count, 150);
-  for (int n = 1; n <= 150; ++n) {
-    ASSERT_EQ(loader.stored(n), stored_by_rules(lines[n - 1])) << "line " << n << ": " << lines[n - 1];
+  expect_stored_by_rules(lines);
+}
+
+// Each piece that needs compacting, and a line end, at every column: every place
+// within the steps of eight and sixteen characters, and across their edges.
+TEST(Loader, EveryColumnIsStoredAsTheRulesSay) {
+  std::vector<std::string> lines;
+  for (size_t column = 0; column <= 81; ++column) {
+    std::string letters(column, 'X');
+    std::string spaced;  // single blanks only
+    for (size_t i = 0; i < column; ++i) spaced += i % 2 == 0 ? 'X' : ' ';
+    lines.insert(lines.end(), {letters, spaced, letters + "   Y", " " + letters, "\t" + spaced});
+    for (const char* piece : {"  ", "\t ", " \t", "\t\t", ";", " ;", "\x01", "        "}) {
+      std::string line(85, 'X');
+      line.insert(column, piece);
+      lines.push_back(line);
+      std::string blanks_after(column, 'Y');
+      lines.push_back(blanks_after + piece + std::string(20, ' ') + "Z");
+    }
+  }
+  expect_stored_by_rules(lines);
+}
+
+// The example designs: indented lines, aligned pin lists, comments.
+TEST(Loader, ExampleLinesAreStoredAsTheRulesSay) {
+  for (const char* name : {"COUNT8.PLD", "DECODE.PLD", "DEMO.PLD", "DEMO84.PLD", "INTCTL.PLD", "REG16.PLD", "TRAFFIC.PLD"}) {
+    std::string bytes = read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1) {
+      lines.push_back(bytes.substr(at, end - at));
+      if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+    }
+    ASSERT_GT(lines.size(), 4u) << name;
+    expect_stored_by_rules(std::vector<std::string>(lines.begin() + 4, lines.end()));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "golden/golden_case.h"
 #include "reports/pinout.h"
@@ -95,6 +96,41 @@ TEST(Pinout, WordsAndSlots) {
   EXPECT_EQ(right(22), "TWENTYTHREECHARACTER");
   EXPECT_EQ(right(23), std::string(20, ' '));
   EXPECT_EQ(left(20), "           L20");
+}
+
+// Random names of 1 to 25 characters, several to a line, against the rule: the
+// first 20 characters of each word; on the left its last 14 of them right-aligned,
+// on the right all 20 from the first.
+TEST(Pinout, RandomNamesAreDrawnAsTheRuleSays) {
+  auto c = load_golden("z40_empty");
+  unsigned seed = 5;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> names;  // in the order of the lines
+    std::string lines[5];
+    for (std::string& line : lines) {
+      for (unsigned words = 8; words > 0; --words) {
+        std::string name;
+        for (unsigned n = 1 + next(25); n > 0; --n) name += "AB/*0"[next(5)];
+        line += (line.empty() ? "" : " ") + name;
+        names.push_back(name);
+      }
+    }
+    store_lines(c->text, {lines[0], lines[1], lines[2], lines[3], lines[4]});
+    auto records = report_records(pinout(*c));
+    ASSERT_EQ(records.size(), 46u);
+    for (int pin = 1; pin <= 40; ++pin) {
+      std::string kept = names[pin - 1].substr(0, 20);
+      if (pin <= 20) {
+        EXPECT_EQ(records[3 + 2 * pin].substr(0, 14), (std::string(14, ' ') + kept).substr(kept.size())) << kept;
+      } else {
+        EXPECT_EQ(records[3 + 2 * (41 - pin)].substr(57), kept + std::string(20 - kept.size(), ' ')) << kept;
+      }
+    }
+  }
 }
 
 // Through the program: to the output file after the page eject, nothing on the
