@@ -67,6 +67,10 @@ TEST(Scanner, SymbolsMarksAndCombinatorial) {
       {"only the first slash inverts", {"//A"}, {{"/A", false, "b", true}}},
       {"one operator skipped", {"A**B"}, {{"A", true, "*", true}, {"*B", true, "b", true}}},
       {"parentheses", {"(A)"}, {{"A", true, ")", true}}},
+      {"names of a list across a line end", {"P1 P2", "P3"}, {{"P1", true, "b", true}, {"P2", true, "b", true}, {"P3", true, "b", true}}},
+      {"blanks around operator and inversion mark", {"A * / B*C"}, {{"A", true, "b*", true}, {"B", false, "*", true}, {"C", true, "b", true}}},
+      {"inversion mark after an operator", {"A*/B+C"}, {{"A", true, "*", true}, {"B", false, "+", true}, {"C", true, "b", true}}},
+      {"line beginning with a blank", {"A", " B"}, {{"A", true, "b", true}, {"B", true, "b", true}}},
       {"long symbol keeps its last 8", {"ABCDEFGHIJ"}, {{"CDEFGHIJ", true, "b", true}}},
       {"lone colon dropped", {"A:B"}, {{"AB", true, "b", true}}},
       {"colon before a star dropped", {"A :* B"}, {{"A", true, "b*", true}, {"B", true, "b", true}}},
@@ -202,7 +206,7 @@ bool symbol_by_steps(Scan& scan, NameEntry& entry) {
 // scan_symbol reads whole runs and the usual symbols at once; on random text in
 // stored form it must leave exactly what the steps leave.
 TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
-  const std::string pieces[] = {"P1", "AB", "LONGSYMBOL9", "*", "+", "/", "=", ":", ":=", ":+:", "(", ")", " "};
+  const std::string pieces[] = {"P1", "AB", "Q", "LONGSYMBOL9", "ABCDEFGH", "x-1.#", "*", "+", "/", "=", ":", ":=", ":+:", "(", ")", " "};
   unsigned seed = 2024;
   auto next = [&seed](unsigned n) {
     seed = seed * 1103515245u + 12345u;
@@ -214,7 +218,7 @@ TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
       std::string line;
       for (unsigned k = next(12); k > 0; --k) {
         const std::string& piece = pieces[next(std::size(pieces))];
-        if (piece == " " && (line.empty() || line.back() == ' ')) continue;  // stored form: no blank runs
+        if (piece == " " && !line.empty() && line.back() == ' ') continue;  // stored form: no blank runs
         line += piece;
       }
       if (next(5) == 0) line += ';';
