@@ -31,14 +31,14 @@ struct Compiler {
   Streams& streams;
   RunState& run;
   Record& record;
+  const PinIndex& pin_index;
   NameEntry current_symbol{};
   int error_line = 0;
-  PinIndex pin_index{};
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
   void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
-  int symbol_pin() const { return find_indexed_pin(pin_index, run.pins, current_symbol.name); }
+  int symbol_pin() const { return find_indexed_pin(pin_index, current_symbol.name); }
   int cursor_index() const { return text_index(run.text, run.cursor); }
   // After the output checks an output's set is registered exactly when the
   // equation was written with ':='.
@@ -164,8 +164,9 @@ struct Compiler {
 template <class Record>
 void compile_noting(const DeviceProfile& device, Streams& streams, RunState& run, Record& record) {
   record.start(text_index(run.text, run.cursor));
-  Compiler<Record> compiler{device, streams, run, record};
-  index_pins(device, run.pins, compiler.pin_index);
+  PinIndex pin_index;
+  index_pins(device, run.pins, pin_index);
+  Compiler<Record> compiler{device, streams, run, record, pin_index};
   while (compiler.find_equation()) {
     if (!compiler.compile_equation()) break;
   }
