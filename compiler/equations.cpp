@@ -4,6 +4,7 @@
 #include "compiler/output_config.h"
 #include "control/program_end.h"
 #include "frontend/pin_index.h"
+#include "frontend/symbol_reader.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/scanner.h"
+#include "frontend/symbol_reader.h"
 #include "support/design_lines.h"
 
 namespace {
@@ -203,9 +204,15 @@ bool symbol_by_steps(Scan& scan, NameEntry& entry) {
   return taken;
 }
 
-// scan_symbol reads whole runs and the usual symbols at once; on random text in
-// stored form it must leave exactly what the steps leave.
+// scan_symbol reads the usual symbols at once, and its general path whole runs
+// of plain characters; on random text in stored form each must leave exactly
+// what the steps leave.
 TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
+  using Reader = bool (*)(const DesignText&, ScanCursor&, ScanFlags&, bool&, NameEntry&);
+  const struct {
+    const char* name;
+    Reader read;
+  } readers[] = {{"scan_symbol", scan_symbol}, {"scan_symbol_by_steps", scan_symbol_by_steps}};
   const std::string pieces[] = {"P1", "AB", "Q", "LONGSYMBOL9", "ABCDEFGH", "x-1.#", "*", "+", "/", "=", ":", ":=", ":+:", "(", ")", " "};
   unsigned seed = 2024;
   auto next = [&seed](unsigned n) {
@@ -224,20 +231,23 @@ TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
       if (next(5) == 0) line += ';';
       lines.push_back(line);
     }
-    Scan fast(lines);
-    Scan steps(lines);
-    for (int i = 0; i < 40; ++i) {
-      SCOPED_TRACE("trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) + ", line 1: " + lines[0]);
-      NameEntry got{}, want{};
-      ASSERT_EQ(fast.symbol(got), symbol_by_steps(steps, want));
-      ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
-      ASSERT_EQ(got.polarity, want.polarity);
-      ASSERT_EQ(marks(fast.flags), marks(steps.flags));
-      ASSERT_EQ(fast.combinatorial, steps.combinatorial);
-      ASSERT_EQ(fast.cursor.line, steps.cursor.line);
-      ASSERT_EQ(fast.cursor.column, steps.cursor.column);
-      ASSERT_EQ(fast.cursor.ended, steps.cursor.ended);
-      if (steps.cursor.ended) break;
+    for (const auto& reader : readers) {
+      Scan fast(lines);
+      Scan steps(lines);
+      for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(std::string(reader.name) + ", trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) +
+                     ", line 1: " + lines[0]);
+        NameEntry got{}, want{};
+        ASSERT_EQ(reader.read(*fast.text, fast.cursor, fast.flags, fast.combinatorial, got), symbol_by_steps(steps, want));
+        ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
+        ASSERT_EQ(got.polarity, want.polarity);
+        ASSERT_EQ(marks(fast.flags), marks(steps.flags));
+        ASSERT_EQ(fast.combinatorial, steps.combinatorial);
+        ASSERT_EQ(fast.cursor.line, steps.cursor.line);
+        ASSERT_EQ(fast.cursor.column, steps.cursor.column);
+        ASSERT_EQ(fast.cursor.ended, steps.cursor.ended);
+        if (steps.cursor.ended) break;
+      }
     }
   }
 }
