@@ -53,6 +53,14 @@ inline const char* step_over_blank(const char* next, const char* closing_blank) 
   return next == closing_blank ? nullptr : next + 1;
 }
 
+// The end of the run of plain characters from `first`, two at a time, so that
+// the loop's own step and test are paid once for two characters.
+inline const char* plain_run_end(const char* first) {
+  const char* end = first;
+  while (is_plain(end[0]) && is_plain(end[1])) end += 2;
+  return is_plain(end[0]) ? end + 1 : end;
+}
+
 // The usual symbol, read at once: a run of plain characters on the same line,
 // begun at the cursor's character (no operator or inversion mark before it) or
 // after the operator and the inversion mark there (each perhaps followed by a
@@ -84,8 +92,7 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
     first = step_over_blank(first + 1, closing_blank);
     if (first == nullptr) return false;
   }
-  const char* end = first;
-  while (is_plain(*end)) ++end;
+  const char* end = plain_run_end(first);
   if (end == first) return false;
   char after = *end;
   // Where the step after the symbol ends: on the character that ends it, or past
