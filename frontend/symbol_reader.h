@@ -64,10 +64,10 @@ inline const char* plain_run_end(const char* first) {
 // The usual symbol, read at once: a run of plain characters on the same line,
 // begun at the cursor's character (no operator or inversion mark before it) or
 // after the operator and the inversion mark there (each perhaps followed by a
-// blank), and ended by an operator (any but "/"), or by a blank (the closing
-// blank of the line among them) and a character the usual step can step onto.
-// The steps it stands for set every mark, so the result is theirs. False
-// (nothing changed) for anything else.
+// blank), and ended by an operator (any but "/") or by a blank (the closing
+// blank of the line among them). The steps it stands for set every mark, so the
+// result is theirs; the step after the blank is the general one when a colon, a
+// comment or the end of the text follows. False (nothing changed) for anything else.
 inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
                  NameEntry& entry) {
   if (cursor.ended) return false;
@@ -95,30 +95,32 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   const char* end = plain_run_end(first);
   if (end == first) return false;
   char after = *end;
-  // Where the step after the symbol ends: on the character that ends it, or past
-  // its blank; past the closing blank the next line begins.
-  const char* stop = end;
-  int stop_line = cursor.line;
   bool blank = after == ' ';
-  if (blank) {
-    ++stop;
-    if (end == closing_blank) {
-      if (stop_line >= text.line_count) return false;
-      ++stop_line;
-      line = stop;
-    }
-    if (needs_general_step(*stop)) return false;
-  } else if (!ends_plain_run[static_cast<unsigned char>(after)]) {
-    return false;
-  }
+  if (!blank && !ends_plain_run[static_cast<unsigned char>(after)]) return false;
   uint64_t name = last_eight(text, first, end);
   std::memcpy(entry.name, &name, sizeof entry.name);
   entry.polarity = !inverted;
-  cursor.line = stop_line;
-  cursor.column = static_cast<int>(stop - line) + 1;
-  flags = marks_of[static_cast<unsigned char>(*stop)];
-  flags.blank_before = blank;
   combinatorial = true;
+  if (!blank) {  // the usual step onto the operator
+    cursor.column = static_cast<int>(end - line) + 1;
+    flags = marks_of[static_cast<unsigned char>(after)];
+    return true;
+  }
+  // The step over the blank: onto the next character, the next line's first
+  // after the closing blank, unless the general step is needed for it.
+  const char* stop = end + 1;
+  bool next_line = end == closing_blank && cursor.line < text.line_count;
+  if ((end != closing_blank || next_line) && !needs_general_step(*stop)) {
+    if (next_line) ++cursor.line;
+    cursor.column = next_line ? 1 : static_cast<int>(stop - line) + 1;
+    flags = marks_of[static_cast<unsigned char>(*stop)];
+    flags.blank_before = true;
+    return true;
+  }
+  // The general step, from the run's last character.
+  cursor.column = static_cast<int>(end - line);
+  flags = ScanFlags{};
+  scan_next(text, cursor, flags, combinatorial);
   return true;
 }
 
