@@ -118,10 +118,13 @@ void start_term(const DeviceProfile& device, FuseMap& map, int row, int pin) {
 
 void connect(const DeviceProfile& device, FuseMap& map, int column, int row) {
   if (device.packed_and_array) {
-    PackedBit bit = packed_bit(column, row);
-    uint8_t& cells = map.and_array[bit.byte];
-    map.blown_count -= (cells & bit.mask) != 0;
-    cells &= static_cast<uint8_t>(~bit.mask);
+    // The row as two little-endian words: cell c is bit (c - 1) mod 64 of word (c - 1) div 64.
+    unsigned cell = static_cast<unsigned>(column - 1);
+    uint8_t* bytes = map.and_array + packed_row_bytes * (row - 1) + 8 * (cell / 64);
+    uint64_t word = word_at(bytes);
+    map.blown_count -= static_cast<int>((word >> (cell % 64)) & 1);
+    word &= ~(uint64_t{1} << (cell % 64));
+    std::memcpy(bytes, &word, sizeof word);
     return;
   }
   uint8_t& cell = map.and_array[unpacked_index(device, column, row)];

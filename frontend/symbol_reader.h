@@ -15,11 +15,11 @@ namespace usual_symbol {
 
 using namespace scan_chars;
 
-// The blank-filled word that a symbol of `shown` characters (0..8) keeps of the
-// 8 bytes ending at its last one: the top `shown` bytes.
-inline constexpr std::array<uint64_t, 9> kept_bytes = [] {
-  std::array<uint64_t, 9> kept{};
-  for (int shown = 1; shown <= 8; ++shown) kept[shown] = ~uint64_t{0} << (8 * (8 - shown));
+// The bytes that a symbol of `shown` characters (0..7) keeps of the 8 bytes
+// ending at its last one: the top `shown` bytes.
+inline constexpr std::array<uint64_t, 8> kept_bytes = [] {
+  std::array<uint64_t, 8> kept{};
+  for (int shown = 1; shown < 8; ++shown) kept[shown] = ~uint64_t{0} << (8 * (8 - shown));
   return kept;
 }();
 
@@ -34,8 +34,8 @@ inline uint64_t last_eight(const DesignText& text, const char* first, const char
   }
   uint64_t word;
   std::memcpy(&word, end - 8, sizeof word);
-  uint64_t kept = kept_bytes[end - first < 8 ? end - first : 8];
-  return blanks ^ ((word ^ blanks) & kept);
+  if (end - first >= 8) return word;
+  return blanks ^ ((word ^ blanks) & kept_bytes[end - first]);
 }
 
 inline uint64_t marks_word(const ScanFlags& flags) { return std::bit_cast<uint64_t>(flags); }
