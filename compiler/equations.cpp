@@ -60,14 +60,7 @@ struct Compiler {
   // Scans the line that holds the equal mark again from its start, up to its
   // first "(" or "=", so that an enable clause before the output is compiled as
   // its first term. False when the text ends first.
-  bool rescan_line() {
-    run.cursor.column = 0;
-    do {
-      next_char();
-      if (text_ended()) return false;
-    } while (!run.flags.equal && !run.flags.left_paren);
-    return true;
-  }
+  bool rescan_line() { return rescan_to_clause(run.text, run.cursor, run.flags, run.combinatorial); }
 
   // Skips the rest of an enable clause, up to the equal mark. False when the text ends first.
   bool skip_to_equal() {

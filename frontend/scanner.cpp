@@ -1,5 +1,6 @@
 #include "frontend/scanner.h"
 
+#include <array>
 #include <cstring>
 
 #include "frontend/scan_chars.h"
@@ -87,6 +88,55 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
     if (flags.equal && colon_seen) combinatorial = false;
     return;
   }
+}
+
+namespace {
+
+// The characters at which the rescan at once looks closer: the marks it ends
+// on, the colon and the comment.
+constexpr std::array<bool, 256> rescan_stops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'(', '=', ':', ';'}) stops[c] = true;
+  return stops;
+}();
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The rescan at once, when the line's first "(" or "=" comes before any colon
+// or comment but those directly in front of it (among blanks): every step
+// ends on the next character that is none of these, and only the last one
+// passes blanks and colons; so the result is the last step's. False (nothing
+// changed) for anything else.
+bool rescan_at_once(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+  if (cursor.ended) return false;
+  const char* line = stored_line(text, cursor.line);
+  int length = text.line_length[cursor.line];
+  int first_stop = 0;
+  while (first_stop < length && !rescan_stops[static_cast<unsigned char>(line[first_stop])]) ++first_stop;
+  int mark = first_stop;
+  while (mark < length && (line[mark] == ':' || is_blank(line[mark]))) ++mark;
+  if (mark == length || (line[mark] != '(' && line[mark] != '=')) return false;
+  int last_step_from = first_stop - 1;  // the character the last step starts from (-1: before the line)
+  while (last_step_from >= 0 && is_blank(line[last_step_from])) --last_step_from;
+  bool blank = false;
+  for (int k = last_step_from + 1; k < mark; ++k) blank = blank || is_blank(line[k]);
+  cursor.column = mark + 1;
+  flags = marks_of[static_cast<unsigned char>(line[mark])];
+  flags.blank_before = blank;
+  combinatorial = !(flags.equal && line[first_stop] == ':');
+  return true;
+}
+
+}  // namespace
+
+bool rescan_to_clause(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+  cursor.column = 0;
+  if (rescan_at_once(text, cursor, flags, combinatorial)) return true;
+  do {
+    scan_next(text, cursor, flags, combinatorial);
+    if (cursor.ended) return false;
+  } while (!flags.equal && !flags.left_paren);
+  return true;
 }
 
 int find_pin(const DeviceProfile& device, const PinTable& pins, const char (&name)[8]) {

@@ -45,5 +45,9 @@ char current_char(const DesignText& text, const ScanCursor& cursor);
 // At the end of the text the step ends with blank_before alone and no longer moves.
 void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial);
 
+// Steps again from before the first character of the cursor's line until a step
+// ends on "(" or "=", leaving what those steps leave. False when the text ends first.
+bool rescan_to_clause(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial);
+
 // The pin whose name equals `name` exactly (all 8 characters), 0 when none does.
 int find_pin(const DeviceProfile& device, const PinTable& pins, const char (&name)[8]);
