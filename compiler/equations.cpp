@@ -4,6 +4,7 @@
 #include "compiler/output_config.h"
 #include "control/program_end.h"
 #include "frontend/pin_index.h"
+#include "frontend/symbol_reader.h"
 
 namespace {
 
@@ -31,14 +32,14 @@ struct Compiler {
   Streams& streams;
   RunState& run;
   Record& record;
+  const PinIndex& pin_index;
   NameEntry current_symbol{};
   int error_line = 0;
-  PinIndex pin_index{};
 
   bool text_ended() const { return run.cursor.ended; }
   void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
   void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
-  int symbol_pin() const { return find_indexed_pin(pin_index, run.pins, current_symbol.name); }
+  int symbol_pin() const { return find_indexed_pin(pin_index, current_symbol.name); }
   int cursor_index() const { return text_index(run.text, run.cursor); }
   // After the output checks an output's set is registered exactly when the
   // equation was written with ':='.
@@ -59,14 +60,7 @@ struct Compiler {
   // Scans the line that holds the equal mark again from its start, up to its
   // first "(" or "=", so that an enable clause before the output is compiled as
   // its first term. False when the text ends first.
-  bool rescan_line() {
-    run.cursor.column = 0;
-    do {
-      next_char();
-      if (text_ended()) return false;
-    } while (!run.flags.equal && !run.flags.left_paren);
-    return true;
-  }
+  bool rescan_line() { return rescan_to_clause(run.text, run.cursor, run.flags, run.combinatorial); }
 
   // Skips the rest of an enable clause, up to the equal mark. False when the text ends first.
   bool skip_to_equal() {
@@ -164,8 +158,9 @@ struct Compiler {
 template <class Record>
 void compile_noting(const DeviceProfile& device, Streams& streams, RunState& run, Record& record) {
   record.start(text_index(run.text, run.cursor));
-  Compiler<Record> compiler{device, streams, run, record};
-  index_pins(device, run.pins, compiler.pin_index);
+  PinIndex pin_index;
+  index_pins(device, run.pins, pin_index);
+  Compiler<Record> compiler{device, streams, run, record, pin_index};
   while (compiler.find_equation()) {
     if (!compiler.compile_equation()) break;
   }

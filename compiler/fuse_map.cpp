@@ -13,8 +13,10 @@ struct PackedBit {
 // A packed row is stored as the bulk reader hands it out: one RowCells.
 constexpr int packed_row_bytes = sizeof(RowCells);
 
+// Columns and rows count from 1, so that unsigned arithmetic needs no sign fix-ups.
 PackedBit packed_bit(int column, int row) {
-  return PackedBit{packed_row_bytes * (row - 1) + (column - 1) / 8, static_cast<uint8_t>(1u << ((column - 1) % 8))};
+  unsigned cell = static_cast<unsigned>(column - 1);
+  return PackedBit{packed_row_bytes * (row - 1) + static_cast<int>(cell / 8), static_cast<uint8_t>(1u << (cell % 8))};
 }
 
 // One byte per cell, row by row.
@@ -26,12 +28,6 @@ uint8_t pack_eight(const uint8_t* cells) {
   uint64_t word;
   std::memcpy(&word, cells, sizeof word);
   return static_cast<uint8_t>((word * 0x0102040810204080ULL) >> 56);
-}
-
-void set_steering(FuseMap& map, int row, int cell, bool blown) {
-  bool& current = map.steering[row][cell];
-  if (current != blown) map.blown_count += blown ? 1 : -1;
-  current = blown;
 }
 
 }  // namespace
@@ -77,51 +73,58 @@ void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, i
   }
 }
 
-// Whether any of `count` bytes (a multiple of 8) is not zero, eight at a time.
-bool any_set(const uint8_t* bytes, int count) {
+namespace {
+
+uint64_t word_at(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Blows the cells of a row of `words` 8-byte words, each cell being the word
+// `all_blown` has set (one bit a cell packed, else bit 0 of a byte a cell), and
+// returns how many were blown before. They are counted only in a row that holds
+// one already, a row placed again.
+int blow_words(uint8_t* cells, int words, uint64_t all_blown) {
   uint64_t any = 0;
-  for (int k = 0; k < count; k += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes + k, sizeof word);
-    any |= word;
-  }
-  return any != 0;
-}
-
-// Blows every array cell of a row; returns how many were intact. The blown
-// cells are counted only in a row that holds one already, a row placed again.
-int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
+  for (int k = 0; k < words; ++k) any |= word_at(cells + 8 * k);
   int blown = 0;
-  if (!device.packed_and_array) {
-    uint8_t* cells = map.and_array + device.columns * (row - 1);
-    if (any_set(cells, device.columns)) {
-      for (int c = 0; c < device.columns; ++c) blown += cells[c];  // every cell is 0 or 1
-    }
-    std::memset(cells, 1, static_cast<size_t>(device.columns));
-    return device.columns - blown;
+  if (any != 0) {
+    for (int k = 0; k < words; ++k) blown += std::popcount(word_at(cells + 8 * k));
   }
-  int bytes = device.columns / 8;  // a packed row is whole bytes, its intact cells the zero bits
-  uint8_t* cells = map.and_array + packed_row_bytes * (row - 1);
-  if (any_set(cells, bytes)) {
-    for (int k = 0; k < bytes; ++k) blown += std::popcount(cells[k]);
-  }
-  std::memset(cells, 0xFF, static_cast<size_t>(bytes));
-  return device.columns - blown;
+  for (int k = 0; k < words; ++k) std::memcpy(cells + 8 * k, &all_blown, sizeof all_blown);
+  return blown;
 }
 
+// Blows every array cell of a row; returns how many were intact.
+int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
+  if (device.packed_and_array) {
+    return device.columns - blow_words(map.and_array + packed_row_bytes * (row - 1), packed_row_bytes / 8, ~uint64_t{0});
+  }
+  return device.columns - blow_words(map.and_array + device.columns * (row - 1), device.columns / 8, 0x0101010101010101ULL);
+}
+
+}  // namespace
+
+// Of the two steering cells exactly the other output's ends blown.
 void start_term(const DeviceProfile& device, FuseMap& map, int row, int pin) {
   bool odd = pin % 2 == 1;
-  set_steering(map, row, 1, !odd);
-  set_steering(map, row, 2, odd);
-  map.blown_count += blow_row(device, map, row);
+  bool* steering = map.steering[row];
+  int blown_before = steering[1] + steering[2];
+  steering[1] = !odd;
+  steering[2] = odd;
+  map.blown_count += 1 - blown_before + blow_row(device, map, row);
 }
 
 void connect(const DeviceProfile& device, FuseMap& map, int column, int row) {
   if (device.packed_and_array) {
-    PackedBit bit = packed_bit(column, row);
-    uint8_t& cells = map.and_array[bit.byte];
-    if ((cells & bit.mask) != 0) --map.blown_count;
-    cells &= static_cast<uint8_t>(~bit.mask);
+    // The row as two little-endian words: cell c is bit (c - 1) mod 64 of word (c - 1) div 64.
+    unsigned cell = static_cast<unsigned>(column - 1);
+    uint8_t* bytes = map.and_array + packed_row_bytes * (row - 1) + 8 * (cell / 64);
+    uint64_t word = word_at(bytes);
+    map.blown_count -= static_cast<int>((word >> (cell % 64)) & 1);
+    word &= ~(uint64_t{1} << (cell % 64));
+    std::memcpy(bytes, &word, sizeof word);
     return;
   }
   uint8_t& cell = map.and_array[unpacked_index(device, column, row)];

@@ -1,6 +1,7 @@
 #include "frontend/pin_list.h"
 
 #include "control/program_end.h"
+#include "frontend/symbol_reader.h"
 
 namespace {
 

@@ -1,28 +1,13 @@
 #include "frontend/scanner.h"
 
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
+#include "frontend/scan_chars.h"
+
+using namespace scan_chars;
+
 namespace {
-
-constexpr void set_character_marks(ScanFlags& flags, char c) {
-  flags.left_paren = c == '(';
-  flags.star = c == '*';
-  flags.plus = c == '+';
-  flags.slash = c == '/';
-  flags.equal = c == '=';
-  flags.right_paren = c == ')';
-}
-
-// The marks of a step onto each character straight from the one before it: only
-// that character's own mark.
-constexpr std::array<ScanFlags, 256> marks_of = [] {
-  std::array<ScanFlags, 256> marks{};
-  for (int c = 0; c < 256; ++c) set_character_marks(marks[c], static_cast<char>(c));
-  return marks;
-}();
 
 // The step that runs off the last line: the symbol in progress ends at the
 // closing blank, the cursor stays on it, and every later step says the same.
@@ -36,41 +21,6 @@ void end_of_text(const DesignText& text, ScanCursor& cursor, ScanFlags& flags) {
   flags.blank_before = true;
 }
 
-bool ends_symbol(const ScanFlags& f) {
-  return f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal;
-}
-
-// Plain characters: none of blank, TAB, ';', ':' and the operators, so that a
-// step onto one sets no mark.
-constexpr std::array<bool, 256> plain_characters = [] {
-  std::array<bool, 256> plain{};
-  plain.fill(true);
-  for (unsigned char c : {' ', '\t', ';', ':', '+', '(', '*', '/', '=', ')'}) plain[c] = false;
-  return plain;
-}();
-
-bool is_plain(char c) { return plain_characters[static_cast<unsigned char>(c)]; }
-
-// A symbol's last 8 characters, right-aligned in a word of blanks: each new one
-// enters at the top byte (name[7] on a little-endian machine) and pushes the
-// others down.
-void take_char(uint64_t& name, char c) {
-  static_assert(std::endian::native == std::endian::little);
-  name = (name >> 8) | (uint64_t{static_cast<unsigned char>(c)} << 56);
-}
-
-// The operators that end a symbol after its plain characters: all but "/",
-// which becomes part of it.
-constexpr std::array<bool, 256> ends_plain_run = [] {
-  std::array<bool, 256> ends{};
-  for (unsigned char c : {'+', '(', '*', '=', ')'}) ends[c] = true;
-  return ends;
-}();
-
-// The characters the usual step cannot step onto: the blank, comment and colon
-// rules are about them.
-bool needs_general_step(char c) { return c == ' ' || c == '\t' || c == ';' || c == ':'; }
-
 // The usual step: onto the next character of the same line, when the general
 // step is not needed for it. It only sets that character's own mark. False
 // (nothing changed) when the general step is needed.
@@ -80,72 +30,6 @@ bool usual_step(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bo
   if (needs_general_step(c)) return false;
   ++cursor.column;
   flags = marks_of[static_cast<unsigned char>(c)];
-  combinatorial = true;
-  return true;
-}
-
-// The last 8 characters of line[start .. end) as a symbol's name word: taken
-// with one load of the 8 bytes that end there when they lie in the stored text.
-uint64_t last_eight(const DesignText& text, const char* line, int start, int end) {
-  uint64_t name = 0x2020202020202020ULL;
-  if (line - text.chars + end < 8) {
-    for (int j = start; j < end; ++j) take_char(name, line[j]);
-    return name;
-  }
-  uint64_t word;
-  std::memcpy(&word, line + end - 8, sizeof word);
-  int shown = end - start < 8 ? end - start : 8;
-  uint64_t kept = ~uint64_t{0} << (8 * (8 - shown));  // the top `shown` bytes
-  return (word & kept) | (name & ~kept);
-}
-
-// Whether the marks are those of a step onto an operator that scan_symbol
-// skips: "(", "*", "+", "=" or ")". One test of the marks as a word.
-bool on_skipped_operator(const ScanFlags& flags) {
-  constexpr ScanFlags operators{false, true, true, true, false, true, true, false};
-  constexpr uint64_t mask = std::bit_cast<uint64_t>(operators);
-  return (std::bit_cast<uint64_t>(flags) & mask) != 0;
-}
-
-// The usual symbol, read at once: after an operator (and perhaps a blank), a
-// run of plain characters on the same line, and then an operator that ends it
-// (any but "/"), or a blank (the closing blank of the line among them) and a
-// character the usual step can step onto. The steps it stands for set every
-// mark, so the result is theirs. False (nothing changed) for anything else.
-bool scan_plain_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
-                       NameEntry& entry) {
-  if (cursor.ended || !on_skipped_operator(flags)) return false;
-  const char* line = stored_line(text, cursor.line);
-  int length = text.line_length[cursor.line];
-  int start = cursor.column;  // index of the character after the operator
-  // A stored line ends with its closing blank, which ends every run of plain characters.
-  if (length == 0 || line[length - 1] != ' ') return false;
-  if (start + 1 < length && line[start] == ' ') ++start;
-  int end = start;
-  while (is_plain(line[end])) ++end;
-  if (end == start) return false;
-  // Where the step after the symbol ends: its line, and the index there.
-  int stop_line = cursor.line;
-  int stop = end;
-  bool blank = line[end] == ' ';
-  if (blank) {
-    stop = end + 1;
-    if (stop == length) {  // the closing blank: on to the first character of the next line
-      if (cursor.line >= text.line_count) return false;
-      ++stop_line;
-      stop = 0;
-    }
-    if (needs_general_step(stored_line(text, stop_line)[stop])) return false;
-  } else if (!ends_plain_run[static_cast<unsigned char>(line[end])]) {
-    return false;
-  }
-  uint64_t name = last_eight(text, line, start, end);
-  std::memcpy(entry.name, &name, sizeof entry.name);
-  entry.polarity = true;
-  cursor.line = stop_line;
-  cursor.column = stop + 1;
-  flags = marks_of[static_cast<unsigned char>(stored_line(text, stop_line)[stop])];
-  flags.blank_before = blank;
   combinatorial = true;
   return true;
 }
@@ -208,50 +92,51 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
 
 namespace {
 
-// Any symbol, step by step. Kept out of line, so that the usual symbol's path
-// in scan_symbol stays short.
-[[gnu::noinline]] bool scan_any_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
-  if (flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren) {
-    scan_next(text, cursor, flags, combinatorial);
-  }
-  entry.polarity = !flags.slash;
-  if (flags.slash) scan_next(text, cursor, flags, combinatorial);
-  bool from_text = !cursor.ended;
-  uint64_t name = 0x2020202020202020ULL;
-  auto take = [&name](char c) { take_char(name, c); };
-  do {
-    if (cursor.ended) {
-      take(current_char(text, cursor));
-    } else {
-      // Steps onto plain characters of the same line only move on and clear the marks.
-      const char* line = stored_line(text, cursor.line);
-      int length = text.line_length[cursor.line];
-      int column = cursor.column;
-      take(line[column - 1]);
-      while (column < length && is_plain(line[column])) take(line[column++]);
-      if (column < length && !needs_general_step(line[column])) {  // the usual step, at once
-        cursor.column = column + 1;
-        flags = marks_of[static_cast<unsigned char>(line[column])];
-        combinatorial = true;
-        continue;
-      }
-      if (column != cursor.column) {
-        cursor.column = column;
-        flags = ScanFlags{};
-        combinatorial = true;
-      }
-    }
-    scan_next(text, cursor, flags, combinatorial);
-  } while (!ends_symbol(flags));
-  std::memcpy(entry.name, &name, sizeof entry.name);
-  return from_text;
+// The characters at which the rescan at once looks closer: the marks it ends
+// on, the colon and the comment.
+constexpr std::array<bool, 256> rescan_stops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'(', '=', ':', ';'}) stops[c] = true;
+  return stops;
+}();
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The rescan at once, when the line's first "(" or "=" comes before any colon
+// or comment but those directly in front of it (among blanks): every step
+// ends on the next character that is none of these, and only the last one
+// passes blanks and colons; so the result is the last step's. False (nothing
+// changed) for anything else.
+bool rescan_at_once(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+  if (cursor.ended) return false;
+  const char* line = stored_line(text, cursor.line);
+  int length = text.line_length[cursor.line];
+  int first_stop = 0;
+  while (first_stop < length && !rescan_stops[static_cast<unsigned char>(line[first_stop])]) ++first_stop;
+  int mark = first_stop;
+  while (mark < length && (line[mark] == ':' || is_blank(line[mark]))) ++mark;
+  if (mark == length || (line[mark] != '(' && line[mark] != '=')) return false;
+  int last_step_from = first_stop - 1;  // the character the last step starts from (-1: before the line)
+  while (last_step_from >= 0 && is_blank(line[last_step_from])) --last_step_from;
+  bool blank = false;
+  for (int k = last_step_from + 1; k < mark; ++k) blank = blank || is_blank(line[k]);
+  cursor.column = mark + 1;
+  flags = marks_of[static_cast<unsigned char>(line[mark])];
+  flags.blank_before = blank;
+  combinatorial = !(flags.equal && line[first_stop] == ':');
+  return true;
 }
 
 }  // namespace
 
-bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
-  return scan_plain_symbol(text, cursor, flags, combinatorial, entry) ||
-         scan_any_symbol(text, cursor, flags, combinatorial, entry);
+bool rescan_to_clause(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+  cursor.column = 0;
+  if (rescan_at_once(text, cursor, flags, combinatorial)) return true;
+  do {
+    scan_next(text, cursor, flags, combinatorial);
+    if (cursor.ended) return false;
+  } while (!flags.equal && !flags.left_paren);
+  return true;
 }
 
 int find_pin(const DeviceProfile& device, const PinTable& pins, const char (&name)[8]) {

@@ -1,6 +1,7 @@
 #pragma once
 // The symbol scanner: one cursor over the stored design text, shared by the pin
 // list and the equation compiler, and the marks that classify its current character.
+// Symbols are read by scan_symbol (frontend/symbol_reader.h).
 
 #include "control/design_text.h"
 #include "devices/device_profile.h"
@@ -44,10 +45,9 @@ char current_char(const DesignText& text, const ScanCursor& cursor);
 // At the end of the text the step ends with blank_before alone and no longer moves.
 void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial);
 
-// Skips one operator and one inversion mark, then reads one symbol into `entry`.
-// Returns false when the text had ended before the symbol's first character was
-// taken (the name is then 8 blanks).
-bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry);
+// Steps again from before the first character of the cursor's line until a step
+// ends on "(" or "=", leaving what those steps leave. False when the text ends first.
+bool rescan_to_clause(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial);
 
 // The pin whose name equals `name` exactly (all 8 characters), 0 when none does.
 int find_pin(const DeviceProfile& device, const PinTable& pins, const char (&name)[8]);

@@ -35,7 +35,7 @@ TEST(PinIndex, AgreesWithFindPin) {
       for (int n = 0; n < 1000; ++n) {
         char key[8];
         numbered_name(key, static_cast<unsigned>(n));
-        ASSERT_EQ(find_indexed_pin(index, *pins, key), find_pin(*device, *pins, key)) << "N" << n;
+        ASSERT_EQ(find_indexed_pin(index, key), find_pin(*device, *pins, key)) << "N" << n;
       }
     }
   }

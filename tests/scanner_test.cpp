@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/scanner.h"
+#include "frontend/symbol_reader.h"
 #include "support/design_lines.h"
 
 namespace {
@@ -67,6 +68,10 @@ TEST(Scanner, SymbolsMarksAndCombinatorial) {
       {"only the first slash inverts", {"//A"}, {{"/A", false, "b", true}}},
       {"one operator skipped", {"A**B"}, {{"A", true, "*", true}, {"*B", true, "b", true}}},
       {"parentheses", {"(A)"}, {{"A", true, ")", true}}},
+      {"names of a list across a line end", {"P1 P2", "P3"}, {{"P1", true, "b", true}, {"P2", true, "b", true}, {"P3", true, "b", true}}},
+      {"blanks around operator and inversion mark", {"A * / B*C"}, {{"A", true, "b*", true}, {"B", false, "*", true}, {"C", true, "b", true}}},
+      {"inversion mark after an operator", {"A*/B+C"}, {{"A", true, "*", true}, {"B", false, "+", true}, {"C", true, "b", true}}},
+      {"line beginning with a blank", {"A", " B"}, {{"A", true, "b", true}, {"B", true, "b", true}}},
       {"long symbol keeps its last 8", {"ABCDEFGHIJ"}, {{"CDEFGHIJ", true, "b", true}}},
       {"lone colon dropped", {"A:B"}, {{"AB", true, "b", true}}},
       {"colon before a star dropped", {"A :* B"}, {{"A", true, "b*", true}, {"B", true, "b", true}}},
@@ -199,41 +204,88 @@ bool symbol_by_steps(Scan& scan, NameEntry& entry) {
   return taken;
 }
 
-// scan_symbol reads whole runs and the usual symbols at once; on random text in
-// stored form it must leave exactly what the steps leave.
-TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
-  const std::string pieces[] = {"P1", "AB", "LONGSYMBOL9", "*", "+", "/", "=", ":", ":=", ":+:", "(", ")", " "};
-  unsigned seed = 2024;
-  auto next = [&seed](unsigned n) {
+// Random lines of symbols, operators, colons, blanks and TABs, some ending in a
+// comment, as stored text: for comparing the scanner's shortcuts with its steps.
+struct RandomLines {
+  unsigned seed;
+  unsigned next(unsigned n) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % n;
-  };
-  for (int trial = 0; trial < 400; ++trial) {
-    std::vector<std::string> lines;
+  }
+  std::vector<std::string> lines() {
+    static const std::string pieces[] = {"P1", "AB", "Q",  "LONGSYMBOL9", "ABCDEFGH", "x-1.#", "*", "+", "/",
+                                         "=",  ":",  ":=", ":+:",         "(",        ")",     " ", "\t"};
+    std::vector<std::string> result;
     for (unsigned n = 1 + next(4); n > 0; --n) {
       std::string line;
       for (unsigned k = next(12); k > 0; --k) {
         const std::string& piece = pieces[next(std::size(pieces))];
-        if (piece == " " && (line.empty() || line.back() == ' ')) continue;  // stored form: no blank runs
+        if (piece == " " && !line.empty() && line.back() == ' ') continue;  // stored form: no blank runs
         line += piece;
       }
       if (next(5) == 0) line += ';';
-      lines.push_back(line);
+      result.push_back(line);
     }
-    Scan fast(lines);
-    Scan steps(lines);
-    for (int i = 0; i < 40; ++i) {
-      SCOPED_TRACE("trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) + ", line 1: " + lines[0]);
-      NameEntry got{}, want{};
-      ASSERT_EQ(fast.symbol(got), symbol_by_steps(steps, want));
-      ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
-      ASSERT_EQ(got.polarity, want.polarity);
-      ASSERT_EQ(marks(fast.flags), marks(steps.flags));
-      ASSERT_EQ(fast.combinatorial, steps.combinatorial);
-      ASSERT_EQ(fast.cursor.line, steps.cursor.line);
-      ASSERT_EQ(fast.cursor.column, steps.cursor.column);
-      ASSERT_EQ(fast.cursor.ended, steps.cursor.ended);
-      if (steps.cursor.ended) break;
+    return result;
+  }
+};
+
+void expect_same_scan(const Scan& got, const Scan& want) {
+  ASSERT_EQ(marks(got.flags), marks(want.flags));
+  ASSERT_EQ(got.combinatorial, want.combinatorial);
+  ASSERT_EQ(got.cursor.line, want.cursor.line);
+  ASSERT_EQ(got.cursor.column, want.cursor.column);
+  ASSERT_EQ(got.cursor.ended, want.cursor.ended);
+}
+
+// scan_symbol reads the usual symbols at once, and its general path whole runs
+// of plain characters; on random text each must leave exactly what the steps leave.
+TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
+  using Reader = bool (*)(const DesignText&, ScanCursor&, ScanFlags&, bool&, NameEntry&);
+  const struct {
+    const char* name;
+    Reader read;
+  } readers[] = {{"scan_symbol", scan_symbol}, {"scan_symbol_by_steps", scan_symbol_by_steps}};
+  RandomLines random{2024};
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<std::string> lines = random.lines();
+    for (const auto& reader : readers) {
+      Scan fast(lines);
+      Scan steps(lines);
+      for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(std::string(reader.name) + ", trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) +
+                     ", line 1: " + lines[0]);
+        NameEntry got{}, want{};
+        ASSERT_EQ(reader.read(*fast.text, fast.cursor, fast.flags, fast.combinatorial, got), symbol_by_steps(steps, want));
+        ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
+        ASSERT_EQ(got.polarity, want.polarity);
+        expect_same_scan(fast, steps);
+        if (steps.cursor.ended) break;
+      }
+    }
+  }
+}
+
+// The rescan of a line from its start to its first "(" or "=" leaves what the
+// steps leave, also where it is taken at once, from wherever on the line it starts.
+TEST(Scanner, RescanToClauseAgreesWithTheSteps) {
+  RandomLines random{77};
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<std::string> lines = random.lines();
+    for (int line = 1; line <= static_cast<int>(lines.size()); ++line) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", line " + lines[line - 1]);
+      Scan fast(lines);
+      Scan steps(lines);
+      fast.cursor.line = steps.cursor.line = line;
+      fast.cursor.column = steps.cursor.column = 1 + static_cast<int>(random.next(static_cast<unsigned>(lines[line - 1].size() + 1)));
+      bool stepped_to_clause = true;
+      steps.cursor.column = 0;
+      do {
+        steps.step();
+        if (steps.cursor.ended) stepped_to_clause = false;
+      } while (stepped_to_clause && !steps.flags.equal && !steps.flags.left_paren);
+      ASSERT_EQ(rescan_to_clause(*fast.text, fast.cursor, fast.flags, fast.combinatorial), stepped_to_clause);
+      expect_same_scan(fast, steps);
     }
   }
 }

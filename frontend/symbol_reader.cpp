@@ -1,0 +1,49 @@
+#include "frontend/symbol_reader.h"
+
+using namespace scan_chars;
+
+namespace {
+
+bool ends_symbol(const ScanFlags& f) {
+  return f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal;
+}
+
+}  // namespace
+
+// Kept out of line, so that the usual symbol's inline path stays short.
+[[gnu::noinline]] bool scan_symbol_by_steps(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
+  if (flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren) {
+    scan_next(text, cursor, flags, combinatorial);
+  }
+  entry.polarity = !flags.slash;
+  if (flags.slash) scan_next(text, cursor, flags, combinatorial);
+  bool from_text = !cursor.ended;
+  uint64_t name = 0x2020202020202020ULL;
+  auto take = [&name](char c) { take_char(name, c); };
+  do {
+    if (cursor.ended) {
+      take(current_char(text, cursor));
+    } else {
+      // Steps onto plain characters of the same line only move on and clear the marks.
+      const char* line = stored_line(text, cursor.line);
+      int length = text.line_length[cursor.line];
+      int column = cursor.column;
+      take(line[column - 1]);
+      while (column < length && is_plain(line[column])) take(line[column++]);
+      if (column < length && !needs_general_step(line[column])) {  // the usual step, at once
+        cursor.column = column + 1;
+        flags = marks_of[static_cast<unsigned char>(line[column])];
+        combinatorial = true;
+        continue;
+      }
+      if (column != cursor.column) {
+        cursor.column = column;
+        flags = ScanFlags{};
+        combinatorial = true;
+      }
+    }
+    scan_next(text, cursor, flags, combinatorial);
+  } while (!ends_symbol(flags));
+  std::memcpy(entry.name, &name, sizeof entry.name);
+  return from_text;
+}

@@ -1,0 +1,135 @@
+#pragma once
+// Reading one symbol: one operator and one inversion mark skipped, then every
+// character taken until a step ends the symbol. The usual symbol is read at
+// once, inline, so that the compiler's literal loop and the pin list take it
+// without a call; everything else goes step by step, out of line.
+
+#include <cstring>
+
+#include "frontend/scan_chars.h"
+
+// Any symbol, step by step.
+bool scan_symbol_by_steps(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry);
+
+namespace usual_symbol {
+
+using namespace scan_chars;
+
+// The bytes that a symbol of `shown` characters (0..7) keeps of the 8 bytes
+// ending at its last one: the top `shown` bytes.
+inline constexpr std::array<uint64_t, 8> kept_bytes = [] {
+  std::array<uint64_t, 8> kept{};
+  for (int shown = 1; shown < 8; ++shown) kept[shown] = ~uint64_t{0} << (8 * (8 - shown));
+  return kept;
+}();
+
+// The last 8 characters of [first, end) as a symbol's name word: taken with one
+// load of the 8 bytes that end there when they lie in the stored text.
+inline uint64_t last_eight(const DesignText& text, const char* first, const char* end) {
+  constexpr uint64_t blanks = 0x2020202020202020ULL;
+  if (end - text.chars < 8) {
+    uint64_t name = blanks;
+    for (const char* c = first; c < end; ++c) take_char(name, *c);
+    return name;
+  }
+  uint64_t word;
+  std::memcpy(&word, end - 8, sizeof word);
+  if (end - first >= 8) return word;
+  return blanks ^ ((word ^ blanks) & kept_bytes[end - first]);
+}
+
+inline uint64_t marks_word(const ScanFlags& flags) { return std::bit_cast<uint64_t>(flags); }
+
+// The marks of a step onto an operator that scan_symbol skips: "(", "*", "+",
+// "=" or ")"; and the inversion mark.
+inline constexpr uint64_t skipped_operator_marks = std::bit_cast<uint64_t>(ScanFlags{false, true, true, true, false, true, true, false});
+inline constexpr uint64_t slash_mark = std::bit_cast<uint64_t>(ScanFlags{false, false, false, false, true, false, false, false});
+
+// The step from the character before `next` onto `next`, or over one blank
+// there onto the character after it, when the general step is not needed for
+// the result: null when it is (the closing blank, which leads to the next line).
+inline const char* step_over_blank(const char* next, const char* closing_blank) {
+  if (*next != ' ') return next;
+  return next == closing_blank ? nullptr : next + 1;
+}
+
+// The end of the run of plain characters from `first`, two at a time, so that
+// the loop's own step and test are paid once for two characters.
+inline const char* plain_run_end(const char* first) {
+  const char* end = first;
+  while (is_plain(end[0]) && is_plain(end[1])) end += 2;
+  return is_plain(end[0]) ? end + 1 : end;
+}
+
+// The usual symbol, read at once: a run of plain characters on the same line,
+// begun at the cursor's character (no operator or inversion mark before it) or
+// after the operator and the inversion mark there (each perhaps followed by a
+// blank), and ended by an operator (any but "/") or by a blank (the closing
+// blank of the line among them). The steps it stands for set every mark, so the
+// result is theirs; the step after the blank is the general one when a colon, a
+// comment or the end of the text follows. False (nothing changed) for anything else.
+inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
+                 NameEntry& entry) {
+  if (cursor.ended) return false;
+  const char* line = stored_line(text, cursor.line);
+  int length = text.line_length[cursor.line];
+  // The cursor stands on a character before the closing blank (column 1 ..
+  // length - 1), and the closing blank ends every run of plain characters in the line.
+  if (static_cast<unsigned>(cursor.column - 1) >= static_cast<unsigned>(length - 1) || line[length - 1] != ' ') {
+    return false;
+  }
+  const char* closing_blank = line + length - 1;
+  const char* first = line + cursor.column - 1;  // the cursor's character
+  uint64_t marks = marks_word(flags);
+  bool inverted = false;
+  if (marks & skipped_operator_marks) {
+    first = step_over_blank(first + 1, closing_blank);
+    if (first == nullptr) return false;
+    marks = *first == '/' ? slash_mark : 0;
+  }
+  if (marks & slash_mark) {
+    inverted = true;
+    first = step_over_blank(first + 1, closing_blank);
+    if (first == nullptr) return false;
+  }
+  const char* end = plain_run_end(first);
+  if (end == first) return false;
+  char after = *end;
+  bool blank = after == ' ';
+  if (!blank && !ends_plain_run[static_cast<unsigned char>(after)]) return false;
+  uint64_t name = last_eight(text, first, end);
+  std::memcpy(entry.name, &name, sizeof entry.name);
+  entry.polarity = !inverted;
+  combinatorial = true;
+  if (!blank) {  // the usual step onto the operator
+    cursor.column = static_cast<int>(end - line) + 1;
+    flags = marks_of[static_cast<unsigned char>(after)];
+    return true;
+  }
+  // The step over the blank: onto the next character, the next line's first
+  // after the closing blank, unless the general step is needed for it.
+  const char* stop = end + 1;
+  bool next_line = end == closing_blank && cursor.line < text.line_count;
+  if ((end != closing_blank || next_line) && !needs_general_step(*stop)) {
+    if (next_line) ++cursor.line;
+    cursor.column = next_line ? 1 : static_cast<int>(stop - line) + 1;
+    flags = marks_of[static_cast<unsigned char>(*stop)];
+    flags.blank_before = true;
+    return true;
+  }
+  // The general step, from the run's last character.
+  cursor.column = static_cast<int>(end - line);
+  flags = ScanFlags{};
+  scan_next(text, cursor, flags, combinatorial);
+  return true;
+}
+
+}  // namespace usual_symbol
+
+// Skips one operator and one inversion mark, then reads one symbol into `entry`.
+// Returns false when the text had ended before the symbol's first character was
+// taken (the name is then 8 blanks).
+inline bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
+  return usual_symbol::read(text, cursor, flags, combinatorial, entry) ||
+         scan_symbol_by_steps(text, cursor, flags, combinatorial, entry);
+}
