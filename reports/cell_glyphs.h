@@ -19,7 +19,15 @@ constexpr CellGlyphs make_cell_glyphs(char intact, char blown) {
   return glyphs;
 }
 
-// Writes the characters of `cells` cells (a multiple of 8) from `bytes` to `out`.
+// The characters of the 64 cells in eight bytes, a loop of fixed length.
+inline void write_64_cell_glyphs(const CellGlyphs& glyphs, const uint8_t* bytes, char* out) {
+  for (int k = 0; k < 8; ++k) std::memcpy(out + 8 * k, glyphs.of_byte[bytes[k]].data(), 8);
+}
+
+// Writes the characters of `cells` cells (a multiple of 8) from `bytes` to `out`,
+// 64 at a time while they last.
 inline void write_cell_glyphs(const CellGlyphs& glyphs, const uint8_t* bytes, int cells, char* out) {
-  for (int k = 0; k < cells / 8; ++k) std::memcpy(out + 8 * k, glyphs.of_byte[bytes[k]].data(), 8);
+  int k = 0;
+  for (; k + 8 <= cells / 8; k += 8) write_64_cell_glyphs(glyphs, bytes + k, out + 8 * k);
+  for (; k < cells / 8; ++k) std::memcpy(out + 8 * k, glyphs.of_byte[bytes[k]].data(), 8);
 }

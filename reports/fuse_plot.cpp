@@ -63,13 +63,14 @@ void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int 
   out.chars(text, add_steering(text, length, map, row));
 }
 
-// All 128 array cells side by side, then the steering cells.
+// All 128 array cells side by side, then the steering cells, made in place.
 void wide_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
-  char text[max_columns + 4];
-  text[0] = ' ';
-  write_cell_glyphs(plot_glyphs, cells, device.columns, text + 1);
-  text[device.columns + 1] = ' ';
-  out.chars(text, add_steering(text, device.columns + 2, map, row));
+  int columns = std::min(device.columns, max_columns);  // bounded for the compiler, as in grouped_row
+  out.ch(' ').made(columns + 3, [&](char* text) {
+    write_cell_glyphs(plot_glyphs, cells, columns, text);
+    text[columns] = ' ';
+    add_steering(text, columns + 1, map, row);
+  });
 }
 
 // The array rows in blocks of 16, one output operation (and one dot) each, then a blank record.
