@@ -1,15 +1,25 @@
 #include "control/files.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "control/platform.h"
 
 namespace {
 
-bool is_name_char(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::strchr("$%'-_@~`!(){}^#&", c) != nullptr && c != 0;
-}
+// Letters, digits and "$%'-_@~`!(){}^#&".
+constexpr std::array<bool, 256> name_chars = [] {
+  std::array<bool, 256> chars{};
+  for (int c = 0; c < 256; ++c) chars[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  for (unsigned char c : std::string_view("$%'-_@~`!(){}^#&")) chars[c] = true;
+  return chars;
+}();
+
+bool is_name_char(unsigned char c) { return name_chars[c]; }
+
+// Copies a name with its terminating NUL.
+void copy_name(char* dest, const char* name) { std::memcpy(dest, name, std::strlen(name) + 1); }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -32,9 +42,10 @@ struct EntrySearch {
 void consider_entry(const char* candidate, void* context) {
   EntrySearch& search = *static_cast<EntrySearch*>(context);
   if (search.exact || !same_ignoring_case(candidate, search.name)) return;
-  search.exact = std::strcmp(candidate, search.name) == 0;
-  if (search.exact || !search.found || std::strcmp(candidate, search.entry) < 0) {
-    std::strcpy(search.entry, candidate);
+  std::string_view spelling(candidate);
+  search.exact = spelling == search.name;
+  if (search.exact || !search.found || spelling < search.entry) {
+    copy_name(search.entry, candidate);
     search.found = true;
   }
 }
@@ -77,7 +88,7 @@ int open_design_file(Streams& streams, const char typed[20]) {
   int fd = open_regular_file(entry, identity);
   if (fd < 0) return 1;
   attach_stream(streams.design_file, fd);
-  std::strcpy(streams.design_identity.entry_name, entry);
+  copy_name(streams.design_identity.entry_name, entry);
   streams.design_identity.device = identity.device;
   streams.design_identity.inode = identity.inode;
   return 0;
@@ -89,7 +100,7 @@ int create_output_file(Streams& streams, const char typed[20]) {
   char entry[256];
   if (find_entry(name, entry)) {
     const OpenFileIdentity& design = streams.design_identity;
-    if (std::strcmp(entry, design.entry_name) == 0) return 1;
+    if (std::string_view(entry) == design.entry_name) return 1;
     FileIdentity identity;
     bool directory = false;
     if (identify_entry(entry, identity, directory)) {
