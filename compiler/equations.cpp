@@ -100,7 +100,7 @@ struct Compiler {
   // it ends compilation at the error exit.
   int literal_input() {
     int input = symbol_pin();
-    if (is_output_pin(device, input)) run.tables.feedback_used[input] = true;
+    run.tables.feedback_used[input] = true;
     error_line = run.cursor.line;
     if (input == 0 || !owns_input_column(device, input)) {
       error_exit(input == 0 ? DesignErrorKind::unknown_symbol : DesignErrorKind::invalid_input_pin, input);
