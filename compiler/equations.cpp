@@ -101,8 +101,8 @@ struct Compiler {
   int literal_input() {
     int input = symbol_pin();
     run.tables.feedback_used[input] = true;
-    error_line = run.cursor.line;
     if (input == 0 || !owns_input_column(device, input)) {
+      error_line = run.cursor.line;
       error_exit(input == 0 ? DesignErrorKind::unknown_symbol : DesignErrorKind::invalid_input_pin, input);
       return 0;
     }
