@@ -6,7 +6,7 @@
 // Per-pin state of one compilation.
 struct CompileTables {
   uint8_t term_count[max_pins + 1];     // product terms compiled for the output, over all its equations
-  bool feedback_used[max_pins + 1];     // the output has appeared as a literal
+  bool feedback_used[max_pins + 1];     // the pin has appeared as a literal (read for outputs)
   bool feedback_blocked[max_pins + 1];  // the pin's set is bypassed: refused as a literal
 };
 

@@ -96,6 +96,24 @@ struct Compiler {
     raise_design_error(error);
   }
 
+  // The pin that the literal just read names, when it may be compiled; 0 when
+  // it ends compilation at the error exit.
+  int literal_input() {
+    int input = symbol_pin();
+    run.tables.feedback_used[input] = true;
+    if (input == 0 || !owns_input_column(device, input)) {
+      error_line = run.cursor.line;
+      error_exit(input == 0 ? DesignErrorKind::unknown_symbol : DesignErrorKind::invalid_input_pin, input);
+      return 0;
+    }
+    return input;
+  }
+
+  void connect_literal(int input, int row) {
+    connect(device, run.fuses, input_column(device, run, input, current_symbol.polarity), row);
+    record.literal(current_symbol, input, row, cursor_index());
+  }
+
   // Compiles the product terms of output `pin`, from the operator the cursor
   // rests on. False when compilation has ended: at the error exit, or when the
   // text ends inside an enable clause.
@@ -105,23 +123,20 @@ struct Compiler {
       int row = term_row(device, pin, k);
       ++tables.term_count[pin];
       int pair_count = tables.term_count[pin] + tables.term_count[device.pins[pin].partner];
-      bool first_literal = true;
-      do {
-        error_line = run.cursor.line;
+      // A pair with too many terms is refused at the term's first literal, on the line the term began on.
+      error_line = run.cursor.line;
+      next_symbol();
+      if (pair_count > max_terms_per_pair) fail_too_many_terms(pin, pair_count);
+      int input = literal_input();
+      if (input == 0) return false;
+      start_term(device, run.fuses, row, pin);
+      connect_literal(input, row);
+      while (run.flags.star) {
         next_symbol();
-        if (pair_count > max_terms_per_pair) fail_too_many_terms(pin, pair_count);
-        int input = symbol_pin();
-        if (is_output_pin(device, input)) tables.feedback_used[input] = true;
-        error_line = run.cursor.line;
-        if (input == 0) return error_exit(DesignErrorKind::unknown_symbol, 0);
-        if (!owns_input_column(device, input)) return error_exit(DesignErrorKind::invalid_input_pin, input);
-        if (first_literal) {
-          start_term(device, run.fuses, row, pin);
-          first_literal = false;
-        }
-        connect(device, run.fuses, input_column(device, run, input, current_symbol.polarity), row);
-        record.literal(current_symbol, input, row, cursor_index());
-      } while (run.flags.star);
+        input = literal_input();
+        if (input == 0) return false;
+        connect_literal(input, row);
+      }
       if (run.flags.right_paren) {
         int paren = cursor_index();
         bool found = skip_to_equal();

@@ -70,14 +70,14 @@ inline const char* plain_run_end(const char* first) {
 // comment or the end of the text follows. False (nothing changed) for anything else.
 inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
                  NameEntry& entry) {
-  if (cursor.ended) return false;
   const char* line = stored_line(text, cursor.line);
   int length = text.line_length[cursor.line];
   // The cursor stands on a character before the closing blank (column 1 ..
-  // length - 1), and the closing blank ends every run of plain characters in the line.
-  if (static_cast<unsigned>(cursor.column - 1) >= static_cast<unsigned>(length - 1) || line[length - 1] != ' ') {
-    return false;
-  }
+  // length - 1); the closing blank that every stored line ends in ends every run
+  // of plain characters in the line. An ended text leaves the cursor on the
+  // closing blank of its last line (or before the first character of an empty
+  // text), so it never gets past here.
+  if (static_cast<unsigned>(cursor.column - 1) >= static_cast<unsigned>(length - 1)) return false;
   const char* closing_blank = line + length - 1;
   const char* first = line + cursor.column - 1;  // the cursor's character
   uint64_t marks = marks_word(flags);

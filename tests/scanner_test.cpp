@@ -239,7 +239,8 @@ void expect_same_scan(const Scan& got, const Scan& want) {
 }
 
 // scan_symbol reads the usual symbols at once, and its general path whole runs
-// of plain characters; on random text each must leave exactly what the steps leave.
+// of plain characters; on random text each must leave exactly what the steps
+// leave, also when reading on after the text has ended (and on a text of no lines).
 TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
   using Reader = bool (*)(const DesignText&, ScanCursor&, ScanFlags&, bool&, NameEntry&);
   const struct {
@@ -247,20 +248,21 @@ TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
     Reader read;
   } readers[] = {{"scan_symbol", scan_symbol}, {"scan_symbol_by_steps", scan_symbol_by_steps}};
   RandomLines random{2024};
-  for (int trial = 0; trial < 400; ++trial) {
-    std::vector<std::string> lines = random.lines();
+  for (int trial = 0; trial <= 400; ++trial) {
+    std::vector<std::string> lines = trial < 400 ? random.lines() : std::vector<std::string>{};
     for (const auto& reader : readers) {
       Scan fast(lines);
       Scan steps(lines);
+      int reads_after_end = 0;
       for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(std::string(reader.name) + ", trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) +
-                     ", line 1: " + lines[0]);
+                     ", line 1: " + (lines.empty() ? "(none)" : lines[0]));
         NameEntry got{}, want{};
         ASSERT_EQ(reader.read(*fast.text, fast.cursor, fast.flags, fast.combinatorial, got), symbol_by_steps(steps, want));
         ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
         ASSERT_EQ(got.polarity, want.polarity);
         expect_same_scan(fast, steps);
-        if (steps.cursor.ended) break;
+        if (steps.cursor.ended && ++reads_after_end > 2) break;
       }
     }
   }
