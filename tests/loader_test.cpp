@@ -124,10 +124,37 @@ void expect_stored_by_rules(const std::vector<std::string>& lines) {
   }
 }
 
-// Random lines of letters, blanks, TABs, control bytes and semicolons (a form
-// feed would end the line), of every length up to past column 80; a third of
-// them without the characters that need compacting, a third with blanks alone.
+// Lines already in stored form are taken whole; random lines of letters, blanks,
+// TABs, control bytes and semicolons (a form feed would end the line), of every
+// length up to past column 80, must be stored as the rules say either way.
 TEST(Loader, RandomLinesAreStoredAsTheRulesSay) {
+  const char alphabet[] = {'A', 'B', '*', '+', ' ', ' ', ' ', '\t', ';', '\x01'};
+  unsigned seed = 77;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  std::vector<std::string> lines;
+  for (int i = 0; i < 150; ++i) {
+    std::string line;
+    bool plain = i % 2 == 0;  // half of them without the characters that need compacting
+    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : std::size(alphabet))];
+    lines.push_back(line);
+  }
+  std::string bytes = header_lines;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  Loader loader;
+  loader.load(bytes);
+  ASSERT_EQ(loader.text->line_count, 150);
+  for (int n = 1; n <= 150; ++n) {
+    ASSERT_EQ(loader.stored(n), stored_by_rules(lines[n - 1])) << "line " << n << ": " << lines[n - 1];
+  }
+}
+
+// More random lines of letters, blanks, TABs, control bytes and semicolons, of
+// every length up to past column 80; a third of them without the characters
+// that need compacting, a third with blanks alone.
+TEST(Loader, ManyRandomLinesAreStoredAsTheRulesSay) {
   const char alphabet[] = {'A', 'B', '*', '+', ' ', ' ', ' ', '\t', ';', '\x01'};
   unsigned seed = 77;
   auto next = [&seed](unsigned n) {

@@ -204,6 +204,45 @@ bool symbol_by_steps(Scan& scan, NameEntry& entry) {
   return taken;
 }
 
+// scan_symbol reads whole runs and the usual symbols at once; on random text in
+// stored form it must leave exactly what the steps leave.
+TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
+  const std::string pieces[] = {"P1", "AB", "LONGSYMBOL9", "*", "+", "/", "=", ":", ":=", ":+:", "(", ")", " "};
+  unsigned seed = 2024;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    std::vector<std::string> lines;
+    for (unsigned n = 1 + next(4); n > 0; --n) {
+      std::string line;
+      for (unsigned k = next(12); k > 0; --k) {
+        const std::string& piece = pieces[next(std::size(pieces))];
+        if (piece == " " && (line.empty() || line.back() == ' ')) continue;  // stored form: no blank runs
+        line += piece;
+      }
+      if (next(5) == 0) line += ';';
+      lines.push_back(line);
+    }
+    Scan fast(lines);
+    Scan steps(lines);
+    for (int i = 0; i < 40; ++i) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) + ", line 1: " + lines[0]);
+      NameEntry got{}, want{};
+      ASSERT_EQ(fast.symbol(got), symbol_by_steps(steps, want));
+      ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
+      ASSERT_EQ(got.polarity, want.polarity);
+      ASSERT_EQ(marks(fast.flags), marks(steps.flags));
+      ASSERT_EQ(fast.combinatorial, steps.combinatorial);
+      ASSERT_EQ(fast.cursor.line, steps.cursor.line);
+      ASSERT_EQ(fast.cursor.column, steps.cursor.column);
+      ASSERT_EQ(fast.cursor.ended, steps.cursor.ended);
+      if (steps.cursor.ended) break;
+    }
+  }
+}
+
 // Random lines of symbols, operators, colons, blanks and TABs, some ending in a
 // comment, as stored text: for comparing the scanner's shortcuts with its steps.
 struct RandomLines {
@@ -238,10 +277,11 @@ void expect_same_scan(const Scan& got, const Scan& want) {
   ASSERT_EQ(got.cursor.ended, want.cursor.ended);
 }
 
-// scan_symbol reads the usual symbols at once, and its general path whole runs
-// of plain characters; on random text each must leave exactly what the steps
-// leave, also when reading on after the text has ended (and on a text of no lines).
-TEST(Scanner, SymbolsReadAtOnceAgreeWithTheStepByStepRule) {
+// Both symbol readers, the usual symbols read at once by scan_symbol and the
+// general path's whole runs of plain characters: on random text with TABs and
+// comments each must leave exactly what the steps leave, also when reading on
+// after the text has ended (and on a text of no lines).
+TEST(Scanner, BothSymbolReadersAgreeWithTheStepsOnRandomText) {
   using Reader = bool (*)(const DesignText&, ScanCursor&, ScanFlags&, bool&, NameEntry&);
   const struct {
     const char* name;
