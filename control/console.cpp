@@ -106,7 +106,7 @@ void put_run_across(OutputStream& s, const char* bytes, char fill, int count) {
 }
 
 // Copies a run of bytes (or `count` copies of `fill` when `bytes` is null) in as
-// few moves as the buffer allows, with the same block writes as byte by byte.
+// few moves as the buffer allows.
 void put_run(OutputStream& s, const char* bytes, char fill, int count) {
   if (s.used + count <= s.fill_limit) {
     copy_in(s, bytes, fill, count);  // the usual case: the run fits as it is

@@ -84,8 +84,8 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd);
 void attach_stream(InputStream& stream, int fd);
 void attach_stream(OutputStream& stream, int fd);
 
-// Closes a stream's descriptor. An output file's last block is written first,
-// its free bytes filled with one Ctrl-Z and NULs (a full block gets no Ctrl-Z, a
+// Closes a stream's descriptor. An output file's unwritten blocks are written
+// first, the free bytes of its last block filled with one Ctrl-Z and NULs (a full block gets no Ctrl-Z, a
 // file that received nothing stays empty). False when the stream was not open
 // or that write was refused.
 bool close_stream(InputStream& stream);
