@@ -14,12 +14,12 @@
 #include <string>
 
 #include "bench/dense_design.h"
+#include "compiler/compile_design.h"
 #include "compiler/equations.h"
-#include "control/files.h"
-#include "control/loader.h"
-#include "control/program_end.h"
-#include "frontend/part_type.h"
+#include "frontend/loader.h"
 #include "frontend/pin_list.h"
+#include "records/record_end.h"
+#include "session/files.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ namespace {
 
 struct Prepared {
   std::unique_ptr<Streams> streams = std::make_unique<Streams>();
-  std::unique_ptr<RunState> run = std::make_unique<RunState>();
+  std::unique_ptr<DesignState> run = std::make_unique<DesignState>();
   ScanCursor cursor{};
   ScanFlags flags{};
   bool combinatorial = true;
@@ -57,12 +57,16 @@ void prepare(const DeviceProfile& device, Prepared& p) {
   std::memcpy(name, "A:BENCH.PLD", 11);
   try {
     if (open_design_file(*p.streams, name) != 0) fail("cannot open the design");
-    RunState& run = *p.run;
+    DesignState& run = *p.run;
     load_design(device, *p.streams, run.header, run.text);
     close_file(p.streams->design_file);
-    if (prepare_device(device, run) != 1) fail("part type refused");
-    if (read_pin_list(device, run)) fail("equations skipped");
-  } catch (const ProgramEnd&) {
+    if (start_compile(device, run) != 1) fail("part type refused");
+    if (read_pin_list(device, run.header, run.text, run.cursor, run.flags, run.combinatorial, run.pins)) {
+      fail("equations skipped");
+    }
+  } catch (const DesignError&) {
+    fail("the design was refused");
+  } catch (const RecordEnd&) {
     fail("the design was refused");
   }
   if (::chdir(here) != 0) fail("cannot return");
@@ -75,7 +79,7 @@ void prepare(const DeviceProfile& device, Prepared& p) {
 }
 
 void compile_once(const DeviceProfile& device, Prepared& p) {
-  RunState& run = *p.run;
+  DesignState& run = *p.run;
   run.cursor = p.cursor;
   run.flags = p.flags;
   run.combinatorial = p.combinatorial;

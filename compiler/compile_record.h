@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "control/design_text.h"
+#include "design/design_text.h"
 #include "frontend/scanner.h"
 
 // Positions in the stored text are indexes into DesignText::chars, from 0.

@@ -2,7 +2,7 @@
 
 #include "compiler/compile_record.h"
 #include "compiler/output_config.h"
-#include "control/program_end.h"
+#include "design/design_error.h"
 #include "frontend/pin_index.h"
 #include "frontend/symbol_reader.h"
 
@@ -30,7 +30,7 @@ template <class Record>
 struct Compiler {
   const DeviceProfile& device;
   Streams& streams;
-  RunState& run;
+  DesignState& run;
   Record& record;
   const PinIndex& pin_index;
   NameEntry current_symbol{};
@@ -171,7 +171,7 @@ struct Compiler {
 };
 
 template <class Record>
-void compile_noting(const DeviceProfile& device, Streams& streams, RunState& run, Record& record) {
+void compile_noting(const DeviceProfile& device, Streams& streams, DesignState& run, Record& record) {
   record.start(text_index(run.text, run.cursor));
   PinIndex pin_index;
   index_pins(device, run.pins, pin_index);
@@ -184,7 +184,7 @@ void compile_noting(const DeviceProfile& device, Streams& streams, RunState& run
 
 }  // namespace
 
-void compile_equations(const DeviceProfile& device, Streams& streams, RunState& run, CompileRecord* record) {
+void compile_equations(const DeviceProfile& device, Streams& streams, DesignState& run, CompileRecord* record) {
   NoRecord none;
   if (record) {
     compile_noting(device, streams, run, *record);

@@ -1,17 +1,17 @@
 #include "compiler/output_config.h"
 
-#include "control/program_end.h"
+#include "design/design_error.h"
 
 namespace {
 
 // The scanner still stands on the line that the equation or literal ends on.
-[[noreturn]] void fail(DesignErrorKind kind, const RunState& run, int pin) {
+[[noreturn]] void fail(DesignErrorKind kind, const DesignState& run, int pin) {
   raise_design_error(design_error(kind, run.cursor.line, pin));
 }
 
 }  // namespace
 
-void check_output_config(const DeviceProfile& device, RunState& run, int pin, bool combinatorial) {
+void check_output_config(const DeviceProfile& device, DesignState& run, int pin, bool combinatorial) {
   int set = device.pins[pin].output_set;
   if (set == 0) return;
   OutputSet& marks = run.fuses.output_sets[set];
@@ -28,7 +28,7 @@ void check_output_config(const DeviceProfile& device, RunState& run, int pin, bo
   marks.registered = true;
 }
 
-int input_column(const DeviceProfile& device, const RunState& run, int pin, bool polarity) {
+int input_column(const DeviceProfile& device, const DesignState& run, int pin, bool polarity) {
   if (!owns_input_column(device, pin) || run.tables.feedback_blocked[pin]) fail(DesignErrorKind::feedback_blocked, run, pin);
   const PinGeometry& geometry = device.pins[pin];
   return polarity == run.pins.pins[pin].polarity ? geometry.true_column : geometry.complement_column;

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-int prepare_device(const DeviceProfile& device, RunState& run) {
-  clear_fuse_map(run.fuses);
-  clear_term_counts(run.tables);
-  reset_scan(run.text, run.cursor, run.flags);
-  if (std::memcmp(run.header.part_type, device.part_type, 5) != 0) return 0;
+int prepare_device(const DeviceProfile& device, const DesignHeader& header, const DesignText& text, ScanCursor& cursor,
+                   ScanFlags& flags) {
+  reset_scan(text, cursor, flags);
+  if (std::memcmp(header.part_type, device.part_type, 5) != 0) return 0;
   bool scratch = true;
-  scan_next(run.text, run.cursor, run.flags, scratch);
+  scan_next(text, cursor, flags, scratch);
   return 1;
 }

@@ -1,24 +1,22 @@
 #include "frontend/pin_list.h"
 
-#include "control/program_end.h"
+#include "design/design_error.h"
 #include "frontend/symbol_reader.h"
 
 namespace {
 
 // Reported on the line of the character after the last name taken.
-[[noreturn]] void fail_short_list(const RunState& run) {
-  raise_design_error(design_error(DesignErrorKind::short_pin_list, run.cursor.line));
+[[noreturn]] void fail_short_list(const ScanCursor& cursor) {
+  raise_design_error(design_error(DesignErrorKind::short_pin_list, cursor.line));
 }
 
 }  // namespace
 
-bool read_pin_list(const DeviceProfile& device, RunState& run) {
+bool read_pin_list(const DeviceProfile& device, const DesignHeader& header, const DesignText& text, ScanCursor& cursor,
+                   ScanFlags& flags, bool& combinatorial, PinTable& pins) {
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    if (!scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, run.pins.pins[pin])) {
-      fail_short_list(run);
-    }
+    if (!scan_symbol(text, cursor, flags, combinatorial, pins.pins[pin])) fail_short_list(cursor);
   }
-  const ScanFlags& f = run.flags;
-  if (f.equal || f.left_paren || f.star || f.plus || f.right_paren) fail_short_list(run);
-  return run.header.family_code[0] == 'H';
+  if (flags.equal || flags.left_paren || flags.star || flags.plus || flags.right_paren) fail_short_list(cursor);
+  return header.family_code[0] == 'H';
 }

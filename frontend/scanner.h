@@ -3,7 +3,7 @@
 // list and the equation compiler, and the marks that classify its current character.
 // Symbols are read by scan_symbol (frontend/symbol_reader.h).
 
-#include "control/design_text.h"
+#include "design/design_text.h"
 #include "devices/device_profile.h"
 
 struct ScanCursor {

@@ -5,8 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "control/driver.h"
-#include "control/program_end.h"
+#include "compiler/compile_design.h"
+#include "records/record_end.h"
 #include "reports/echo.h"
 #include "reports/fuse_plot.h"
 #include "reports/jedec.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-void run_design(const DeviceProfile& device, Streams& streams, RunState& run) {
+void run_design(const DeviceProfile& device, Streams& streams, DesignState& run) {
   prepare_design(device, streams, run);
   echo_design(streams, run.header, run.text);
   draw_pinout(device, streams, run.header, run.text);
@@ -43,13 +43,14 @@ void run_design_input(const uint8_t* data, size_t size) {
   int null_fd = ::open("/dev/null", O_WRONLY);
 
   auto streams = std::make_unique<Streams>();
-  auto run = std::make_unique<RunState>();
+  auto run = std::make_unique<DesignState>();
   setup_streams(*streams, -1, null_fd);
   attach_stream(streams->design_file, design_fd);
   try {
     run_design(device, *streams, *run);
     flush_console(*streams);
-  } catch (const ProgramEnd&) {
+  } catch (const DesignError&) {
+  } catch (const RecordEnd&) {
   }
   close_stream(streams->design_file);
   ::close(null_fd);

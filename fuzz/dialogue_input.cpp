@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "control/driver.h"
-#include "control/files.h"
+#include "session/driver.h"
+#include "session/files.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <iostream>
 #include <memory>
 
-#include "control/diagnostics.h"
-#include "control/listing.h"
-#include "control/path_check.h"
-#include "control/path_io.h"
-#include "control/platform.h"
+#include "cli/diagnostics.h"
+#include "cli/listing.h"
+#include "cli/path_check.h"
+#include "cli/path_io.h"
+#include "base/platform.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
-#include "reports/standard_jedec.h"
+#include "jedec/standard_jedec.h"
 #include "reports/svg_picture.h"
 
 namespace {
@@ -100,7 +100,7 @@ bool write_output(const std::string& target, bool write_closes, const std::funct
   return false;
 }
 
-int build_design(const BuildOptions& o, const std::string& design, Streams& streams, RunState& run) {
+int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
   CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
@@ -140,7 +140,7 @@ int run_build(BuildOptions& o) {
     complain(problem);
     return exit_usage_or_file;
   }
-  return for_each_design(o.designs, [&](const std::string& design, Streams& streams, RunState& run) {
+  return for_each_design(o.designs, [&](const std::string& design, Streams& streams, DesignState& run) {
     return build_design(o, design, streams, run);
   });
 }

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <memory>
 
-#include "control/diagnostics.h"
-#include "control/path_check.h"
+#include "cli/diagnostics.h"
+#include "cli/path_check.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/pin_names.h"
@@ -17,7 +17,7 @@ struct CheckOptions {
   std::vector<std::string> designs;
 };
 
-std::string pin_name(const RunState& run, int pin) {
+std::string pin_name(const DesignState& run, int pin) {
   bool polarity;
   return pin_name(&run.pins, pin, &polarity);
 }
@@ -25,7 +25,7 @@ std::string pin_name(const RunState& run, int pin) {
 // One line per output pair in use: its outputs by their pin-list names, and how
 // many of the 16 product-term rows they share the equations use; then the
 // pairs left unused.
-std::string pair_summary(const std::string& design, const DeviceProfile& device, const RunState& run) {
+std::string pair_summary(const std::string& design, const DeviceProfile& device, const DesignState& run) {
   std::string text;
   std::string unused;
   for (const PairUsage& pair : pair_usage(device, run)) {
@@ -42,7 +42,7 @@ std::string pair_summary(const std::string& design, const DeviceProfile& device,
   return text;
 }
 
-int check_one(const CheckOptions& o, const std::string& design, Streams& streams, RunState& run) {
+int check_one(const CheckOptions& o, const std::string& design, Streams& streams, DesignState& run) {
   CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
@@ -66,7 +66,7 @@ void add_check_command(CLI::App& app, int& exit_status) {
   check->add_flag("--werror", options->werror, "Exit with status 1 when there is a warning");
   check->add_option("DESIGN", options->designs, "Design files")->type_name("")->required();
   check->callback([options, &exit_status] {
-    exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, RunState& run) {
+    exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, DesignState& run) {
       return check_one(*options, design, streams, run);
     });
   });

@@ -2,11 +2,11 @@
 // equations and, on request, as a picture.
 #include <iostream>
 
-#include "compiler/fuse_list.h"
-#include "control/diagnostics.h"
-#include "control/path_compile.h"
-#include "control/path_io.h"
-#include "control/platform.h"
+#include "jedec/fuse_list.h"
+#include "cli/diagnostics.h"
+#include "cli/path_compile.h"
+#include "cli/path_io.h"
+#include "base/platform.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
@@ -28,7 +28,7 @@ constexpr size_t largest_file = 16 << 20;
 void complain(const std::string& message) { std::cerr << "zedrax view: error: " << message << "\n"; }
 
 // Compiles the design for its pin table, which must be for the file's device. Returns an exit status.
-int read_design_names(const ViewOptions& o, const JedecContents& contents, Streams& streams, RunState& run) {
+int read_design_names(const ViewOptions& o, const JedecContents& contents, Streams& streams, DesignState& run) {
   PathCompile compile = compile_design_path(o.design, device_for_pin_count(o.device), streams, run);
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + o.design + ": " + compile.reason);
@@ -85,7 +85,7 @@ int run_view(const ViewOptions& o) {
     return exit_usage_or_file;
   }
   if (o.design.empty()) return show(o, read.contents, nullptr);
-  return for_each_design({o.design}, [&](const std::string&, Streams& streams, RunState& run) {
+  return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {
     int status = read_design_names(o, read.contents, streams, run);
     return status != 0 ? status : show(o, read.contents, &run.pins);
   });

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "control/console.h"
-#include "control/platform.h"
-#include "control/run_state.h"
+#include "records/console.h"
+#include "base/platform.h"
+#include "compiler/design_state.h"
 
 inline constexpr int exit_design_error = 1;
 inline constexpr int exit_usage_or_file = 2;
@@ -43,11 +43,11 @@ inline void add_device_option(CLI::App& command, int& device) {
 // Runs `step` on each design, each on fresh records whose console discards the
 // programs' dots and summary (no part of zedrax's output); the highest status.
 inline int for_each_design(const std::vector<std::string>& designs,
-                           const std::function<int(const std::string&, Streams&, RunState&)>& step) {
+                           const std::function<int(const std::string&, Streams&, DesignState&)>& step) {
   int status = 0;
   for (const std::string& design : designs) {
     auto streams = std::make_unique<Streams>();
-    auto run = std::make_unique<RunState>();
+    auto run = std::make_unique<DesignState>();
     int console = open_discarding_output();
     setup_streams(*streams, -1, console);
     status = std::max(status, step(design, *streams, *run));

@@ -1,7 +1,7 @@
 // zedrax: the assembler's core for shells, Makefiles and CI, one subcommand per task.
 #include <iostream>
 
-#include "control/platform.h"
+#include "base/platform.h"
 #include "programs/commands.h"
 
 namespace {

@@ -1,4 +1,4 @@
 // zedrax40: the assembler for the 40-pin device, part type 57K09.
-#include "control/driver.h"
+#include "session/driver.h"
 
 int main() { return run_program(zedrax40_profile()); }

@@ -1,5 +1,5 @@
 #pragma once
-#include "control/console.h"
+#include "records/console.h"
 #include "devices/device_profile.h"
 
 // Shows the program's name and the commands, always on the console.

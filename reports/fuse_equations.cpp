@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "compiler/fuse_list.h"
+#include "jedec/fuse_list.h"
 #include "reports/pin_names.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/jedec_reader.h"
+#include "jedec/jedec_reader.h"
 #include "frontend/scanner.h"
 
 // One intact cell of a used row: the literal of the column's pin, true when it is

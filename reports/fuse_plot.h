@@ -1,7 +1,7 @@
 #pragma once
 #include "compiler/fuse_map.h"
-#include "control/console.h"
-#include "control/design_text.h"
+#include "records/console.h"
+#include "design/design_text.h"
 
 // Prints every cell of the fuse map, the output polarities, the bypass cells and
 // the total of blown fuses, in the device's plot layout.

@@ -1,7 +1,7 @@
 #pragma once
 #include "compiler/fuse_map.h"
-#include "control/console.h"
-#include "control/design_text.h"
+#include "records/console.h"
+#include "design/design_text.h"
 
 // Writes the fuse map as a JEDEC programming file to the report output.
 void write_jedec(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map);

@@ -1,6 +1,6 @@
 #pragma once
-#include "control/console.h"
-#include "control/design_text.h"
+#include "records/console.h"
+#include "design/design_text.h"
 #include "devices/device_profile.h"
 
 // Draws the device package with the pin names taken from the words of the stored text.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/jedec_reader.h"
+#include "jedec/jedec_reader.h"
 #include "frontend/scanner.h"
 
 // Pin names come from `names` (a design's pin table) when given; without them

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/design_check.h"
-#include "control/path_compile.h"
-#include "control/written_lines.h"
+#include "cli/design_check.h"
+#include "cli/path_compile.h"
+#include "cli/written_lines.h"
 #include "support/design_lines.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "control/error_records.h"
+#include "session/error_records.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "control/files.h"
+#include "session/files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/jedec_reader.h"
+#include "jedec/jedec_reader.h"
 
 #include <gtest/gtest.h>
 

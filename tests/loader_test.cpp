@@ -10,8 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "control/loader.h"
-#include "control/program_end.h"
+#include "frontend/loader.h"
+#include "design/design_error.h"
+#include "records/record_end.h"
 
 using namespace std::string_literals;
 
@@ -33,9 +34,11 @@ struct Loader {
     ended = false;
     try {
       load_design(device, *streams, header, *text);
-    } catch (const ProgramEnd& end) {
+    } catch (const DesignError& raised) {
       ended = true;
-      error = end.error;
+      error = raised;
+    } catch (const RecordEnd&) {
+      ended = true;
     }
     flush_console(*streams);
     close_stream(streams->design_file);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "reports/fuse_equations.h"
-#include "reports/standard_jedec.h"
+#include "jedec/standard_jedec.h"
 #include "support/jedec_session.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compiler/output_config.h"
-#include "control/program_end.h"
+#include "design/design_error.h"
 #include "support/compile_session.h"
 
 namespace {
@@ -114,11 +114,10 @@ TEST(OutputConfig, InputColumnRefusesAPinWithoutColumns) {
   try {
     input_column(device, *run, 5, true);
     ADD_FAILURE() << "pin 5 was taken";
-  } catch (const ProgramEnd& end) {
-    ASSERT_TRUE(end.error.has_value());
-    EXPECT_EQ(end.error->kind, DesignErrorKind::feedback_blocked);
-    EXPECT_EQ(end.error->pin, 5);
-    EXPECT_EQ(end.error->line, 7);
+  } catch (const DesignError& error) {
+    EXPECT_EQ(error.kind, DesignErrorKind::feedback_blocked);
+    EXPECT_EQ(error.pin, 5);
+    EXPECT_EQ(error.line, 7);
   }
 }
 

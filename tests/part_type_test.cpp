@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compile_design.h"
 #include "frontend/part_type.h"
 #include "support/design_lines.h"
 #include "support/test_support.h"
@@ -183,7 +184,7 @@ TEST(DeviceProfile, ValuesMatchTheDeviceTables) {
 }
 
 // ---------------------------------------------------------------------------
-// prepare_device on a run left dirty by an earlier design.
+// start_compile on a run left dirty by an earlier design.
 
 void dirty(const DeviceProfile& device, RunState& run) {
   const int pin = device.report_order[0];  // an output pin
@@ -229,7 +230,7 @@ TEST(PrepareDevice, ComparesAllFiveCharactersExactlyAfterClearingTheRun) {
     std::memcpy(run->header.part_type, c.part_type, 5);
     dirty(c.device, *run);
 
-    EXPECT_EQ(prepare_device(c.device, *run), c.device_index);
+    EXPECT_EQ(start_compile(c.device, *run), c.device_index);
     expect_clean_fuse_map(c.device, *run);
     EXPECT_FALSE(run->cursor.ended);
     EXPECT_FALSE(run->flags.star || run->flags.xor_pending);
@@ -249,7 +250,7 @@ TEST(PrepareDevice, EmptyBodyHasEndedAtOnce) {
   auto run = std::make_unique<RunState>();
   store_lines(run->text, {});
   std::memcpy(run->header.part_type, "57K09", 5);
-  EXPECT_EQ(prepare_device(zedrax40_profile(), *run), 1);
+  EXPECT_EQ(start_compile(zedrax40_profile(), *run), 1);
   EXPECT_TRUE(run->cursor.ended);
 }
 

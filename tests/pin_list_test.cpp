@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/compile_design.h"
 #include "frontend/part_type.h"
 #include "frontend/pin_list.h"
 #include "support/design_lines.h"
@@ -33,9 +34,9 @@ struct PinListRun {
     store_lines(run->text, lines);
     std::memcpy(run->header.family_code, family, 3);
     std::memcpy(run->header.part_type, device.part_type, 5);
-    EXPECT_EQ(prepare_device(device, *run), 1);
+    EXPECT_EQ(start_compile(device, *run), 1);
   }
-  bool read() { return read_pin_list(device, *run); }
+  bool read() { return read_pin_list(device, run->header, run->text, run->cursor, run->flags, run->combinatorial, run->pins); }
   std::string name(int pin) const { return std::string(run->pins.pins[pin].name, 8); }
   bool polarity(int pin) const { return run->pins.pins[pin].polarity; }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "control/platform.h"
+#include "base/platform.h"
 #include "support/test_support.h"
 
 namespace {

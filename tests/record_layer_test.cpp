@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "control/console.h"
-#include "control/files.h"
-#include "control/program_end.h"
+#include "records/console.h"
+#include "session/files.h"
+#include "records/record_end.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ template <typename F>
 bool ends_program(F body) {
   try {
     body();
-  } catch (const ProgramEnd&) {
+  } catch (const RecordEnd&) {
     return true;
   }
   return false;

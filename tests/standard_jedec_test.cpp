@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "golden/golden_case.h"
-#include "compiler/fuse_list.h"
-#include "reports/standard_jedec.h"
+#include "jedec/fuse_list.h"
+#include "jedec/standard_jedec.h"
 #include "support/jedec_reader.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "compiler/fuse_map.h"
-#include "control/console.h"
-#include "control/design_text.h"
-#include "control/files.h"
-#include "control/loader.h"
+#include "records/console.h"
+#include "design/design_text.h"
+#include "session/files.h"
+#include "frontend/loader.h"
 #include "devices/device_profile.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/design_text.h"
+#include "design/design_text.h"
 
 // Stores `lines` as the loader leaves them: each line is taken as already in stored
 // form (no TABs, no blank runs, cut after its first ";") and gets its closing blank.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/jedec_reader.h"
+#include "jedec/jedec_reader.h"
 #include "support/test_support.h"
 
 struct JedecSession {

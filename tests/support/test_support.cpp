@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "control/driver.h"
+#include "session/driver.h"
 
 TempDir::TempDir() {
   char pattern[] = "/tmp/zedrax-test-XXXXXX";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/run_state.h"
+#include "session/run_state.h"
 #include "devices/device_profile.h"
 
 // A fresh, empty directory under the system's temporary directory, removed on destruction.

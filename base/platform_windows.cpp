@@ -1,0 +1,293 @@
+#include "base/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+// Names are UTF-8 in the program and UTF-16 for the system; a name that is not
+// UTF-8 becomes empty, which names nothing.
+std::wstring wide_path(const std::string& path) {
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide.data(), n);
+  wide.pop_back();
+  return wide;
+}
+
+HANDLE open_handle(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  return CreateFileW(wide_path(name).c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+void fill_identity(const BY_HANDLE_FILE_INFORMATION& info, FileIdentity& identity) {
+  identity.device = info.dwVolumeSerialNumber;
+  identity.inode = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+// A descriptor of the C runtime for a handle of a disk file, in binary mode; a
+// device (NUL, CON, COM1 and the like answer to any directory) is refused.
+int disk_file_descriptor(HANDLE handle, int flags) {
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return -1;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (fd < 0) CloseHandle(handle);
+  return fd;
+}
+
+}  // namespace
+
+void prepare_standard_streams() {
+  // Windows has no signal for a console that has gone away: the write fails.
+  _setmode(standard_input, _O_BINARY);
+  _setmode(standard_output, _O_BINARY);
+}
+
+bool is_terminal(int fd) {
+  // _isatty is true for every character device, NUL among them; only a console
+  // has a console mode.
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
+bool list_working_directory(void (*visit)(const char* name, void* context), void* context) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(L"*", &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;  // no entry at all
+  do {
+    char name[MAX_PATH * 3];
+    if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr) > 0) {
+      visit(name, context);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+int open_regular_file(const char* name, FileIdentity& identity) {
+  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
+  HANDLE handle = open_handle(name, GENERIC_READ, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) {
+    CloseHandle(handle);
+    return -1;
+  }
+  fill_identity(info, identity);
+  return disk_file_descriptor(handle, _O_RDONLY);
+}
+
+bool identify_entry(const char* name, FileIdentity& identity, bool& directory) {
+  HANDLE handle = open_handle(name, 0, share_all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return false;
+  fill_identity(info, identity);
+  directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+bool remove_entry(const char* name) {
+  if (DeleteFileW(wide_path(name).c_str())) return true;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+int create_new_file(const char* name) {
+  // CREATE_NEW fails on any existing entry; FILE_FLAG_OPEN_REPARSE_POINT keeps a
+  // link from ever being followed.
+  HANDLE handle = open_handle(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  return disk_file_descriptor(handle, _O_WRONLY);
+}
+
+long read_some(int fd, void* bytes, int count) { return _read(fd, bytes, static_cast<unsigned>(count)); }
+
+long write_some(int fd, const void* bytes, int count) { return _write(fd, bytes, static_cast<unsigned>(count)); }
+
+void close_descriptor(int fd) { _close(fd); }
+
+// --- Files by path ------------------------------------------------------------------
+
+const char* const path_separators = "/\\:";
+
+namespace {
+
+// Why the system refused, in the words of the C library, as on POSIX.
+std::string refusal(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE: return std::strerror(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return std::strerror(EACCES);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return std::strerror(EEXIST);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return std::strerror(ENOSPC);
+    case ERROR_WRITE_PROTECT: return std::strerror(EROFS);
+    default: return std::strerror(EIO);
+  }
+}
+
+// The temporary file being written, deleted when the console is interrupted (Ctrl-C,
+// Ctrl-Break, the window closed). One output is pending at a time: each is
+// committed before the next begins.
+wchar_t pending_temporary[4096];
+volatile LONG pending = 0;
+
+BOOL WINAPI remove_pending(DWORD) {
+  if (pending) DeleteFileW(pending_temporary);
+  return FALSE;  // the system's own handler then ends the program
+}
+
+void remember_pending(const std::wstring& path) {
+  pending = 0;
+  if (path.size() >= sizeof pending_temporary / sizeof pending_temporary[0]) return;
+  std::wmemcpy(pending_temporary, path.c_str(), path.size() + 1);
+  pending = 1;
+}
+
+// The directory part of a path, separator included: "" for a bare name.
+std::string directory_of(const std::string& path) {
+  size_t separator = path.find_last_of(path_separators);
+  return separator == std::string::npos ? "" : path.substr(0, separator + 1);
+}
+
+// An existing target that is no disk file (NUL, CON, a pipe), opened for writing
+// in place: true when it is one, `error` set when it is one that cannot be opened.
+bool open_in_place(const std::string& target, PendingFile& file, std::string& error) {
+  HANDLE handle = open_handle(target.c_str(), GENERIC_WRITE, share_all, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return false;
+  }
+  file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (file.fd >= 0) return true;
+  CloseHandle(handle);
+  error = std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+int open_for_reading(const std::string& path, std::string& error) {
+  // FILE_FLAG_BACKUP_SEMANTICS lets a directory open, so that it can be told as one.
+  HANDLE handle = open_handle(path.c_str(), GENERIC_READ, share_all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = refusal(GetLastError());
+    return -1;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    error = "it is not a regular file";
+  } else if (!GetFileInformationByHandle(handle, &info)) {
+    error = refusal(GetLastError());
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = "it is a directory";
+  } else {
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd >= 0) return fd;
+    error = std::strerror(errno);
+  }
+  CloseHandle(handle);
+  return -1;
+}
+
+int open_discarding_output() { return _open("NUL", _O_WRONLY | _O_BINARY); }
+
+void hold_closed_standard_streams() {
+  // _open takes the lowest free descriptor, so each closed one is filled in turn.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (_get_osfhandle(fd) == -1) _open("NUL", _O_RDONLY | _O_BINARY);
+  }
+}
+
+bool begin_file(const std::string& target, PendingFile& file, std::string& error) {
+  static bool watching = SetConsoleCtrlHandler(remove_pending, TRUE) != 0;
+  (void)watching;
+  file = PendingFile{target, "", -1};
+  DWORD attributes = GetFileAttributesW(wide_path(target).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error = "it is read-only";
+    return false;
+  }
+  if (open_in_place(target, file, error)) return true;
+  if (!error.empty()) return false;
+  std::string stem = directory_of(target) + "." + temporary_name_part(target.substr(directory_of(target).size())) +
+                     "." + std::to_string(GetCurrentProcessId()) + "-";
+  DWORD refused = ERROR_FILE_EXISTS;
+  // A name left by an earlier run of the same process number is passed over.
+  for (int attempt = 0; attempt < 100 && refused == ERROR_FILE_EXISTS; ++attempt) {
+    std::string temporary = stem + std::to_string(attempt);
+    std::wstring wide = wide_path(temporary);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      refused = GetLastError();
+      continue;
+    }
+    file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (file.fd < 0) {
+      CloseHandle(handle);
+      DeleteFileW(wide.c_str());
+      error = std::strerror(errno);
+      return false;
+    }
+    file.temporary = temporary;
+    remember_pending(wide);
+    return true;
+  }
+  error = refusal(refused);
+  return false;
+}
+
+bool commit_file(PendingFile& file, std::string& error) {
+  bool closed = file.fd < 0 || _close(file.fd) == 0;
+  file.fd = -1;
+  if (file.temporary.empty()) {
+    if (!closed) error = std::strerror(errno);
+    return closed;
+  }
+  std::wstring temporary = wide_path(file.temporary);
+  if (!closed) {
+    error = std::strerror(errno);
+  } else if (!MoveFileExW(temporary.c_str(), wide_path(file.target).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = refusal(GetLastError());
+  } else {
+    pending = 0;
+    return true;
+  }
+  DeleteFileW(temporary.c_str());
+  pending = 0;
+  return false;
+}
+
+void discard_file(PendingFile& file) {
+  if (file.fd >= 0) close_descriptor(file.fd);
+  file.fd = -1;
+  if (!file.temporary.empty()) DeleteFileW(wide_path(file.temporary).c_str());
+  pending = 0;
+}

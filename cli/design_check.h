@@ -1,0 +1,55 @@
+#pragma once
+// The design check: what a design compiles to where that differs from what its
+// text seems to say. It reads the compiler's own record of what it read, the
+// loaded design and the design file's lines as written, and finds every place
+// where the compiler passed over text, stopped early or overwrote its own work,
+// none of which the compiler itself reports.
+
+#include <string>
+#include <vector>
+
+#include "compiler/compile_record.h"
+#include "compiler/design_state.h"
+#include "cli/written_lines.h"
+
+enum class WarningKind {
+  not_compiled,       // a family word beginning with "H": the equations are never compiled
+  compilation_ended,  // compilation ended before the end of the design
+  line_cut,           // text beyond the columns the loader keeps
+  text_not_stored,    // body lines beyond the stored text's limits, a last line without a line end
+  output_rewritten,   // an output written by more than one equation
+  pin_name_repeated,  // a name used in the equations that names several pins
+  names_after_pins,   // names after the last pin name on its line: a pin list with names too many
+  text_passed_over,   // text between equations that looks like a term
+  paren_in_symbol,    // a "(" that became part of a symbol
+  skip_after_paren,   // a ")" that closes no enable clause, from which the compiler skips to the next "="
+  term_never_true,    // a product term holding a literal and its complement
+  term_repeated,      // a product term written twice in one equation
+};
+
+struct DesignWarning {
+  WarningKind kind;
+  int line;  // design-file line, from 1
+  std::string text;
+};
+
+// Every warning for a design that loaded and compiled without an error, in
+// line order.
+std::vector<DesignWarning> check_design(const DeviceProfile& device, const DesignState& run, const CompileRecord& record,
+                                        const WrittenLines& lines);
+
+// What the loader left out of the stored text: lines cut at the column limit,
+// lines beyond the stored limits, a last line without a line end. Part of
+// check_design, and on its own for a design that ends with an error, which
+// such a loss often explains.
+std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines);
+
+// The product terms counted for an output pair: both of its outputs' equations.
+struct PairUsage {
+  int first_pin;
+  int second_pin;
+  int used;
+};
+
+// Every output pair of the device, in row order.
+std::vector<PairUsage> pair_usage(const DeviceProfile& device, const DesignState& run);

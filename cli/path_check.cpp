@@ -1,0 +1,19 @@
+#include "cli/path_check.h"
+
+#include "compiler/compile_record.h"
+#include "cli/written_lines.h"
+
+CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, Streams& streams, DesignState& run) {
+  CheckedCompile checked;
+  CompileRecord record;
+  checked.compile = compile_design_path(path, forced, streams, run, &record);
+  if (checked.compile.status == PathCompileStatus::unreadable) return checked;
+  checked.lines = read_written_lines(path);
+  if (checked.compile.status == PathCompileStatus::compiled) {
+    checked.warnings = check_design(*checked.compile.device, run, record, checked.lines);
+  } else if (checked.compile.status == PathCompileStatus::design_error &&
+             checked.compile.error.kind != DesignErrorKind::header_incomplete) {
+    checked.warnings = check_loaded_text(run.text, checked.lines);
+  }
+  return checked;
+}

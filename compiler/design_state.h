@@ -1,0 +1,19 @@
+#pragma once
+// The state of one design from loading to the compiled fuse map: the records
+// each stage reads and writes, passed to the stages piece by piece.
+
+#include "compiler/compile_tables.h"
+#include "compiler/fuse_map.h"
+#include "design/design_text.h"
+#include "frontend/scanner.h"
+
+struct DesignState {
+  DesignHeader header;
+  DesignText text;
+  PinTable pins;
+  ScanCursor cursor;
+  ScanFlags flags;
+  bool combinatorial;
+  FuseMap fuses;
+  CompileTables tables;
+};

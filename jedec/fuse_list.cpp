@@ -1,0 +1,77 @@
+#include "jedec/fuse_list.h"
+
+namespace {
+
+constexpr int fuses_per_array_line = 64;
+constexpr int fuses_per_steering_line = 32;
+
+}  // namespace
+
+std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
+  std::vector<bool> fuses;
+  for (int row = 1; row <= device.rows; ++row) {
+    for (int column = 1; column <= device.columns; ++column) fuses.push_back(and_cell(device, map, column, row));
+  }
+  for (int i = 0; i < device.output_count; ++i) fuses.push_back(map.output_polarity[device.report_order[i]]);
+  for (int row = 1; row <= device.rows; ++row) {
+    fuses.push_back(map.steering[row][1]);
+    fuses.push_back(map.steering[row][2]);
+  }
+  if (device.jedec_bypass_line) {
+    for (int set = 1; set <= device.output_set_count; ++set) fuses.push_back(map.output_sets[set].bypass);
+  }
+  return fuses;
+}
+
+void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses, FuseMap& map) {
+  size_t fuse = 0;
+  for (int row = 1; row <= device.rows; ++row) {
+    for (int column = 1; column <= device.columns; ++column) {
+      bool blown = fuses[fuse++];
+      set_and_cell(device, map, column, row, blown);
+      map.blown_count += blown;
+    }
+  }
+  for (int i = 0; i < device.output_count; ++i) map.output_polarity[device.report_order[i]] = fuses[fuse++];
+  for (int row = 1; row <= device.rows; ++row) {
+    for (int cell = 1; cell <= 2; ++cell) {
+      map.steering[row][cell] = fuses[fuse++];
+      map.blown_count += map.steering[row][cell];
+    }
+  }
+  if (device.jedec_bypass_line) {
+    for (int set = 1; set <= device.output_set_count; ++set) map.output_sets[set].bypass = fuses[fuse++];
+  }
+}
+
+std::vector<int> fuse_line_lengths(const DeviceProfile& device) {
+  std::vector<int> lengths(device.rows * device.columns / fuses_per_array_line, fuses_per_array_line);
+  lengths.push_back(device.output_count);
+  lengths.insert(lengths.end(), 2 * device.rows / fuses_per_steering_line, fuses_per_steering_line);
+  if (device.jedec_bypass_line) lengths.push_back(device.output_set_count);
+  return lengths;
+}
+
+int jedec_fuse_count(const DeviceProfile& device) {
+  int count = 0;
+  for (int length : fuse_line_lengths(device)) count += length;
+  return count;
+}
+
+unsigned fuse_checksum(const std::vector<bool>& fuses) {
+  unsigned sum = 0;
+  for (size_t first = 0; first < fuses.size(); first += 8) {
+    unsigned word = 0;
+    for (size_t bit = 0; bit < 8 && first + bit < fuses.size(); ++bit) {
+      if (fuses[first + bit]) word |= 1u << bit;
+    }
+    sum += word;
+  }
+  return sum & 0xFFFFu;
+}
+
+unsigned transmission_checksum(std::string_view from_stx_to_etx) {
+  unsigned sum = 0;
+  for (char c : from_stx_to_etx) sum += static_cast<unsigned char>(c);
+  return sum & 0xFFFFu;
+}

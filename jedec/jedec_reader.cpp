@@ -1,0 +1,352 @@
+#include "jedec/jedec_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "jedec/fuse_list.h"
+#include "devices/known_devices.h"
+
+namespace {
+
+// The line that follows the header text in the programs' own file; the header may
+// hold any character, so the fields are read from this line on.
+constexpr std::string_view program_device_line = "*D2240*";
+// JEDEC field letters that carry nothing the fuse map needs (note, device, test
+// vectors, pin list, timing, ...): read over.
+constexpr std::string_view ignored_fields = "NDVXPTJAEKRSU";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+int largest_fuse_count() {
+  int largest = 0;
+  for (int i = 0; i < known_device_count; ++i) largest = std::max(largest, jedec_fuse_count(*known_device(i)));
+  return largest;
+}
+
+std::string pins_text(const DeviceProfile& device) { return std::to_string(device.pin_count) + "-pin device"; }
+
+// "the 40-pin device has 8466 fuses, the 84-pin device 33312"
+std::string device_counts_text() {
+  std::string text;
+  for (int i = 0; i < known_device_count; ++i) {
+    const DeviceProfile& device = *known_device(i);
+    text += (i == 0 ? "the " : ", the ") + pins_text(device) + (i == 0 ? " has " : " ") +
+            std::to_string(jedec_fuse_count(device)) + (i == 0 ? " fuses" : "");
+  }
+  return text;
+}
+
+// What the fields of one transmission said.
+struct Fields {
+  std::vector<signed char> fuses;  // -1: not set by any L field
+  int fuse_count = -1;             // QF
+  int fuse_count_line = 0;
+  int pin_count = -1;  // QP
+  int pin_count_line = 0;
+  int default_fuse = -1;  // F
+  bool security = false;  // G
+  int checksum = -1;      // C
+  int checksum_line = 0;
+};
+
+struct Failure {
+  JedecError error;
+};
+
+// Line numbers of positions in the file, for positions visited in rising order.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view bytes) : bytes_(bytes) {}
+  int line_at(size_t pos) {
+    for (; scanned_ < pos && scanned_ < bytes_.size(); ++scanned_) {
+      if (bytes_[scanned_] == '\n') ++line_;
+    }
+    return line_;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t scanned_ = 0;
+  int line_ = 1;
+};
+
+[[noreturn]] void fail(int line, std::string message) { throw Failure{JedecError{line, std::move(message)}}; }
+
+// Reads the decimal number at the front of `text`, removing it; one of more
+// than nine significant digits is larger than any fuse address or count can be.
+std::optional<long> take_number(std::string_view& text, int line) {
+  size_t n = 0;
+  long value = 0;
+  while (n < text.size() && is_digit(text[n])) {
+    if (value > 99999999) {
+      std::string digits(text.substr(0, text.find_first_not_of("0123456789")));
+      fail(line, "the number " + digits + " is too large for a fuse address or count");
+    }
+    value = value * 10 + (text[n++] - '0');
+  }
+  if (n == 0) return std::nullopt;
+  text.remove_prefix(n);
+  return value;
+}
+
+std::string_view trim_front(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+bool rest_is_blank(std::string_view text) { return trim_front(text).empty(); }
+
+void read_fuse_list(std::string_view text, int line, Fields& fields) {
+  std::optional<long> address = take_number(text, line);
+  if (!address) fail(line, "L field without a fuse number");
+  long fuse = *address;
+  static const long largest = largest_fuse_count();
+  for (char c : text) {
+    if (is_blank(c)) continue;
+    if (c != '0' && c != '1')
+      fail(line, std::string("'") + c + "' in the L field of fuse " + std::to_string(*address) +
+                     " is no fuse value (0 or 1)");
+    if (fuse >= largest)
+      fail(line, "fuse " + std::to_string(fuse) + " lies beyond the last fuse of either device (" +
+                     device_counts_text() + ")");
+    if (static_cast<long>(fields.fuses.size()) <= fuse) fields.fuses.resize(fuse + 1, -1);
+    if (fields.fuses[fuse] != -1) fail(line, "fuse " + std::to_string(fuse) + " is set a second time");
+    fields.fuses[fuse] = static_cast<signed char>(c - '0');
+    ++fuse;
+  }
+}
+
+// A field whose value is the single digit 0 or 1 (G, F).
+int read_bit(std::string_view text, int line, const char* field) {
+  text = trim_front(text);
+  if (text.empty() || (text[0] != '0' && text[0] != '1') || !rest_is_blank(text.substr(1)))
+    fail(line, std::string(field) + " field must be " + field + "0 or " + field + "1");
+  return text[0] - '0';
+}
+
+int read_count(std::string_view text, int line, const char* field) {
+  std::optional<long> value = take_number(text, line);
+  if (!value || !rest_is_blank(text)) fail(line, std::string(field) + " field without a number");
+  return static_cast<int>(*value);
+}
+
+void read_field(std::string_view field, int line, Fields& fields) {
+  char letter = field[0];
+  std::string_view rest = field.substr(1);
+  switch (letter) {
+    case 'L':
+      read_fuse_list(rest, line, fields);
+      return;
+    case 'G':
+      fields.security = read_bit(rest, line, "G") == 1;
+      return;
+    case 'F':
+      fields.default_fuse = read_bit(rest, line, "F");
+      return;
+    case 'C': {
+      int sum = 0;
+      bool hex = rest.size() >= 4 && rest_is_blank(rest.substr(4));
+      for (size_t i = 0; hex && i < 4; ++i) {
+        hex = hex_value(rest[i]) >= 0;
+        sum = sum * 16 + hex_value(rest[i]);
+      }
+      if (!hex) fail(line, "C field must be C and four hexadecimal digits");
+      fields.checksum = sum;
+      fields.checksum_line = line;
+      return;
+    }
+    case 'Q':
+      if (!rest.empty() && rest[0] == 'F') {
+        fields.fuse_count = read_count(rest.substr(1), line, "QF");
+        fields.fuse_count_line = line;
+      } else if (!rest.empty() && rest[0] == 'P') {
+        fields.pin_count = read_count(rest.substr(1), line, "QP");
+        fields.pin_count_line = line;
+      } else if (rest.empty() || rest[0] != 'V') {
+        fail(line, "unknown Q field (QF, QP or QV expected)");
+      }
+      return;
+    default:
+      if (ignored_fields.find(letter) == std::string_view::npos)
+        fail(line, std::string("a field beginning with '") + letter + "' is no JEDEC field");
+  }
+}
+
+// Reads every field from `from` (the free text up to the first "*"
+// is passed over) to the ETX at `end`.
+Fields read_fields(std::string_view bytes, size_t from, size_t end, LineCounter& lines) {
+  size_t star = bytes.find('*', from);
+  if (star == std::string_view::npos || star > end) fail(lines.line_at(end), "the transmission holds no field");
+  Fields fields;
+  for (size_t start = star + 1, stop; start < end; start = stop + 1) {
+    stop = std::min(bytes.find('*', start), end);
+    size_t lead = start;
+    while (lead < stop && is_blank(bytes[lead])) ++lead;
+    if (lead == stop) continue;
+    int line = lines.line_at(lead);
+    if (stop == end) fail(line, "the field before ETX has no closing '*'");
+    read_field(bytes.substr(lead, stop - lead), line, fields);
+  }
+  return fields;
+}
+
+// Where the programs' file begins its fields: at its device line.
+std::optional<size_t> find_program_fields(std::string_view bytes) {
+  for (size_t start = 0; start < bytes.size();) {
+    size_t newline = bytes.find('\n', start);
+    size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
+    std::string_view line = bytes.substr(start, stop - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == program_device_line) return start;
+    start = stop + 1;
+  }
+  return std::nullopt;
+}
+
+// The 40-pin programs' file begins with BEL BEL SOH STX; a STX without them opens a standard transmission.
+bool opens_standard_transmission(std::string_view bytes, size_t stx_at) {
+  return stx_at < 3 || bytes.substr(stx_at - 3, 3) != "\a\a\x01";
+}
+
+void check_transmission_checksum(std::string_view bytes, size_t stx_at, size_t etx_at, LineCounter& lines) {
+  std::string_view digits = bytes.substr(etx_at + 1, 4);
+  int line = lines.line_at(etx_at);
+  int written = 0;
+  for (char c : digits) written = hex_value(c) < 0 ? -1 : (written < 0 ? -1 : written * 16 + hex_value(c));
+  if (digits.size() < 4 || written < 0)
+    fail(line, "ETX must be followed by the four hexadecimal digits of the transmission checksum");
+  if (written == 0) return;  // 0000: no checksum given
+  unsigned sum = transmission_checksum(bytes.substr(stx_at, etx_at - stx_at + 1));
+  if (static_cast<int>(sum) != written) {
+    char text[80];
+    std::snprintf(text, sizeof text, "transmission checksum %04X does not match the bytes from STX to ETX (%04X)",
+                  written, sum);
+    fail(line, text);
+  }
+}
+
+const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* forced) {
+  if (fields.fuse_count >= 0) {
+    for (int i = 0; i < known_device_count; ++i) {
+      const DeviceProfile* device = known_device(i);
+      if (jedec_fuse_count(*device) != fields.fuse_count) continue;
+      if (forced && forced != device)
+        fail(fields.fuse_count_line, "QF" + std::to_string(fields.fuse_count) + " is the fuse count of the " +
+                                         pins_text(*device) + ", not of the " + pins_text(*forced));
+      return *device;
+    }
+    fail(fields.fuse_count_line, "QF" + std::to_string(fields.fuse_count) + " is the fuse count of neither device (" +
+                                     device_counts_text() + ")");
+  }
+  if (forced) return *forced;
+  int last = static_cast<int>(fields.fuses.size());
+  for (int i = 0; i < known_device_count; ++i) {
+    if (jedec_fuse_count(*known_device(i)) == last) return *known_device(i);
+  }
+  fail(0, "cannot tell the device: the file has no QF field and its fuse list ends at fuse " + std::to_string(last) +
+              " (" + device_counts_text() + "); give the device with -d");
+}
+
+void check_fields(const Fields& fields, const DeviceProfile& device) {
+  int count = jedec_fuse_count(device);
+  if (static_cast<int>(fields.fuses.size()) > count)
+    fail(0, "fuse " + std::to_string(fields.fuses.size() - 1) + " lies beyond the last fuse of the " +
+                pins_text(device) + " (" + std::to_string(count) + " fuses)");
+  if (fields.pin_count >= 0 && fields.pin_count != device.pin_count)
+    fail(fields.pin_count_line, "QP" + std::to_string(fields.pin_count) + " does not match the " + pins_text(device));
+  if (fields.default_fuse >= 0) return;
+  for (int fuse = 0; fuse < count; ++fuse) {
+    if (fuse >= static_cast<int>(fields.fuses.size()) || fields.fuses[fuse] < 0)
+      fail(0, "fuse " + std::to_string(fuse) + " is set by no L field and there is no F field to give it a value");
+  }
+}
+
+// The device's fuse list in address order, unset fuses taking the default.
+std::vector<bool> listed_fuses(const Fields& fields, int count) {
+  std::vector<bool> fuses(count, fields.default_fuse == 1);
+  for (int fuse = 0; fuse < static_cast<int>(fields.fuses.size()); ++fuse) {
+    if (fields.fuses[fuse] >= 0) fuses[fuse] = fields.fuses[fuse] == 1;
+  }
+  return fuses;
+}
+
+void check_fuse_checksum(const Fields& fields, const std::vector<bool>& fuses) {
+  if (fields.checksum < 0) return;
+  unsigned sum = fuse_checksum(fuses);
+  if (static_cast<int>(sum) != fields.checksum) {
+    char text[80];
+    std::snprintf(text, sizeof text, "fuse checksum C%04X does not match the fuses (%04X)", fields.checksum, sum);
+    fail(fields.checksum_line, text);
+  }
+}
+
+// Places the fuse list in the map, in the order of the device's file: the AND
+// array row by row, the output polarity cells, the steering cells, the bypass cells.
+void fill_fuse_map(const DeviceProfile& device, const std::vector<bool>& fuses, JedecContents& contents) {
+  clear_fuse_map(contents.fuses);
+  clear_output_sets(contents.fuses);
+  place_fuse_list(device, fuses, contents.fuses);
+  contents.holds_bypass_cells = device.jedec_bypass_line;
+}
+
+JedecContents read_transmission(std::string_view bytes, const DeviceProfile* forced) {
+  LineCounter lines(bytes);
+  size_t stx_at = bytes.find(jedec_stx);
+  bool standard = stx_at != std::string_view::npos && opens_standard_transmission(bytes, stx_at);
+  size_t from = 0;
+  if (standard) {
+    from = stx_at + 1;
+  } else if (std::optional<size_t> program = find_program_fields(bytes)) {
+    from = *program;
+  } else {
+    fail(0, "no JEDEC transmission found: no STX and no *D2240* line of the programs' own file");
+  }
+  size_t etx_at = bytes.find(jedec_etx, from);
+  if (etx_at == std::string_view::npos)
+    fail(lines.line_at(bytes.size()), "the file ends before the ETX that closes the transmission");
+  Fields fields = read_fields(bytes, from, etx_at, lines);
+  if (standard) check_transmission_checksum(bytes, stx_at, etx_at, lines);
+  const DeviceProfile& device = choose_device(fields, forced);
+  check_fields(fields, device);
+  std::vector<bool> fuses = listed_fuses(fields, jedec_fuse_count(device));
+  check_fuse_checksum(fields, fuses);
+  JedecContents contents;
+  contents.device = &device;
+  contents.form = standard ? JedecForm::standard_file : JedecForm::program_file;
+  contents.security = fields.security;
+  fill_fuse_map(device, fuses, contents);
+  return contents;
+}
+
+}  // namespace
+
+JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security) {
+  JedecContents contents;
+  contents.device = &device;
+  contents.fuses = map;
+  contents.security = security;
+  contents.holds_bypass_cells = device.jedec_bypass_line;
+  if (!contents.holds_bypass_cells) clear_output_sets(contents.fuses);
+  return contents;
+}
+
+JedecRead read_jedec(std::string_view bytes, const DeviceProfile* device) {
+  JedecRead result;
+  try {
+    result.contents = read_transmission(bytes, device);
+    result.ok = true;
+  } catch (const Failure& failure) {
+    result.error = failure.error;
+  }
+  return result;
+}
