@@ -65,7 +65,8 @@ class LineCursor {
     start_ = start;
     return text_.substr(start, end - start);
   }
-  int number() const { return number_; }  // the line that next() returned, from 1
+  int number() const { return number_; }
+  uint32_t offset() const { return static_cast<uint32_t>(pos_); }  // where the next line begins  // the line that next() returned, from 1
   uint32_t start() const { return static_cast<uint32_t>(start_); }
 
  private:
@@ -119,9 +120,13 @@ class TableReader {
   // One line of the table; false when it ends the table.
   bool line(std::string_view line, int number, uint32_t start) {
     if (is_description(line)) return false;
+    start_ = start;
     if (table_.names_line == 0) {
       std::vector<Token> tokens = tokens_of(line);
-      if (!tokens.empty()) read_names(tokens, number);
+      if (!tokens.empty()) {
+        table_.names_start = start;
+        read_names(tokens, number);
+      }
       return true;
     }
     if (!dashes_checked_) {
@@ -136,13 +141,14 @@ class TableReader {
 
   void finish() {
     if (table_.names_line == 0 && table_.heading_line != 0) {
+      start_ = table_.begin;
       fault(TableFaultKind::no_names, table_.heading_line, 1, "");
     }
   }
 
  private:
   void fault(TableFaultKind kind, int line, int column, std::string_view text, int expected = 0, int found = 0) {
-    table_.faults.push_back({kind, line, column, std::string(text), expected, found});
+    table_.faults.push_back({kind, line, column, start_, std::string(text), expected, found});
   }
 
   void read_names(const std::vector<Token>& tokens, int number) {
@@ -239,13 +245,16 @@ class TableReader {
   FunctionTable& table_;
   bool dashes_checked_ = false;
   int extra_at_ = 0;
+  uint32_t start_ = 0;
 };
 
 void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& pins, FunctionTable& table) {
   TableReader reader(device, pins, table);
+  table.end = lines.offset();
   while (!lines.at_end()) {
     std::string_view line = lines.next();
     if (!reader.line(line, lines.number(), lines.start())) break;
+    table.end = lines.offset();
   }
   reader.finish();
 }
@@ -260,6 +269,7 @@ FunctionTable read_design_table(std::string_view file, const DeviceProfile& devi
     if (lines.number() > header_line_count && is_table_heading(line)) {
       table.present = true;
       table.heading_line = lines.number();
+      table.begin = lines.start();
       read_table(lines, device, pins, table);
       break;
     }
@@ -278,6 +288,7 @@ FunctionTable read_table_file(std::string_view file, const DeviceProfile& device
     if (tokens_of(line).empty()) continue;
     if (is_table_heading(line)) {
       table.heading_line = ahead.number();
+      table.begin = ahead.start();
       lines = ahead;
     }
     break;

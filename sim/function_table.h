@@ -46,6 +46,7 @@ struct TableFault {
   TableFaultKind kind;
   int line;    // file line and column, from 1
   int column;
+  uint32_t start;    // the line's offset in the text parsed
   std::string text;  // the name or value concerned
   int expected = 0;  // value_count: the names; the values found
   int found = 0;
@@ -64,6 +65,9 @@ struct FunctionTable {
   std::vector<int> lines;       // each vector's file line
   std::vector<uint32_t> starts; // each vector's line: its offset in the text parsed
   std::vector<TableFault> faults;
+  uint32_t names_start = 0;   // the names line's offset in the text parsed
+  uint32_t begin = 0;         // the table's text: from its heading (or the file's start) up to
+  uint32_t end = 0;           // the DESCRIPTION line or the end of the text
 
   int vector_count() const { return static_cast<int>(lines.size()); }
   const uint8_t* vector(int v) const { return values.data() + static_cast<size_t>(v) * columns.size(); }
