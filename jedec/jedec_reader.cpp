@@ -10,9 +10,6 @@
 
 namespace {
 
-// The line that follows the header text in the programs' own file; the header may
-// hold any character, so the fields are read from this line on.
-constexpr std::string_view program_device_line = "*D2240*";
 // JEDEC field letters that carry nothing the fuse map needs (note, device, test
 // vectors, pin list, timing, ...): read over.
 constexpr std::string_view ignored_fields = "NDVXPTJAEKRSU";
@@ -200,14 +197,15 @@ Fields read_fields(std::string_view bytes, size_t from, size_t end, LineCounter&
   return fields;
 }
 
-// Where the programs' file begins its fields: at its device line.
+// Where the programs' file begins its fields: at its device line, the line after
+// the header text (which may hold any character, so fields are read from here on).
 std::optional<size_t> find_program_fields(std::string_view bytes) {
   for (size_t start = 0; start < bytes.size();) {
     size_t newline = bytes.find('\n', start);
     size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
     std::string_view line = bytes.substr(start, stop - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == program_device_line) return start;
+    if (line == own_file_device_field) return start;
     start = stop + 1;
   }
   return std::nullopt;
@@ -323,7 +321,8 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   } else if (std::optional<size_t> program = find_program_fields(bytes)) {
     from = *program;
   } else {
-    fail(0, "no JEDEC transmission found: no STX and no *D2240* line of the programs' own file");
+    fail(0, "no JEDEC transmission found: no STX and no " + std::string(own_file_device_field) +
+                " line of the programs' own file");
   }
   size_t etx_at = bytes.find(jedec_etx, from);
   if (etx_at == std::string_view::npos)

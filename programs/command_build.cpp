@@ -26,6 +26,7 @@ struct BuildOptions {
   bool equations = false;
   std::string svg;
   bool quiet = false;
+  Strictness strictness;
   std::vector<std::string> designs;
 };
 
@@ -99,9 +100,11 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  if (!o.quiet) std::cerr << warning_diagnostics(design, checked.lines, checked.warnings);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, o.quiet);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
+  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
+    return exit_design_error;
+  }
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
   for (const std::string& target : {jedec, o.listing, o.svg}) {
     if (target != "-" && same_file(target, design)) {
@@ -161,7 +164,8 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--svg", options->svg,
                     "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
-  build->add_flag("-q,--quiet", options->quiet, "Print no warnings (see zedrax check)");
+  add_strictness_options(*build, options->strictness);
+  build->add_flag("-q,--quiet", options->quiet, "Print no warnings or notes, only errors (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -13,6 +13,7 @@
 #include "records/console.h"
 #include "base/platform.h"
 #include "compiler/design_state.h"
+#include "cli/design_check.h"
 
 inline constexpr int exit_design_error = 1;
 inline constexpr int exit_usage_or_file = 2;
@@ -51,6 +52,14 @@ inline void add_device_option(CLI::App& command, int& device) {
                   "Default: the device its part type names (57K09: 40, 93K41: 84)")
       ->type_name("40|84")
       ->check(device_choice());
+}
+
+// --lenient and --werror of the commands that compile.
+inline void add_strictness_options(CLI::App& command, Strictness& strictness) {
+  command.add_flag("--lenient", strictness.lenient,
+                   "Build what the interactive programs build: where the fuse map differs from what the text says, "
+                   "warn instead of stopping with an error");
+  command.add_flag("--werror", strictness.werror, "Treat warnings as errors: exit with status 1 and write nothing");
 }
 
 // Runs `step` on each design, each on fresh records whose console discards the
