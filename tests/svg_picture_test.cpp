@@ -107,4 +107,35 @@ TEST(SvgPicture, ShowsRolesCellsAndNames) {
             std::string::npos);
 }
 
+// What a reader needs to find a fuse: the names as the pinout shows them (a
+// left-hand pin the last 14 of its word's first 20 characters), row and column
+// numbers from 0 every fourth, the columns of a combinatorial set drawn as
+// carrying nothing back, and a set without equations named unused. Positions
+// from the layout above: the grid starts at x 678, y 240; column c (from 0) is
+// at 678 + 8c, row r at 240 + 8r + 6 per block of 16 rows before it.
+TEST(SvgPicture, NamesNumbersAndFeedback) {
+  const std::string name = "ABCDEFGHIJKLMNOPQRSTUV";  // 22 characters
+  JedecSession s = jedec_session(
+      d40, design_file("VQL57K09", design_body(d40, name + " = P11\r\nDESCRIPTION\r\n", {{17, name}})));
+  std::string svg = svg_picture(read_back(s), s.run.get());
+  EXPECT_NE(svg.find(">GHIJKLMNOPQRST</text>"), std::string::npos);  // the package, left-hand side
+  EXPECT_NE(svg.find(">ABCDEFGHIJKLMNOPQRST (17)</text>"), std::string::npos);  // the row label
+  // Pin 17's columns 14 and 15: grey, its name and no feedback; pin 11's, 0 and 1, an input's blue.
+  EXPECT_NE(svg.find("<rect x=\"790\" y=\"50\" width=\"16\" height=\"158\" fill=\"#d0d0d0\" opacity=\"0.5\"/>\n"
+                     "<text x=\"802\" y=\"206\" font-size=\"11\" text-anchor=\"start\" transform=\"rotate(-90 802 206)\">"
+                     "17 ABCDEFGHIJKLMNOPQRST (no feedback)</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"678\" y=\"50\" width=\"16\" height=\"158\" fill=\"#56b4e9\" opacity=\"0.5\"/>"),
+            std::string::npos);
+  // Column 60 on the ruler; row 124 (7 blocks before it) right of the steering cells.
+  EXPECT_NE(svg.find("<text x=\"1162\" y=\"232\" font-size=\"10\" text-anchor=\"middle\">60</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"1216\" y=\"1282\" font-size=\"10\" text-anchor=\"start\">124</text>"),
+            std::string::npos);
+  EXPECT_EQ(svg.find(">125</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">set 1 outputs, combinatorial</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">set 2 outputs, unused</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("registered"), std::string::npos);
+}
+
 }  // namespace
