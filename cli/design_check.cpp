@@ -423,8 +423,8 @@ class Checker {
         }
         for (const auto& [pin, written] : by_pin) {
           if (written.first == nullptr || written.second == nullptr) continue;
-          warn(WarningKind::term_never_true, line, which + " ",
-               " " + as_written(*written.first) + " and " + as_written(*written.second));
+          std::string both = as_written(*written.first) + " and " + as_written(*written.second);
+          warn(WarningKind::term_never_true, line, which + " ", " " + both);
         }
         auto same = std::find(seen.begin(), seen.end(), literals);
         if (same != seen.end()) {
