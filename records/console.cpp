@@ -1,10 +1,10 @@
 #include "records/console.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "base/platform.h"
+#include "base/words.h"
 #include "records/record_end.h"
 
 namespace {
@@ -139,17 +139,11 @@ Fill refill(InputStream& in) {
 }
 
 // The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
-// one. Eight bytes are tested at a time: a byte below 32 sets its flag, and the
-// lowest flag is always such a byte (a borrow only runs on from one).
+// one. Eight bytes are tested at a time (base/words.h: the lowest flag is exact).
 const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
-  static_assert(std::endian::native == std::endian::little);
-  constexpr uint64_t blanks = 0x2020202020202020ULL;
-  constexpr uint64_t high_bits = 0x8080808080808080ULL;
   while (stop - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    uint64_t flags = (word - blanks) & ~word & high_bits;
-    if (flags != 0) return p + std::countr_zero(flags) / 8;
+    uint64_t flags = bytes_below(load_word(p), 32);
+    if (flags != 0) return p + first_flagged_byte(flags);
     p += 8;
   }
   while (p < stop && *p >= 32) ++p;
