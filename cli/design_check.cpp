@@ -5,17 +5,15 @@
 #include <set>
 #include <utility>
 
+#include "base/ascii.h"
+#include "reports/pin_names.h"
+
 namespace {
 
 // The design file's four header lines are not stored: stored line n is file line n + 4.
 constexpr int header_lines = 4;
 // A body line keeps columns 1-79; column 80 and everything after it are never stored.
 constexpr int kept_columns = 79;
-
-std::string trimmed(const char (&name)[8]) {
-  std::string text(name, 8);
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -124,7 +122,7 @@ class Checker {
     add_warning(warnings_, kind, stored_line, text);
   }
 
-  std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
+  std::string pin_name(int pin) const { return ::pin_name(run_.pins, pin); }
 
   bool is_heading_line(int line) const {
     return line != 0 && (line == text_.function_table_line || line == text_.description_line);

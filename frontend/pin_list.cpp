@@ -17,6 +17,6 @@ bool read_pin_list(const DeviceProfile& device, const DesignHeader& header, cons
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!scan_symbol(text, cursor, flags, combinatorial, pins.pins[pin])) fail_short_list(cursor);
   }
-  if (flags.equal || flags.left_paren || flags.star || flags.plus || flags.right_paren) fail_short_list(cursor);
+  if (scan_chars::any_mark(flags, scan_chars::symbol_operator_marks)) fail_short_list(cursor);
   return header.family_code[0] == 'H';
 }

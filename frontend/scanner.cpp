@@ -92,11 +92,14 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
 
 namespace {
 
+// The marks a rescan ends on.
+constexpr uint64_t clause_marks = marks_word(flags_with({&ScanFlags::left_paren, &ScanFlags::equal}));
+
 // The characters at which the rescan at once looks closer: the marks it ends
 // on, the colon and the comment.
 constexpr std::array<bool, 256> rescan_stops = [] {
   std::array<bool, 256> stops{};
-  for (unsigned char c : {'(', '=', ':', ';'}) stops[c] = true;
+  for (int c = 0; c < 256; ++c) stops[c] = (marks_word(marks_of[c]) & clause_marks) != 0 || c == ':' || c == ';';
   return stops;
 }();
 
@@ -115,7 +118,7 @@ bool rescan_at_once(const DesignText& text, ScanCursor& cursor, ScanFlags& flags
   while (first_stop < length && !rescan_stops[static_cast<unsigned char>(line[first_stop])]) ++first_stop;
   int mark = first_stop;
   while (mark < length && (line[mark] == ':' || is_blank(line[mark]))) ++mark;
-  if (mark == length || (line[mark] != '(' && line[mark] != '=')) return false;
+  if (mark == length || (marks_word(marks_of[static_cast<unsigned char>(line[mark])]) & clause_marks) == 0) return false;
   int last_step_from = first_stop - 1;  // the character the last step starts from (-1: before the line)
   while (last_step_from >= 0 && is_blank(line[last_step_from])) --last_step_from;
   bool blank = false;
@@ -135,7 +138,7 @@ bool rescan_to_clause(const DesignText& text, ScanCursor& cursor, ScanFlags& fla
   do {
     scan_next(text, cursor, flags, combinatorial);
     if (cursor.ended) return false;
-  } while (!flags.equal && !flags.left_paren);
+  } while (!any_mark(flags, clause_marks));
   return true;
 }
 

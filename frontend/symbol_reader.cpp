@@ -2,23 +2,13 @@
 
 using namespace scan_chars;
 
-namespace {
-
-bool ends_symbol(const ScanFlags& f) {
-  return f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal;
-}
-
-}  // namespace
-
 // Kept out of line, so that the usual symbol's inline path stays short.
 [[gnu::noinline]] bool scan_symbol_by_steps(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
-  if (flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren) {
-    scan_next(text, cursor, flags, combinatorial);
-  }
+  if (any_mark(flags, symbol_operator_marks)) scan_next(text, cursor, flags, combinatorial);
   entry.polarity = !flags.slash;
   if (flags.slash) scan_next(text, cursor, flags, combinatorial);
   bool from_text = !cursor.ended;
-  uint64_t name = 0x2020202020202020ULL;
+  uint64_t name = blank_word;
   auto take = [&name](char c) { take_char(name, c); };
   do {
     if (cursor.ended) {
@@ -43,7 +33,7 @@ bool ends_symbol(const ScanFlags& f) {
       }
     }
     scan_next(text, cursor, flags, combinatorial);
-  } while (!ends_symbol(flags));
-  std::memcpy(entry.name, &name, sizeof entry.name);
+  } while (!any_mark(flags, symbol_operator_marks | blank_mark));
+  store_word(entry.name, name);
   return from_text;
 }

@@ -26,24 +26,15 @@ inline constexpr std::array<uint64_t, 8> kept_bytes = [] {
 // The last 8 characters of [first, end) as a symbol's name word: taken with one
 // load of the 8 bytes that end there when they lie in the stored text.
 inline uint64_t last_eight(const DesignText& text, const char* first, const char* end) {
-  constexpr uint64_t blanks = 0x2020202020202020ULL;
   if (end - text.chars < 8) {
-    uint64_t name = blanks;
+    uint64_t name = blank_word;
     for (const char* c = first; c < end; ++c) take_char(name, *c);
     return name;
   }
-  uint64_t word;
-  std::memcpy(&word, end - 8, sizeof word);
+  uint64_t word = load_word(end - 8);
   if (end - first >= 8) return word;
-  return blanks ^ ((word ^ blanks) & kept_bytes[end - first]);
+  return blank_word ^ ((word ^ blank_word) & kept_bytes[end - first]);
 }
-
-inline uint64_t marks_word(const ScanFlags& flags) { return std::bit_cast<uint64_t>(flags); }
-
-// The marks of a step onto an operator that scan_symbol skips: "(", "*", "+",
-// "=" or ")"; and the inversion mark.
-inline constexpr uint64_t skipped_operator_marks = std::bit_cast<uint64_t>(ScanFlags{false, true, true, true, false, true, true, false});
-inline constexpr uint64_t slash_mark = std::bit_cast<uint64_t>(ScanFlags{false, false, false, false, true, false, false, false});
 
 // The step from the character before `next` onto `next`, or over one blank
 // there onto the character after it, when the general step is not needed for
@@ -82,7 +73,7 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   const char* first = line + cursor.column - 1;  // the cursor's character
   uint64_t marks = marks_word(flags);
   bool inverted = false;
-  if (marks & skipped_operator_marks) {
+  if (marks & symbol_operator_marks) {  // a step onto an operator that scan_symbol skips
     first = step_over_blank(first + 1, closing_blank);
     if (first == nullptr) return false;
     marks = *first == '/' ? slash_mark : 0;
@@ -98,7 +89,7 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   bool blank = after == ' ';
   if (!blank && !ends_plain_run[static_cast<unsigned char>(after)]) return false;
   uint64_t name = last_eight(text, first, end);
-  std::memcpy(entry.name, &name, sizeof entry.name);
+  store_word(entry.name, name);
   entry.polarity = !inverted;
   combinatorial = true;
   if (!blank) {  // the usual step onto the operator

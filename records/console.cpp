@@ -14,16 +14,6 @@ constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
 constexpr unsigned char ff = 12;
 
-bool write_all(int fd, const unsigned char* bytes, int count) {
-  while (count > 0) {
-    long n = write_some(fd, bytes, count);
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<int>(n);
-  }
-  return true;
-}
-
 void write_report(Streams& streams, std::string_view report) {
   Out(streams.console_out).text(" ").next().text(report).end();
 }
@@ -62,7 +52,7 @@ void release(OutputStream& s) {
 void write_up_to(OutputStream& s, int end) {
   int from = s.unwritten;
   s.unwritten = end;
-  if (!write_all(s.fd, s.buffer + from, end - from)) write_refused(s);
+  if (!write_bytes(s.fd, s.buffer + from, static_cast<size_t>(end - from))) write_refused(s);
 }
 
 // Writes every byte not yet written and empties the buffer.
@@ -76,7 +66,7 @@ bool write_last_block(OutputStream& file) {
     file.buffer[file.used++] = ctrl_z;
     while (file.used % OutputStream::block_size != 0) file.buffer[file.used++] = 0;
   }
-  return write_all(file.fd, file.buffer + file.unwritten, file.used - file.unwritten);
+  return write_bytes(file.fd, file.buffer + file.unwritten, static_cast<size_t>(file.used - file.unwritten));
 }
 
 // Whether the bytes are dropped: those for an output file that is not open.
