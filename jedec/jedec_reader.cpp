@@ -211,6 +211,20 @@ std::optional<size_t> find_program_fields(std::string_view bytes) {
   return std::nullopt;
 }
 
+// The programs' file holds the design's four header lines just before its
+// device line, the first as the design's first 79 characters.
+std::string program_header_line(std::string_view bytes, size_t device_line_at) {
+  size_t start = device_line_at;
+  for (int line = 0; line < 4; ++line) {
+    if (start == 0) return "";
+    size_t newline = start >= 2 ? bytes.rfind('\n', start - 2) : std::string_view::npos;
+    start = newline == std::string_view::npos ? 0 : newline + 1;
+  }
+  std::string_view line = bytes.substr(start, bytes.find('\n', start) - start);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return std::string(line);
+}
+
 // The 40-pin programs' file begins with BEL BEL SOH STX; a STX without them opens a standard transmission.
 bool opens_standard_transmission(std::string_view bytes, size_t stx_at) {
   return stx_at < 3 || bytes.substr(stx_at - 3, 3) != "\a\a\x01";
@@ -323,6 +337,7 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   contents.device = &device;
   contents.form = standard ? JedecForm::standard_file : JedecForm::program_file;
   contents.security = fields.security;
+  if (!standard) contents.header_line = program_header_line(bytes, from);
   fill_fuse_map(device, fuses, contents);
   return contents;
 }
