@@ -1,6 +1,7 @@
 #include "reports/fuse_plot.h"
 
 #include <algorithm>
+#include <array>
 
 #include "reports/cell_glyphs.h"
 
@@ -22,20 +23,30 @@ long total_blown(const DeviceProfile& device, const FuseMap& map) {
 
 // The digits a ruler shows above a column or a pin number `n`: its tens (blank
 // below 10; of a three-digit number the middle digit), or its units.
-char tens_digit(int n) { return n < 10 ? ' ' : static_cast<char>('0' + n / 10 % 10); }
-char units_digit(int n) { return static_cast<char>('0' + n % 10); }
+constexpr char tens_digit(int n) { return n < 10 ? ' ' : static_cast<char>('0' + n / 10 % 10); }
+constexpr char units_digit(int n) { return static_cast<char>('0' + n % 10); }
 using Digit = char (*)(int);
 
-// One ruler line over the array columns (numbered from 0), a blank before every
-// group of `group` columns (0: no groups), as one run.
-void column_ruler(Out& out, int columns, int group, Digit digit) {
-  char text[max_columns + max_columns / cells_per_group];
-  int length = 0;
-  for (int column = 0; column < std::min(columns, max_columns); ++column) {
-    if (group != 0 && column % group == 0) text[length++] = ' ';
-    text[length++] = digit(column);
+// The ruler lines' digits for columns 0 .. max_columns - 1: [0] the tens, [1] the units.
+constexpr std::array<std::array<char, max_columns>, 2> ruler_digits = [] {
+  std::array<std::array<char, max_columns>, 2> digits{};
+  for (int column = 0; column < max_columns; ++column) {
+    digits[0][column] = tens_digit(column);
+    digits[1][column] = units_digit(column);
   }
-  out.chars(text, length);
+  return digits;
+}();
+
+// One ruler line over the array columns, a blank before every group of `group`
+// columns (0: no groups).
+void column_ruler(Out& out, int columns, int group, Digit digit) {
+  const char* digits = ruler_digits[digit == tens_digit ? 0 : 1].data();
+  columns = std::min(columns, max_columns);
+  if (group == 0) {
+    out.chars(digits, columns);
+    return;
+  }
+  for (int first = 0; first < columns; first += group) out.ch(' ').chars(digits + first, group);
 }
 
 // The steering cells' ruler: " " and their numbers, 0 and 1.
