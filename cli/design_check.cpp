@@ -486,15 +486,13 @@ class Checker {
   // The pin names as written, read again from the start of the text as the
   // pin list reads them.
   void read_written_pin_names() {
-    ScanCursor cursor;
-    ScanFlags flags;
-    bool combinatorial = true;
-    reset_scan(text_, cursor, flags);
-    scan_next(text_, cursor, flags, combinatorial);
+    ScanState scan{{}, {}, true};
+    reset_scan(text_, scan);
+    scan_next(text_, scan);
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       NameEntry entry;
-      scan_symbol(text_, cursor, flags, combinatorial, entry);
-      int after = text_index(text_, cursor);
+      scan_symbol(text_, scan, entry);
+      int after = text_index(text_, scan.cursor);
       pin_names_[pin] = {written_symbol(entry, after), symbol_line(text_, after)};
     }
   }

@@ -66,7 +66,7 @@ std::string what_went_wrong(const PathCompile& compile, const DesignState& run) 
       return "part type " + found + " is not that of " + device_name(*compile.device) + ", which -d chose";
     case DesignErrorKind::short_pin_list:
       return "fewer than " + std::to_string(compile.device->pin_count) + " pin names in the pin list: " +
-             (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
+             (run.scan.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
                                : "the last name taken is followed by an operator");
     case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name" + symbol_hint(compile, run);
     case DesignErrorKind::misplaced_symbol:
@@ -101,7 +101,7 @@ int file_line(const DesignError& e, const DesignState& run) {
     case DesignErrorKind::header_incomplete: return 0;
     case DesignErrorKind::wrong_part_type: return 1;
     case DesignErrorKind::short_pin_list:
-      if (run.cursor.ended) return run.text.line_count > 0 ? run.text.line_count + header_line_count : 0;
+      if (run.scan.cursor.ended) return run.text.line_count > 0 ? run.text.line_count + header_line_count : 0;
       return e.line + header_line_count;
     default: return e.line + header_line_count;
   }

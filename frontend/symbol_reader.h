@@ -9,7 +9,7 @@
 #include "frontend/scan_chars.h"
 
 // Any symbol, step by step.
-bool scan_symbol_by_steps(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry);
+bool scan_symbol_by_steps(const DesignText& text, ScanState& scan, NameEntry& entry);
 
 namespace usual_symbol {
 
@@ -59,8 +59,8 @@ inline const char* plain_run_end(const char* first) {
 // blank of the line among them). The steps it stands for set every mark, so the
 // result is theirs; the step after the blank is the general one when a colon, a
 // comment or the end of the text follows. False (nothing changed) for anything else.
-inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
-                 NameEntry& entry) {
+inline bool read(const DesignText& text, ScanState& scan, NameEntry& entry) {
+  ScanCursor& cursor = scan.cursor;
   const char* line = stored_line(text, cursor.line);
   int length = text.line_length[cursor.line];
   // The cursor stands on a character before the closing blank (column 1 ..
@@ -71,7 +71,7 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   if (static_cast<unsigned>(cursor.column - 1) >= static_cast<unsigned>(length - 1)) return false;
   const char* closing_blank = line + length - 1;
   const char* first = line + cursor.column - 1;  // the cursor's character
-  uint64_t marks = marks_word(flags);
+  uint64_t marks = marks_word(scan.flags);
   bool inverted = false;
   if (marks & symbol_operator_marks) {  // a step onto an operator that scan_symbol skips
     first = step_over_blank(first + 1, closing_blank);
@@ -91,10 +91,10 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   uint64_t name = last_eight(text, first, end);
   store_word(entry.name, name);
   entry.polarity = !inverted;
-  combinatorial = true;
+  scan.combinatorial = true;
   if (!blank) {  // the usual step onto the operator
     cursor.column = static_cast<int>(end - line) + 1;
-    flags = marks_of[static_cast<unsigned char>(after)];
+    scan.flags = marks_of[static_cast<unsigned char>(after)];
     return true;
   }
   // The step over the blank: onto the next character, the next line's first
@@ -104,14 +104,14 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   if ((end != closing_blank || next_line) && !needs_general_step(*stop)) {
     if (next_line) ++cursor.line;
     cursor.column = next_line ? 1 : static_cast<int>(stop - line) + 1;
-    flags = marks_of[static_cast<unsigned char>(*stop)];
-    flags.blank_before = true;
+    scan.flags = marks_of[static_cast<unsigned char>(*stop)];
+    scan.flags.blank_before = true;
     return true;
   }
   // The general step, from the run's last character.
   cursor.column = static_cast<int>(end - line);
-  flags = ScanFlags{};
-  scan_next(text, cursor, flags, combinatorial);
+  scan.flags = ScanFlags{};
+  scan_next(text, scan);
   return true;
 }
 
@@ -120,7 +120,6 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
 // Skips one operator and one inversion mark, then reads one symbol into `entry`.
 // Returns false when the text had ended before the symbol's first character was
 // taken (the name is then 8 blanks).
-inline bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
-  return usual_symbol::read(text, cursor, flags, combinatorial, entry) ||
-         scan_symbol_by_steps(text, cursor, flags, combinatorial, entry);
+inline bool scan_symbol(const DesignText& text, ScanState& scan, NameEntry& entry) {
+  return usual_symbol::read(text, scan, entry) || scan_symbol_by_steps(text, scan, entry);
 }
