@@ -122,7 +122,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
   if (!o.svg.empty() &&
-      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run.pins)); })) {
+      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); })) {
     return exit_usage_or_file;
   }
   if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);

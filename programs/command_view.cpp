@@ -42,11 +42,11 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, Strea
 }
 
 // The picture, when asked for, and the equations, unless the picture has standard output.
-int show(const ViewOptions& o, const JedecContents& contents, const PinTable* names) {
+int show(const ViewOptions& o, const JedecContents& contents, const DesignState* design) {
   std::string error;
   if (!o.svg.empty() &&
       !write_output(
-          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, names)); }, error)) {
+          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }, error)) {
     complain(error);
     return exit_usage_or_file;
   }
@@ -54,8 +54,8 @@ int show(const ViewOptions& o, const JedecContents& contents, const PinTable* na
   std::cout << "File: " << o.file
             << (contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
             << "\n";
-  if (names) std::cout << "Names: from " << o.design << "\n";
-  std::cout << fuse_equations_text(contents, names);
+  if (design) std::cout << "Names: from " << o.design << "\n";
+  std::cout << fuse_equations_text(contents, design ? &design->pins : nullptr);
   return 0;
 }
 
@@ -78,7 +78,7 @@ int run_view(const ViewOptions& o) {
   if (o.design.empty()) return show(o, read.contents, nullptr);
   return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {
     int status = read_design_names(o, read.contents, streams, run);
-    return status != 0 ? status : show(o, read.contents, &run.pins);
+    return status != 0 ? status : show(o, read.contents, &run);
   });
 }
 
