@@ -1,6 +1,7 @@
 #include "cli/design_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -87,9 +88,9 @@ void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, int sto
 }
 
 // The first stored line of the text after the equations: the FUNCTION TABLE or
-// DESCRIPTION heading, whichever comes first; past the last line when there is none.
+// DESCRIPTION heading, whichever comes first; past every line when there is none.
 int first_heading(const DesignText& text) {
-  int line = std::max(text.line_count, text.lines_read) + 1;
+  int line = std::numeric_limits<int>::max();
   for (int heading : {text.function_table_line, text.description_line}) {
     if (heading != 0) line = std::min(line, heading);
   }
@@ -99,7 +100,7 @@ int first_heading(const DesignText& text) {
 // Text lost from the pin list or the equations changes the fuse map; text lost
 // after the heading that ends the equations does not.
 void mark_harmless_after_heading(DesignWarning& warning, const DesignText& text) {
-  if (warning.line - header_lines > first_heading(text)) warning.severity = Severity::warning;
+  if (warning.line - header_lines >= first_heading(text)) warning.severity = Severity::warning;
 }
 
 // A line keeps its first 79 columns, up to its first ";"; what stood after
