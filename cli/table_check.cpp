@@ -52,12 +52,22 @@ const char* level_word(uint8_t level) { return level == level_high ? "H" : level
 
 }  // namespace
 
-bool read_table_source(const std::string& path, bool own_file, const DeviceProfile& device, const PinTable& pins,
-                       TableCheck& check, std::string& error) {
-  check.path = path;
-  if (!read_whole_file(path, largest_table_file, check.text, error)) return false;
+TableLoad load_table(const std::string& program, const std::string& design, const std::string& vectors,
+                     const DeviceProfile& device, const PinTable& pins, TableCheck& check, std::string& messages) {
+  bool own_file = !vectors.empty();
+  check.path = own_file ? vectors : design;
+  std::string error;
+  if (!read_whole_file(check.path, largest_table_file, check.text, error)) {
+    messages += program + ": error: cannot read " + check.path + ": " + error + "\n";
+    return TableLoad::unreadable;
+  }
   check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
-  return true;
+  if (!check.table.present) {
+    messages += program + ": error: " + design + " has no FUNCTION TABLE; give the vectors with --vectors FILE\n";
+    return TableLoad::faulty;
+  }
+  messages += table_fault_diagnostics(check);
+  return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
 }
 
 void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (&combinatorial)[max_output_sets + 1]) {

@@ -23,18 +23,9 @@ struct SimOptions {
 
 void complain(const std::string& message) { std::cerr << "zedrax sim: error: " << message << "\n"; }
 
-// Runs the table and prints what it found; the exit status.
+// Runs the loaded table and prints what it found; the exit status.
 int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, const FuseMap& design_fuses,
                    const PinTable& pins, TableCheck& check) {
-  if (!check.table.present) {
-    complain(o.design + " has no FUNCTION TABLE; give the vectors with --vectors FILE");
-    return exit_design_error;
-  }
-  std::string faults = table_fault_diagnostics(check);
-  if (!faults.empty()) {
-    std::cerr << faults;
-    return exit_design_error;
-  }
   bool combinatorial[max_output_sets + 1];
   design_set_kinds(device, design_fuses, combinatorial);
   run_table_check(device, fuses, combinatorial, check);
@@ -63,12 +54,10 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
   }
   const DeviceProfile& device = *compile.device;
   TableCheck check;
-  std::string error;
-  bool own_file = !o.vectors.empty();
-  if (!read_table_source(own_file ? o.vectors : o.design, own_file, device, run.pins, check, error)) {
-    complain("cannot read " + check.path + ": " + error);
-    return exit_usage_or_file;
-  }
+  std::string messages;
+  TableLoad load = load_table("zedrax sim", o.design, o.vectors, device, run.pins, check, messages);
+  std::cerr << messages;
+  if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
 }
 
