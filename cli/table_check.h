@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/design_state.h"
+#include "cli/jedec_file.h"
 #include "sim/table_run.h"
 
 struct TableCheck {
@@ -28,6 +29,12 @@ enum class TableLoad { loaded, faulty, unreadable };
 // program's own name `program` in front of a plain error.
 TableLoad load_table(const std::string& program, const std::string& design, const std::string& vectors,
                      const DeviceProfile& device, const PinTable& pins, TableCheck& check, std::string& messages);
+
+// The V fields of the JEDEC file at `path` (of `device`) as a function table,
+// its pins named by `names` (the pin list, or P1, P2, ... when null). A file
+// without V fields gives a table of no vectors.
+TableLoad load_file_vectors(const std::string& program, const std::string& path, const DeviceProfile& device,
+                            const PinTable* names, TableCheck& check, std::string& messages);
 
 // The output sets' kinds as the design gives them: combinatorial where an
 // output was written with "=".
