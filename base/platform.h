@@ -56,8 +56,9 @@ long write_some(int fd, const void* bytes, int count);
 
 void close_descriptor(int fd);
 
-// Writes all of `bytes`; false when a write is refused.
-bool write_bytes(int fd, const std::string& bytes);
+// Writes all `count` bytes (or all of `bytes`); false when a write is refused.
+bool write_bytes(int fd, const void* bytes, size_t count);
+inline bool write_bytes(int fd, const std::string& bytes) { return write_bytes(fd, bytes.data(), bytes.size()); }
 
 // --- Files by path, for the command-line program ---------------------------------
 

@@ -6,7 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "frontend/symbol_reader.h"
+#include "reports/pin_names.h"
 
 namespace {
 
@@ -14,11 +16,6 @@ namespace {
 constexpr int header_lines = 4;
 // A body line keeps columns 1-79; column 80 and everything after it are never stored.
 constexpr int kept_columns = 79;
-
-std::string trimmed(const char (&name)[8]) {
-  std::string text(name, 8);
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -171,7 +168,7 @@ class Checker {
     add_warning(warnings_, kind, stored_line, before, after);
   }
 
-  std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
+  std::string pin_name(int pin) const { return ::pin_name(run_.pins, pin); }
 
   bool is_heading_line(int line) const {
     return line != 0 && (line == text_.function_table_line || line == text_.description_line);
@@ -491,15 +488,13 @@ class Checker {
   // The pin names as written, read again from the start of the text as the
   // pin list reads them.
   void read_written_pin_names() {
-    ScanCursor cursor;
-    ScanFlags flags;
-    bool combinatorial = true;
-    reset_scan(text_, cursor, flags);
-    scan_next(text_, cursor, flags, combinatorial);
+    ScanState scan{{}, {}, true};
+    reset_scan(text_, scan);
+    scan_next(text_, scan);
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       NameEntry entry;
-      scan_symbol(text_, cursor, flags, combinatorial, entry);
-      int after = text_index(text_, cursor);
+      scan_symbol(text_, scan, entry);
+      int after = text_index(text_, scan.cursor);
       pin_names_[pin] = {written_symbol(entry, after), symbol_line(text_, after)};
     }
   }
