@@ -14,6 +14,9 @@
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
 #include "jedec/standard_jedec.h"
+#include "jedec/test_vectors.h"
+#include "cli/table_check.h"
+#include "sim/vector_fields.h"
 #include "reports/svg_picture.h"
 
 namespace {
@@ -26,18 +29,13 @@ struct BuildOptions {
   bool equations = false;
   std::string svg;
   bool quiet = false;
+  Strictness strictness;
+  bool test_vectors = false;
+  std::string vectors;
   std::vector<std::string> designs;
 };
 
 void complain(const std::string& message) { std::cerr << "zedrax build: error: " << message << "\n"; }
-
-// The design's path with its extension, if any, replaced by ".jed".
-std::string default_output(const std::string& design) {
-  size_t slash = design.find_last_of(path_separators);
-  size_t dot = design.rfind('.');
-  bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
-  return (has_extension ? design.substr(0, dot) : design) + ".jed";
-}
 
 // Two output names for one file: spelt alike once "." and ".." are resolved,
 // or one existing file under two names (a link, another case).
@@ -52,8 +50,8 @@ bool same_target(const std::string& a, const std::string& b) {
 std::string shared_default_output(const std::vector<std::string>& designs) {
   for (size_t i = 0; i < designs.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      std::string jedec = default_output(designs[i]);
-      if (same_target(jedec, default_output(designs[j]))) {
+      std::string jedec = jed_path(designs[i]);
+      if (same_target(jedec, jed_path(designs[j]))) {
         return designs[j] + " and " + designs[i] + " would both be built into " + jedec;
       }
     }
@@ -73,7 +71,7 @@ std::string usage_problem(BuildOptions& o) {
   if (same_target(o.output, o.svg)) return "-o and --svg name the same file";
   if (same_target(o.listing, o.svg)) return "--listing and --svg name the same file";
   if (o.output.empty() && o.designs.size() == 1) {
-    std::string jedec = default_output(o.designs[0]);
+    std::string jedec = jed_path(o.designs[0]);
     if (same_target(jedec, o.listing)) return "--listing names the JEDEC file " + jedec;
     if (same_target(jedec, o.svg)) return "--svg names the JEDEC file " + jedec;
   }
@@ -100,6 +98,26 @@ bool write_output(const std::string& target, bool write_closes, const std::funct
   return false;
 }
 
+// Runs the design's function table on its fuse map and, when every vector
+// passes, puts its vectors into the standard file; an exit status.
+int add_test_vectors(const BuildOptions& o, const std::string& design, const DeviceProfile& device,
+                     const DesignState& run, std::string& standard) {
+  TableCheck check;
+  std::string messages;
+  TableLoad load = load_table("zedrax build", design, o.vectors, device, run.pins, check, messages);
+  std::cerr << messages;
+  if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
+  bool combinatorial[max_output_sets + 1];
+  design_set_kinds(device, run.fuses, combinatorial);
+  run_table_check(device, run.fuses, combinatorial, check);
+  bool warnings_stop = o.strictness.werror && !check.warnings.empty();
+  if (!o.quiet || warnings_stop) std::cerr << table_warning_diagnostics(check, run.pins, o.strictness.werror);
+  std::cerr << mismatch_diagnostics(check);
+  if (!check.run.mismatches.empty() || warnings_stop) return exit_design_error;
+  standard = with_test_vectors(standard, vector_field_pins(device, check.table));
+  return 0;
+}
+
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
   CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
   const PathCompile& compile = checked.compile;
@@ -107,10 +125,12 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  if (!o.quiet) std::cerr << warning_diagnostics(design, checked.lines, checked.warnings);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, o.quiet);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
-  std::string jedec = o.output.empty() ? default_output(design) : o.output;
+  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
+    return exit_design_error;
+  }
+  std::string jedec = o.output.empty() ? jed_path(design) : o.output;
   for (const std::string& target : {jedec, o.listing, o.svg}) {
     if (target != "-" && same_file(target, design)) {
       complain("refusing to overwrite the design file " + design + " with " + target);
@@ -118,7 +138,12 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     }
   }
   const DeviceProfile& device = *compile.device;
-  if (!write_output(jedec, false, [&](int fd) { return write_bytes(fd, standard_jedec(device, run.header, run.fuses)); })) {
+  std::string standard = standard_jedec(device, run.header, run.fuses, program_and_version);
+  if (o.test_vectors) {
+    int status = add_test_vectors(o, design, device, run, standard);
+    if (status != 0) return status;
+  }
+  if (!write_output(jedec, false, [&](int fd) { return write_bytes(fd, standard); })) {
     return exit_usage_or_file;
   }
   if (!o.listing.empty() &&
@@ -127,7 +152,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
   if (!o.svg.empty() &&
-      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run.pins)); })) {
+      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); })) {
     return exit_usage_or_file;
   }
   if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);
@@ -169,7 +194,17 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--svg", options->svg,
                     "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
-  build->add_flag("-q,--quiet", options->quiet, "Print no warnings (see zedrax check)");
+  CLI::Option* test_vectors = build->add_flag(
+      "--test-vectors", options->test_vectors,
+      "Run the function table on the fuse map and, when every vector passes, write its vectors into the JEDEC "
+      "file (QV and V fields)");
+  build->add_option("--vectors", options->vectors,
+                    "Take the function table from this file (the heading optional) instead of the design")
+      ->type_name("FILE")
+      ->needs(test_vectors);
+  add_strictness_options(*build, options->strictness);
+  build->add_flag("-q,--quiet", options->quiet, "Print no warnings or notes, only errors (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
+  build->footer(exit_statuses);
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

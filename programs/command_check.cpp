@@ -13,14 +13,9 @@ namespace {
 
 struct CheckOptions {
   int device = 0;  // pin count; 0: the device the part type names
-  bool werror = false;
+  Strictness strictness;
   std::vector<std::string> designs;
 };
-
-std::string pin_name(const DesignState& run, int pin) {
-  bool polarity;
-  return pin_name(&run.pins, pin, &polarity);
-}
 
 // One line per output pair in use: its outputs by their pin-list names, and how
 // many of the 16 product-term rows they share the equations use; then the
@@ -34,7 +29,7 @@ std::string pair_summary(const std::string& design, const DeviceProfile& device,
       unused += (unused.empty() ? " " : ", ") + pins;
       continue;
     }
-    text += design + ": " + pin_name(run, pair.first_pin) + "/" + pin_name(run, pair.second_pin) + " (pins " + pins +
+    text += design + ": " + pin_name(run.pins, pair.first_pin) + "/" + pin_name(run.pins, pair.second_pin) + " (pins " + pins +
             "): " + std::to_string(pair.used) + " of " + std::to_string(rows_per_pair) + " product terms used, " +
             std::to_string(rows_per_pair - pair.used) + " left\n";
   }
@@ -49,11 +44,11 @@ int check_one(const CheckOptions& o, const std::string& design, Streams& streams
     std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, false);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   std::cout << pair_summary(design, *compile.device, run);
-  return o.werror && !checked.warnings.empty() ? exit_design_error : 0;
+  return stops_build(checked.warnings, o.strictness) ? exit_design_error : 0;
 }
 
 }  // namespace
@@ -63,8 +58,9 @@ void add_check_command(CLI::App& app, int& exit_status) {
   CLI::App* check = app.add_subcommand(
       "check", "Compile designs as build does, write nothing, and warn where they compile otherwise than they read");
   add_device_option(*check, options->device);
-  check->add_flag("--werror", options->werror, "Exit with status 1 when there is a warning");
+  add_strictness_options(*check, options->strictness);
   check->add_option("DESIGN", options->designs, "Design files")->type_name("")->required();
+  check->footer(exit_statuses);
   check->callback([options, &exit_status] {
     exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, DesignState& run) {
       return check_one(*options, design, streams, run);

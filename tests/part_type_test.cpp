@@ -33,7 +33,6 @@ struct ProfileTable {
   int pin_count;
   bool highest_pin_wins;
   int rows, columns, cells;
-  bool packed;
   const char* short_list_message;
   std::vector<int> output_pins;
   std::vector<Pair> pairs;
@@ -72,7 +71,6 @@ std::vector<ProfileTable> profile_tables() {
        128,
        64,
        8192,
-       false,
        " LESS THAN 40 PIN NAMES IN PIN LIST",
        joined({span(1, 4), span(17, 24), span(37, 40)}),
        {{17, 18, 1}, {19, 20, 17}, {21, 22, 33}, {23, 24, 49}, {37, 38, 65}, {39, 40, 81}, {1, 2, 97}, {3, 4, 113}},
@@ -94,7 +92,6 @@ std::vector<ProfileTable> profile_tables() {
        256,
        128,
        32768,
-       true,
        " LESS THAN 84 PIN NAMES IN PIN LIST",
        joined({span(14, 29), span(56, 71)}),
        zedrax84_pairs(),
@@ -120,7 +117,6 @@ TEST(DeviceProfile, ValuesMatchTheDeviceTables) {
     EXPECT_EQ(d.rows, t.rows);
     EXPECT_EQ(d.columns, t.columns);
     EXPECT_EQ(d.rows * d.columns, t.cells);
-    EXPECT_EQ(d.packed_and_array, t.packed);
     EXPECT_EQ(std::string(d.short_list_message), t.short_list_message);
     EXPECT_EQ(d.output_count, static_cast<int>(t.output_pins.size()));
     EXPECT_EQ(d.output_set_count, static_cast<int>(t.sets.size()));
@@ -192,9 +188,9 @@ void dirty(const DeviceProfile& device, RunState& run) {
   set_and_cell(device, run.fuses, device.columns, device.rows, true);
   set_output_polarity(run.fuses, pin, true);
   run.tables.term_count[pin] = 7;
-  run.cursor = ScanCursor{9, 9, true};
-  run.flags.star = true;
-  run.flags.xor_pending = true;
+  run.scan.cursor = ScanCursor{9, 9, true};
+  run.scan.flags.star = true;
+  run.scan.flags.xor_pending = true;
 }
 
 void expect_clean_fuse_map(const DeviceProfile& device, const RunState& run) {
@@ -232,16 +228,16 @@ TEST(PrepareDevice, ComparesAllFiveCharactersExactlyAfterClearingTheRun) {
 
     EXPECT_EQ(start_compile(c.device, *run), c.device_index);
     expect_clean_fuse_map(c.device, *run);
-    EXPECT_FALSE(run->cursor.ended);
-    EXPECT_FALSE(run->flags.star || run->flags.xor_pending);
+    EXPECT_FALSE(run->scan.cursor.ended);
+    EXPECT_FALSE(run->scan.flags.star || run->scan.flags.xor_pending);
     if (c.device_index == 1) {
       // On the first significant character of the body: "P" of line 3, column 2.
-      EXPECT_EQ(run->cursor.line, 3);
-      EXPECT_EQ(run->cursor.column, 2);
-      EXPECT_EQ(current_char(run->text, run->cursor), 'P');
+      EXPECT_EQ(run->scan.cursor.line, 3);
+      EXPECT_EQ(run->scan.cursor.column, 2);
+      EXPECT_EQ(current_char(run->text, run->scan.cursor), 'P');
     } else {
-      EXPECT_EQ(run->cursor.line, 1);
-      EXPECT_EQ(run->cursor.column, 0);
+      EXPECT_EQ(run->scan.cursor.line, 1);
+      EXPECT_EQ(run->scan.cursor.column, 0);
     }
   }
 }
@@ -251,7 +247,7 @@ TEST(PrepareDevice, EmptyBodyHasEndedAtOnce) {
   store_lines(run->text, {});
   std::memcpy(run->header.part_type, "57K09", 5);
   EXPECT_EQ(start_compile(zedrax40_profile(), *run), 1);
-  EXPECT_TRUE(run->cursor.ended);
+  EXPECT_TRUE(run->scan.cursor.ended);
 }
 
 // ---------------------------------------------------------------------------

@@ -111,13 +111,13 @@ TEST(ZedraxBuild, JedutilConvertsTheStandardFiles) {
 
 // Random designs, many in one call, each into its own file: the fuses of the J
 // file that an interactive session of the same design writes. They rewrite
-// outputs freely, which the design check would warn about.
+// outputs freely, which only a lenient build takes.
 TEST(ZedraxBuild, RandomDesignsGiveTheSessionsFuses) {
   constexpr int designs = 25;
   for (const DeviceProfile* device : {&zedrax40_profile(), &zedrax84_profile()}) {
     SCOPED_TRACE(device->part_type);
     TempDir dir;
-    std::vector<std::string> args{"build", "-q"};
+    std::vector<std::string> args{"build", "-q", "--lenient"};
     for (int n = 1; n <= designs; ++n) {
       Model model;
       std::string name = named("R", n) + ".PLD";
@@ -198,7 +198,17 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build"}, "zedrax build: error: DESIGN is required\nRun \"zedrax build --help\" for more information.\n"},
       {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
       {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},
-      {{"frobnicate", "DEMO.PLD"}, "The following arguments were not expected: "},
+      {{"frobnicate", "DEMO.PLD"},
+       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert and sim\n"
+       "Run \"zedrax --help\" for more information.\n"},
+      {{"build", "--frob", "DEMO.PLD"}, "zedrax build: error: unknown option '--frob'\n"},
+      {{"--frob"}, "zedrax: error: unknown option '--frob'\n"},
+      {{"build", "-o", "a.jed", "--output=b.jed", "DEMO.PLD"},
+       "zedrax build: error: --output is given more than once; give it once\n"},
+      {{"check", "-d", "40", "-d", "40", "DEMO.PLD"}, "zedrax check: error: --device is given more than once; give it once\n"},
+      {{"build", "DEMO.PLD", "-o"}, "zedrax build: error: --output needs a value (OUT.jed) after it\n"},
+      {{"view", "DEMO.jed", "--design"}, "zedrax view: error: --design needs a value (DESIGN) after it\n"},
+      {{"view", "DEMO.jed", "OTHER.jed"}, "zedrax view: error: unexpected argument 'OTHER.jed'\n"},
       {{"build", "-d", "50", "DEMO.PLD"}, "--device: takes 40 or 84, not '50'"},
       {{"build", "--reports", "EO", "DEMO.PLD"}, "--reports requires --listing"},
       {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},
