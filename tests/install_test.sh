@@ -250,6 +250,11 @@ check_completion() {
     "zedrax view ''"                 "D.JED c.jed e.LST sub"
     "zedrax view --design ''"        "A.PLD b.pld sub"
     "zedrax build --listing ''"      "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg sub"
+    "zedrax sim ''"                  "A.PLD b.pld sub"
+    "zedrax sim --jedec ''"          "D.JED c.jed sub"
+    "zedrax sim --vectors ''"        "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg sub"
+    "zedrax convert ''"              "D.JED c.jed e.LST sub"
+    "zedrax convert -o ''"           "D.JED c.jed sub"
     "zedrax --v"                     "--version"
   )
   local i
@@ -261,7 +266,9 @@ check_completion() {
   # Every subcommand of the installed program, and no other word.
   local subcommands
   subcommands=$(zedrax --help | awk '/ommands:/ { on = 1; next } on && /^  [a-z]/ { print $1 }' | sort | tr '\n' ' ')
-  [[ $subcommands == *"build check view "* ]] || fail "zedrax --help lists '$subcommands'"
+  for sub in build check view; do
+    [[ " $subcommands" == *" $sub "* ]] || fail "zedrax --help lists '$subcommands', without $sub"
+  done
   [ "$(offers zedrax '')" = "$subcommands" ] || fail "'zedrax ' offers '$(offers zedrax '')', expected '$subcommands'"
 }
 

@@ -47,7 +47,9 @@ EXPECTED = [
     (11, "CLR", 1, "variable.other.zedrax", "zedraxName"),
     (11, "*", 1, "keyword.operator.logical.and.zedrax", "zedraxAnd"),
     (11, "Q0", 2, "variable.other.zedrax", "zedraxName"),
-    (11, "; toggles", 1, "comment.line.semicolon.zedrax", "zedraxComment"),
+    # A comment past column 79 is still a comment: nothing is lost.
+    (11, "; toggles and the comment runs on past column 79, where it is cut", 1,
+     "comment.line.semicolon.zedrax", "zedraxComment"),
     (12, "+", 1, "keyword.operator.logical.or.zedrax", "zedraxOr"),
     (12, "EN", 1, "variable.other.zedrax", "zedraxName"),
     (13, "Q1", 1, "entity.name.function.output.zedrax", "zedraxOutput"),
@@ -75,6 +77,7 @@ EXPECTED = [
     (21, "0", 1, "constant.language.level.zedrax", "zedraxLevel"),
     (21, "H", 1, "constant.language.level.zedrax", "zedraxLevel"),
     (21, "C", 1, "keyword.other.clock.zedrax", "zedraxClock"),
+    # The function table is read whole: a value in column 82 counts.
     (21, "X", 1, "constant.language.level.zedrax", "zedraxLevel"),
     (21, "; a vector", 1, "comment.line.semicolon.zedrax", "zedraxComment"),
     (22, "DESCRIPTION OF THE FIXTURE", 1, "keyword.control.heading.zedrax", "zedraxHeading"),

@@ -15,13 +15,14 @@ syn case match
 " designs are small.
 syn sync fromstart
 
-" Text that the programs never read: past column 80 of the first line and
-" past column 79 of every other line.
+" Text that the compiler never reads: past column 80 of the first line and
+" past column 79 of every other line of the header, the pin list and the
+" equations. (The function table is read whole.)
 syn match zedraxLost /\%1l\%>80c.*/
 syn match zedraxLost /\%>1l\%>79c.*/
 
 " Comments run from ";" to the end of the line, except in the header.
-syn match zedraxComment /\%>4l;.*/ contains=zedraxLost
+syn match zedraxComment /\%>4l;.*/
 
 " Names: a "/" in front inverts a name; a ":" inside one is dropped.
 syn match zedraxName #[^ \t;()*+=:/][^ \t;()*+=:]*# contains=zedraxLost
@@ -53,13 +54,13 @@ syn region zedraxEnableClause matchgroup=zedraxParen start=/(/ end=/)/ end=/$/ c
 " equations; a lower-case one is read as names, and is an error.
 syn match zedraxHeadingCase /^\c\%(description\|function table\)\>/
 syn region zedraxDescription matchgroup=zedraxHeading start=/^DESCRIPTION.*/ end=/\%$/
-      \ contains=zedraxFunctionTable,zedraxComment,zedraxLost
+      \ contains=zedraxFunctionTable,zedraxComment
 " The function table: a line of pin names, an optional line of dashes, then
 " one vector a line: L or 0 low, H or 1 high, X unknown, C a clock pulse.
 syn region zedraxFunctionTable matchgroup=zedraxHeading start=/^FUNCTION.T.B.E.*/ end=/^\zeDESCRIPTION/ keepend
-      \ contains=zedraxTableVectors,zedraxComment,zedraxLost
+      \ contains=zedraxTableVectors,zedraxComment
 syn region zedraxTableVectors matchgroup=zedraxTableNames start=/^\s*[^ \t;][^;]*/ end=/\%$/ contained
-      \ contains=zedraxLevel,zedraxClock,zedraxDashes,zedraxComment,zedraxLost
+      \ contains=zedraxLevel,zedraxClock,zedraxDashes,zedraxComment
 syn match zedraxDashes /^[- \t]*-[- \t]*$/ contained
 syn match zedraxLevel /[LH01X]/ contained
 syn match zedraxClock /C/ contained
