@@ -28,7 +28,9 @@ constexpr std::array<std::array<char, 2>, 100> digit_pairs = [] {
 struct FuseLine {
   explicit FuseLine(int address_digits) : digits(address_digits) {
     assert(digits >= 2 && digits <= max_address_digits);
-    std::memset(record + 2, '0', static_cast<size_t>(digits));
+    // All the digits' room at once: a fixed length is filled in place, with no
+    // (fortified) C library call to bind at start-up; the blank then ends the address.
+    std::memset(record + 2, '0', max_address_digits);
     record[2 + digits] = ' ';
   }
   int digits;
@@ -103,8 +105,8 @@ void write_jedec(const DeviceProfile& device, Streams& streams, const DesignHead
   OutputStream& jedec = report_output(streams);
   write_header(device, jedec, header);
   FuseLine line(device.jedec_address_digits);
-  const std::vector<int> lengths = fuse_line_lengths(device);
-  auto length = lengths.begin();
+  const FuseLineLengths lengths = fuse_line_lengths(device);
+  const int* length = lengths.begin();
   for (int row = 1; row <= device.rows; ++row) {
     write_report_progress(streams);
     for (int column = 0; column < device.columns; column += *length++) {
