@@ -5,6 +5,9 @@
 #include <set>
 #include <utility>
 
+#include "cli/written_place.h"
+#include "design/text_place.h"
+
 namespace {
 
 // The design file's four header lines are not stored: stored line n is file line n + 4.
@@ -17,36 +20,15 @@ std::string trimmed(const char (&name)[8]) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // A literal or output as written: its name, with the inversion mark when it had one.
 std::string as_written(const NameEntry& symbol) {
   std::string text = symbol.polarity ? "" : "/";
   return text.append(trimmed(symbol.name));
 }
 
-std::string counted(int count, const std::string& one, const std::string& many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// "A", "A and B", "A, B and C".
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
-}
-
 bool is_blank_like(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
-// The stored line that holds position `index`.
-int line_of(const DesignText& text, int index) {
-  const int* first = text.line_start + 1;
-  const int* last = text.line_start + 1 + text.line_count;
-  return static_cast<int>(std::upper_bound(first, last, index) - first);
-}
+int line_of(const DesignText& text, int index) { return stored_line_of(text, index); }
 
 // The position of a symbol's last character, found from the position of the
 // character that ended it: between the two the scanner passes over only blanks,
@@ -59,10 +41,13 @@ int symbol_end(const DesignText& text, int after) {
 
 int symbol_line(const DesignText& text, int after) { return line_of(text, symbol_end(text, after)); }
 
-// A warning on stored line `stored_line`, numbered as a design-file line.
-void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, int stored_line, const std::string& text) {
-  warnings.push_back(DesignWarning{kind, stored_line + header_lines, text});
+// A warning at a place in the design file.
+void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, const TextPlace& place, WarningFacts facts) {
+  warnings.push_back(DesignWarning{kind, place.line, std::max(place.column, 1), place.length, std::move(facts)});
 }
+
+// A place at the start of design-file line `line`.
+TextPlace line_place(int line) { return TextPlace{line, 1, 0}; }
 
 // A line keeps its first 79 columns, up to its first ";"; what stood after
 // them before any ";" is lost.
@@ -74,26 +59,48 @@ void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vec
     std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
     while (!lost.empty() && is_blank_like(lost.back())) lost.pop_back();
     if (std::all_of(lost.begin(), lost.end(), is_blank_like)) continue;
-    add_warning(warnings, WarningKind::line_cut, n,
-                "only the first 79 columns of a line are read; " + quoted(lost) + " is lost");
+    int first = static_cast<int>(std::find_if_not(lost.begin(), lost.end(), is_blank_like) - lost.begin());
+    WarningFacts facts;
+    facts.text = lost;
+    add_warning(warnings, WarningKind::line_cut,
+                TextPlace{n + header_lines, kept_columns + 1 + first, static_cast<int>(lost.size()) - first}, facts);
   }
 }
+
+}  // namespace
+
+WarningFacts stored_limit_facts(const DesignText& text, const WrittenLines& lines) {
+  WarningFacts facts;
+  int body_lines = static_cast<int>(lines.lines.size()) - header_lines;
+  facts.count = body_lines - text.line_count;
+  facts.by_lines = text.line_count == DesignText::max_lines;
+  if (facts.by_lines) {
+    facts.limit = DesignText::max_lines;
+    facts.over = body_lines - DesignText::max_lines;
+  } else {
+    int stored = text.char_count;
+    for (int n = text.line_count + 1; n <= body_lines; ++n) stored += stored_length(written_line(lines, n + header_lines));
+    facts.limit = DesignText::max_chars;
+    facts.over = stored - DesignText::max_chars;
+  }
+  return facts;
+}
+
+namespace {
 
 // The stored text ends before the first body line that does not fit, and a
 // line that the end of the file cuts off is never read.
 void check_stored_limits(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
   int body_lines = static_cast<int>(lines.lines.size()) - header_lines;
   if (!lines.unended.empty()) {
-    add_warning(warnings, WarningKind::text_not_stored, body_lines + 1,
-                "this last line has no line end and is not read: " + quoted(lines.unended));
+    WarningFacts facts;
+    facts.text = lines.unended;
+    add_warning(warnings, WarningKind::text_not_stored,
+                TextPlace{body_lines + header_lines + 1, 1, static_cast<int>(lines.unended.size())}, facts);
   }
   if (body_lines <= text.line_count) return;
-  std::string limit = text.line_count == DesignText::max_lines ? std::to_string(DesignText::max_lines) + " lines"
-                                                                : std::to_string(DesignText::max_chars) + " characters";
-  int left = body_lines - text.line_count;
-  add_warning(warnings, WarningKind::text_not_stored, text.line_count + 1,
-              "this line and every line after it (" + counted(left, "line", "lines") +
-                  ") are not read: the stored design text holds at most " + limit);
+  add_warning(warnings, WarningKind::text_not_stored, line_place(text.line_count + header_lines + 1),
+              stored_limit_facts(text, lines));
 }
 
 class Checker {
@@ -120,8 +127,13 @@ class Checker {
   }
 
  private:
-  void warn(WarningKind kind, int stored_line, const std::string& text) {
-    add_warning(warnings_, kind, stored_line, text);
+  // A warning about the stored text at `stored`.
+  void warn(WarningKind kind, const TextPlace& stored, WarningFacts facts) {
+    add_warning(warnings_, kind, written_place(lines_, stored), std::move(facts));
+  }
+  // A warning about the symbol that ended where the cursor rested at `after`.
+  void warn_at_symbol(WarningKind kind, int after, WarningFacts facts) {
+    warn(kind, symbol_place(text_, after), std::move(facts));
   }
 
   std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
@@ -135,34 +147,13 @@ class Checker {
   int equal_marks_left() const {
     int from = record_.end_at;
     int to = text_.char_count;
-    if (text_.description_line >= record_.end_line) to = text_.line_start[text_.description_line];
+    if (text_.description_line >= record_.end->line) to = text_.line_start[text_.description_line];
     return static_cast<int>(std::count(text_.chars + std::min(from, to), text_.chars + to, '='));
   }
 
-  static std::string never_compiled(int marks) {
-    if (marks == 0) return "no \"=\" mark follows";
-    return counted(marks, "further \"=\" mark was", "further \"=\" marks were") + " never compiled";
-  }
-
-  std::string end_reason() const {
-    std::string symbol = quoted(trimmed(record_.end_symbol.name));
-    int pin = record_.end_pin;
-    switch (record_.end) {
-      case CompileEnd::unknown_output:
-      case CompileEnd::unknown_input:
-        if (trimmed(record_.end_symbol.name).empty()) return "the text ends where a literal is expected";
-        return symbol + " is no pin name";
-      case CompileEnd::invalid_output: return "pin " + std::to_string(pin) + " (" + symbol + ") is not an output pin";
-      case CompileEnd::invalid_input: return "pin " + std::to_string(pin) + " (" + symbol + ") owns no input column";
-      case CompileEnd::not_an_equation: return symbol + " follows an equation but neither continues it nor begins one";
-      case CompileEnd::text_ended: break;
-    }
-    return "";
-  }
-
   std::string end_line_name() const {
-    if (record_.end_line == text_.function_table_line) return "the FUNCTION TABLE line";
-    if (record_.end_line == text_.description_line) return "the DESCRIPTION line";
+    if (record_.end->line == text_.function_table_line) return "the FUNCTION TABLE line";
+    if (record_.end->line == text_.description_line) return "the DESCRIPTION line";
     return "the last line";
   }
 
@@ -172,39 +163,36 @@ class Checker {
     int to = text_.description_line != 0 ? text_.line_start[text_.description_line] : text_.char_count;
     int marks = static_cast<int>(std::count(text_.chars, text_.chars + to, '='));
     if (marks == 0) return;
-    warnings_.push_back(DesignWarning{WarningKind::not_compiled, 1,
-                                      "the family word begins with \"H\", so no equation is compiled and every fuse "
-                                      "stays intact, though the equations hold " + counted(marks, "\"=\" mark", "\"=\" marks")});
+    WarningFacts facts;
+    facts.count = marks;
+    add_warning(warnings_, WarningKind::not_compiled, TextPlace{1, 1, 3}, facts);
   }
 
   // The compiler ends its equations at its error exit whenever the exit is
   // taken on an end line; only the heading word after the last equation is the
   // intended end, and even then equations may follow a function table.
   void check_end() {
-    if (record_.end == CompileEnd::text_ended) return;
-    int marks = equal_marks_left();
-    int line = symbol_line(text_, record_.end_at);
-    if (record_.end == CompileEnd::not_an_equation && is_heading_line(record_.end_line)) {
-      if (marks > 0) {
-        warn(WarningKind::compilation_ended, line,
-             "the equations end at " + end_line_name() + "; " + never_compiled(marks));
-      }
-      return;
-    }
-    warn(WarningKind::compilation_ended, line,
-         "compilation ended here without an error: " + end_reason() + ", and an error on " + end_line_name() +
-             " ends the equations silently; " + never_compiled(marks));
-    if (record_.end != CompileEnd::invalid_output && record_.end != CompileEnd::invalid_input) {
-      check_paren(record_.end_symbol, line);
+    if (!record_.end) return;
+    const DesignError& end = *record_.end;
+    WarningFacts facts;
+    facts.count = equal_marks_left();
+    facts.end_line = end_line_name();
+    bool heading_ends = end.kind == DesignErrorKind::misplaced_symbol && is_heading_line(end.line);
+    if (heading_ends && facts.count == 0) return;
+    if (!heading_ends) facts.end = end;
+    warn_at_symbol(WarningKind::compilation_ended, record_.end_at, facts);
+    if (!heading_ends && end.kind != DesignErrorKind::invalid_output_pin &&
+        end.kind != DesignErrorKind::invalid_input_pin) {
+      check_paren(end.symbol, record_.end_at);
     }
   }
 
-  void check_paren(const NameEntry& symbol, int line) {
-    std::string name = trimmed(symbol.name);
+  void check_paren(const char (&symbol)[8], int after) {
+    std::string name = trimmed(symbol);
     if (name.find('(') == std::string::npos) return;
-    warn(WarningKind::paren_in_symbol, line,
-         "\"(\" became part of the symbol " + quoted(name) +
-             ": only an enable clause on the line of its equation's \"=\" opens with \"(\"");
+    WarningFacts facts;
+    facts.name = name;
+    warn_at_symbol(WarningKind::paren_in_symbol, after, facts);
   }
 
   // Names on the line of the last pin name, after it, are passed over like any
@@ -215,18 +203,18 @@ class Checker {
     int pin_line = symbol_line(text_, record_.pin_list_end);
     const PassedSpan& span = record_.passed.front();
     if (!record_.equations.empty() && span.to > record_.equations.front().compiled_from) return;
-    std::vector<std::string> names;
+    WarningFacts facts;
+    int first_after = -1;
     for (const RecordedSymbol& passed : span.symbols) {
       if (passed.after > span.to || symbol_line(text_, passed.after) != pin_line) continue;
-      names.push_back(quoted(trimmed(passed.symbol.name)));
+      if (first_after < 0) first_after = passed.after;
+      facts.names.push_back(trimmed(passed.symbol.name));
     }
-    if (names.empty()) return;
-    int last = device_.pin_count;
-    warn(WarningKind::names_after_pins, pin_line,
-         listed(names) + " after the " + std::to_string(last) + " pin names " + (names.size() == 1 ? "is" : "are") +
-             " passed over: if the pin list holds " + (names.size() == 1 ? "a name" : "names") +
-             " too many, every name before stands on another pin than meant (pin " + std::to_string(last) +
-             " is " + quoted(pin_name(last)) + ")");
+    if (facts.names.empty()) return;
+    facts.count = device_.pin_count + static_cast<int>(facts.names.size());
+    facts.pin = device_.pin_count;
+    facts.name = pin_name(device_.pin_count);
+    warn_at_symbol(WarningKind::names_after_pins, first_after, facts);
   }
 
   // Symbols the search for an equation passed over and that ended before the
@@ -235,7 +223,8 @@ class Checker {
   // description are no part of the equations.
   void check_passed_over() {
     struct Found {
-      std::vector<std::string> marks;  // quoted, each once
+      int first_after = -1;
+      std::vector<std::string> marks;  // each once
       std::vector<std::string> pins;   // pin names, each once
     };
     int sections = text_.line_count + 1;
@@ -247,20 +236,21 @@ class Checker {
       for (const RecordedSymbol& passed : span.symbols) {
         int line = symbol_line(text_, passed.after);
         if (passed.after > span.to || line >= sections) continue;
-        check_paren(passed.symbol, line);
+        check_paren(passed.symbol.name, passed.after);
         Found& here = found[line];
+        size_t before = here.marks.size() + here.pins.size();
         for (char mark : {'*', '+'}) {
-          if (follows_mark(passed, mark)) add_once(here.marks, quoted(std::string(1, mark)));
+          if (follows_mark(passed, mark)) add_once(here.marks, std::string(1, mark));
         }
         if (find_pin(device_, run_.pins, passed.symbol.name) != 0) add_once(here.pins, trimmed(passed.symbol.name));
+        if (here.first_after < 0 && here.marks.size() + here.pins.size() > before) here.first_after = passed.after;
       }
       for (const auto& [line, here] : found) {
-        std::vector<std::string> items = here.marks;
-        if (!here.pins.empty())
-          items.push_back((here.pins.size() == 1 ? "the pin name " : "the pin names ") + listed(here.pins));
-        if (items.empty()) continue;
-        warn(WarningKind::text_passed_over, line,
-             "text between equations is passed over and not compiled, though it holds " + listed(items));
+        if (here.marks.empty() && here.pins.empty()) continue;
+        WarningFacts facts;
+        for (const std::string& mark : here.marks) facts.text += mark;
+        facts.names = here.pins;
+        warn_at_symbol(WarningKind::text_passed_over, here.first_after, facts);
       }
     }
   }
@@ -287,14 +277,13 @@ class Checker {
         const RecordedSkip& skip = eq.skips[k];
         bool found = skip.to < text_.char_count && text_.chars[skip.to] == '=';
         if (k == 0 && clause && found && line_of(text_, skip.to) == eq.line) continue;
-        std::string text = "\")\" closes no enable clause: the compiler skips from it to the next \"=\"";
+        WarningFacts facts;
         if (found) {
-          text += ", on line " + std::to_string(line_of(text_, skip.to) + header_lines) + ", passing over " +
-                  quoted(skipped_text(skip)) + ", and compiles the terms after that \"=\" into " + pin_name(eq.pin);
-        } else {
-          text += ", but none follows: compilation ends here";
+          facts.line = line_of(text_, skip.to) + header_lines;
+          facts.text = skipped_text(skip);
+          facts.name = pin_name(eq.pin);
         }
-        warn(WarningKind::skip_after_paren, line_of(text_, skip.from), text);
+        warn(WarningKind::skip_after_paren, char_place(text_, skip.from), facts);
       }
     }
   }
@@ -311,13 +300,6 @@ class Checker {
     return text;
   }
 
-  // Which of the `rows` terms already written an equation of `terms` terms overwrites.
-  static std::string overwritten(int terms, int rows) {
-    if (terms >= rows) return rows == 1 ? "the product term" : "all " + std::to_string(rows) + " product terms";
-    std::string first = terms == 1 ? "the first" : "the first " + std::to_string(terms);
-    return first + " of the " + std::to_string(rows) + " product terms";
-  }
-
   // A second equation for an output starts again at its first row.
   void check_rewritten_outputs() {
     std::map<int, std::pair<int, int>> written;  // pin: line of the last equation, rows in use
@@ -328,11 +310,13 @@ class Checker {
       auto earlier = written.find(eq.pin);
       if (earlier != written.end()) {
         auto [line, rows] = earlier->second;
-        warn(WarningKind::output_rewritten, eq.line,
-             pin_name(eq.pin) + " is already written at line " + std::to_string(line + header_lines) +
-                 ": this equation starts again at its first row and overwrites " + overwritten(terms, rows) +
-                 " written there, while the term count goes on (" + std::to_string(counted_terms[eq.pin]) +
-                 " counted for " + pin_name(eq.pin) + ")");
+        WarningFacts facts;
+        facts.name = pin_name(eq.pin);
+        facts.line = line + header_lines;
+        facts.term = terms;
+        facts.other = rows;
+        facts.count = counted_terms[eq.pin];
+        warn_at_symbol(WarningKind::output_rewritten, eq.output_after, facts);
         written[eq.pin] = {eq.line, std::max(rows, terms)};
       } else {
         written[eq.pin] = {eq.line, terms};
@@ -344,23 +328,21 @@ class Checker {
   // first used.
   void check_repeated_names() {
     std::set<std::string> reported;
-    auto check = [&](const NameEntry& symbol, int pin, int line) {
+    auto check = [&](const NameEntry& symbol, int pin, int after) {
       std::string name = trimmed(symbol.name);
-      std::vector<std::string> pins;
+      WarningFacts facts;
       for (int p = 1; p <= device_.pin_count; ++p) {
-        if (std::equal(symbol.name, symbol.name + 8, run_.pins.pins[p].name)) pins.push_back(std::to_string(p));
+        if (std::equal(symbol.name, symbol.name + 8, run_.pins.pins[p].name)) facts.numbers.push_back(p);
       }
-      if (pins.size() < 2 || !reported.insert(name).second) return;
-      warn(WarningKind::pin_name_repeated, line,
-           quoted(name) + " is the name of pins " + listed(pins) + " in the pin list; every use of it means pin " +
-               std::to_string(pin));
+      if (facts.numbers.size() < 2 || !reported.insert(name).second) return;
+      facts.name = name;
+      facts.pin = pin;
+      warn_at_symbol(WarningKind::pin_name_repeated, after, facts);
     };
     for (const RecordedEquation& eq : record_.equations) {
-      check(eq.output, eq.pin, eq.line);
+      check(eq.output, eq.pin, eq.output_after);
       for (const RecordedTerm& term : eq.terms) {
-        for (const RecordedSymbol& literal : term.literals) {
-          check(literal.symbol, literal.pin, symbol_line(text_, literal.after));
-        }
+        for (const RecordedSymbol& literal : term.literals) check(literal.symbol, literal.pin, literal.after);
       }
     }
   }
@@ -370,8 +352,7 @@ class Checker {
       std::vector<std::set<std::pair<int, bool>>> seen;
       for (size_t k = 0; k < eq.terms.size(); ++k) {
         const RecordedTerm& term = eq.terms[k];
-        int line = symbol_line(text_, term.literals.front().after);
-        std::string which = "product term " + std::to_string(k + 1) + " of " + pin_name(eq.pin);
+        int first = term.literals.front().after;
         std::set<std::pair<int, bool>> literals;
         std::map<int, std::pair<const NameEntry*, const NameEntry*>> by_pin;  // written without "/", with it
         for (const RecordedSymbol& literal : term.literals) {
@@ -379,16 +360,19 @@ class Checker {
           auto& [plain, inverted] = by_pin[literal.pin];
           (literal.symbol.polarity ? plain : inverted) = &literal.symbol;
         }
+        WarningFacts facts;
+        facts.name = pin_name(eq.pin);
+        facts.term = static_cast<int>(k) + 1;
         for (const auto& [pin, written] : by_pin) {
           if (written.first == nullptr || written.second == nullptr) continue;
-          warn(WarningKind::term_never_true, line,
-               which + " can never be true: it holds both " + as_written(*written.first) + " and " +
-                   as_written(*written.second));
+          WarningFacts both = facts;
+          both.names = {as_written(*written.first), as_written(*written.second)};
+          warn_at_symbol(WarningKind::term_never_true, first, both);
         }
         auto same = std::find(seen.begin(), seen.end(), literals);
         if (same != seen.end()) {
-          warn(WarningKind::term_repeated, line,
-               which + " repeats its product term " + std::to_string(same - seen.begin() + 1));
+          facts.other = static_cast<int>(same - seen.begin()) + 1;
+          warn_at_symbol(WarningKind::term_repeated, first, facts);
         }
         seen.push_back(std::move(literals));
       }

@@ -8,30 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/findings.h"
 #include "compiler/compile_record.h"
 #include "compiler/design_state.h"
 #include "cli/written_lines.h"
-
-enum class WarningKind {
-  not_compiled,       // a family word beginning with "H": the equations are never compiled
-  compilation_ended,  // compilation ended before the end of the design
-  line_cut,           // text beyond the columns the loader keeps
-  text_not_stored,    // body lines beyond the stored text's limits, a last line without a line end
-  output_rewritten,   // an output written by more than one equation
-  pin_name_repeated,  // a name used in the equations that names several pins
-  names_after_pins,   // names after the last pin name on its line: a pin list with names too many
-  text_passed_over,   // text between equations that looks like a term
-  paren_in_symbol,    // a "(" that became part of a symbol
-  skip_after_paren,   // a ")" that closes no enable clause, from which the compiler skips to the next "="
-  term_never_true,    // a product term holding a literal and its complement
-  term_repeated,      // a product term written twice in one equation
-};
-
-struct DesignWarning {
-  WarningKind kind;
-  int line;  // design-file line, from 1
-  std::string text;
-};
 
 // Every warning for a design that loaded and compiled without an error, in
 // line order.
@@ -43,6 +23,10 @@ std::vector<DesignWarning> check_design(const DeviceProfile& device, const Desig
 // check_design, and on its own for a design that ends with an error, which
 // such a loss often explains.
 std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines);
+
+// Which limit of the stored text a design passes, and by how much: the lines
+// or the stored characters of its whole body against the limit.
+WarningFacts stored_limit_facts(const DesignText& text, const WrittenLines& lines);
 
 // The product terms counted for an output pair: both of its outputs' equations.
 struct PairUsage {

@@ -1,6 +1,8 @@
 #pragma once
-// The command-line program's messages about a design, in the form compilers
-// use: "FILE:LINE: error: WHAT", then the design line as written, indented.
+// The command-line program's messages about a design, in the form GCC and
+// clang use, so that editors jump to them: "FILE:LINE:COL: error: WHAT", then
+// the design line as written and a caret line under the place ("^~~~").
+// Design text in a message is shown with its control characters escaped.
 
 #include <string>
 #include <vector>
@@ -9,14 +11,24 @@
 #include "cli/path_compile.h"
 #include "cli/written_lines.h"
 
-// Each message shows its line as written, taken from `lines`, the design file's
-// lines.
+// One message at a place in the design file (line 0: about the file as a whole).
+struct Diagnostic {
+  const char* severity;  // "error", "warning" or "note"
+  TextPlace place;
+  std::string message;
+};
 
-// The error of a compile whose status is design_error or text_cut; empty for a
-// compiled design.
+// A diagnostic as printed: its first line, then the line it names as written
+// (taken from `lines`) with the caret line under its place.
+std::string diagnostic_text(const std::string& path, const WrittenLines& lines, const Diagnostic& diagnostic);
+
+// The error of a compile whose status is design_error, text_cut or not_text,
+// with the note on the line the interactive programs report it on when that is
+// another; empty for a compiled design.
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
                                 const DesignState& run);
 
-// The design check's warnings, each as "FILE:LINE: warning: WHAT" and the line.
+// The design check's warnings, each as "FILE:LINE:COL: warning: WHAT" with its line.
 std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
-                                const std::vector<DesignWarning>& warnings);
+                                const std::vector<DesignWarning>& warnings, const PathCompile& compile,
+                                const DesignState& run);

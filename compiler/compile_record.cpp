@@ -22,9 +22,10 @@ void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, in
   if (!flags.equal && from_text(symbol.name)) pass_over(symbol, after);
 }
 
-void CompileRecord::equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from) {
+void CompileRecord::equation(const NameEntry& output, int output_after, int pin, bool registered, int line,
+                             int compiled_from) {
   close_span(compiled_from);
-  equations.push_back(RecordedEquation{output, pin, registered, line, compiled_from, {}, {}});
+  equations.push_back(RecordedEquation{output, output_after, pin, registered, line, compiled_from, {}, {}});
 }
 
 void CompileRecord::literal(const NameEntry& symbol, int pin, int row, int after) {

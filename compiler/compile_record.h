@@ -39,6 +39,7 @@ struct RecordedSkip {
 
 struct RecordedEquation {
   NameEntry output;
+  int output_after;  // where the cursor rested after the output symbol
   int pin;
   bool registered;    // written with ':='
   int line;           // stored line of the equal mark
@@ -70,7 +71,7 @@ struct CompileRecord {
   // The compiler's notes, in the order it makes them.
   void start(int pin_list_end);
   void searched(const NameEntry& symbol, const ScanFlags& flags, int after);
-  void equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from);
+  void equation(const NameEntry& output, int output_after, int pin, bool registered, int line, int compiled_from);
   void literal(const NameEntry& symbol, int pin, int row, int after);
   void after_equation(const NameEntry& symbol, const ScanFlags& flags, int after);
   void ended(const DesignError& error);

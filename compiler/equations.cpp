@@ -17,7 +17,7 @@ constexpr int max_terms_per_pair = 16;
 struct NoRecord {
   void start(int) {}
   void searched(const NameEntry&, const ScanFlags&, int) {}
-  void equation(const NameEntry&, int, bool, int, int) {}
+  void equation(const NameEntry&, int, int, bool, int, int) {}
   void literal(const NameEntry&, int, int, int) {}
   void after_equation(const NameEntry&, const ScanFlags&, int) {}
   void ended(const DesignError&) {}
@@ -167,8 +167,9 @@ struct Compiler {
     }
     check_output_config(device, run, pin, run.combinatorial);
     set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
+    int output_after = cursor_index();
     if (!rescan_line()) return false;
-    record.equation(current_symbol, pin, registered(pin), error_line, cursor_index());
+    record.equation(current_symbol, output_after, pin, registered(pin), error_line, cursor_index());
     if (!compile_terms(pin)) return false;
     error_line = run.cursor.line;
     next_symbol();

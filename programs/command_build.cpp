@@ -107,7 +107,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  if (!o.quiet) std::cerr << warning_diagnostics(design, checked.lines, checked.warnings);
+  if (!o.quiet) std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   std::string jedec = o.output.empty() ? default_output(design) : o.output;

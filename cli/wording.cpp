@@ -1,0 +1,326 @@
+#include "cli/wording.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/known_devices.h"
+
+namespace {
+
+std::string trimmed(const char* text, int length) {
+  std::string s(text, static_cast<size_t>(length));
+  size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string counted(int count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "A", "A and B", "A, B and C".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_case(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), upper);
+  return text;
+}
+
+std::string device_name(const DeviceProfile& device) {
+  return "the " + std::to_string(device.pin_count) + "-pin device (part type " + std::string(device.part_type, 5) +
+         ")";
+}
+
+// "pin 17 (Q0)", or "pin 17" when the pin list gave it no visible name.
+std::string pin_name(const DesignState& run, int pin) {
+  std::string name = trimmed(run.pins.pins[pin].name, 8);
+  return "pin " + std::to_string(pin) + (name.empty() ? "" : " (" + name + ")");
+}
+
+std::string known_part_types() {
+  std::string list;
+  for (int i = 0; i < known_device_count; ++i) {
+    const DeviceProfile& device = *known_device(i);
+    if (i > 0) list += i + 1 == known_device_count ? " or " : ", ";
+    list += std::string(device.part_type, 5) + " (" + std::to_string(device.pin_count) + " pins)";
+  }
+  return list;
+}
+
+// The pins that got a name before the text ended inside the pin list.
+int named_pins(const DeviceProfile& device, const DesignState& run) {
+  int pin = 1;
+  while (pin <= device.pin_count && !trimmed(run.pins.pins[pin].name, 8).empty()) ++pin;
+  return pin - 1;
+}
+
+// What the stored text shows around the symbol an error is about.
+struct Surroundings {
+  std::string written;  // the symbol's characters on its line, as stored
+  char before = 0;      // the character before it, blanks, line ends, cut comments and colons passed over; 0: none
+  char after = 0;       // the same after it
+  bool runs_on = false; // a comment touches it, so that it runs on into the next line
+};
+
+bool passed_between(char c) { return c == ' ' || c == ';' || c == ':'; }
+
+Surroundings surroundings(const DesignText& text, const TextPlace& place) {
+  Surroundings s;
+  if (place.line == 0 || place.line > text.line_count) return s;
+  int first = text.line_start[place.line] + place.column - 1;
+  int end = std::min(first + place.length, text.char_count);
+  s.written.assign(text.chars + first, text.chars + end);
+  s.runs_on = end < text.char_count && text.chars[end] == ';';
+  for (int i = first - 1; i >= 0 && s.before == 0; --i) {
+    if (!passed_between(text.chars[i])) s.before = text.chars[i];
+  }
+  for (int i = end; i < text.char_count && s.after == 0; ++i) {
+    if (!passed_between(text.chars[i])) s.after = text.chars[i];
+  }
+  return s;
+}
+
+// A heading word written in lower case: the loader knows the headings in capitals only.
+std::string heading_in_lower_case(const std::string& written) {
+  for (const char* heading : {"DESCRIPTION", "FUNCTION"}) {
+    if (written != heading && upper_case(written) == heading) return heading;
+  }
+  return "";
+}
+
+// What a symbol that names no pin most likely is: a "(" taken into a name, or
+// a pin's name in another case.
+std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const DesignState& run) {
+  if (trimmed(e.symbol, 8).find('(') != std::string::npos) {
+    return " (\"(\" became part of the name: terms cannot be grouped, multiply them out)";
+  }
+  for (int pin = 1; device != nullptr && pin <= device->pin_count; ++pin) {
+    const char* name = run.pins.pins[pin].name;
+    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper(a) == upper(b); })) {
+      return " (pin " + std::to_string(pin) + " is " + trimmed(name, 8) + ": upper and lower case differ)";
+    }
+  }
+  return "";
+}
+
+std::string part_type_message(const DesignError&, const DeviceProfile* device, const DesignState& run) {
+  const DesignHeader& header = run.header;
+  std::string found = "'" + std::string(header.part_type, 5) + "'";
+  if (header.part_type[0] == ' ') {
+    std::string family(header.family_code, 3);
+    std::string examples;
+    for (int i = 0; i < known_device_count; ++i) {
+      const DeviceProfile& known = *known_device(i);
+      if (device != nullptr && device != &known) continue;
+      examples += (examples.empty() ? "" : " or ") + family + std::string(known.part_type, 5);
+    }
+    return "a blank stands where the part type begins: the part type follows the family word " + family +
+           " directly, in columns 4 to 8 (as in " + examples + ")";
+  }
+  if (device == nullptr) return "part type " + found + " names no known device; expected " + known_part_types();
+  return "part type " + found + " is not that of " + device_name(*device) + ", which -d chose";
+}
+
+// The refinements of the symbol errors: each names what the text most likely
+// holds, where the compiler's own reading only names its symptom. Empty when
+// none applies.
+std::string likely_cause(const DesignError& e, const DesignState& run) {
+  Surroundings s = surroundings(run.text, e.stored);
+  std::string symbol = trimmed(e.symbol, 8);
+  std::string heading = heading_in_lower_case(s.written);
+  if (!heading.empty()) {
+    return "headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
+           heading;
+  }
+  if (s.runs_on) {
+    return "the comment touches " + s.written + ", so the name runs on into the next line as " + symbol +
+           ": put a blank before the \";\"";
+  }
+  bool literal_kind = e.kind == DesignErrorKind::feedback_blocked || e.kind == DesignErrorKind::invalid_input_pin;
+  if (literal_kind && s.after == '=' && (s.before == '+' || s.before == '=')) {
+    std::string end = s.before == '+' ? "ends in \"+\"" : "has nothing after its \"=\"";
+    return "the equation before " + s.written + " " + end + ", so " + s.written +
+           ", the output of the next equation, is read as its literal: " +
+           (s.before == '+' ? "remove the \"+\" or write the term after it" : "write its terms after the \"=\"");
+  }
+  if (e.kind == DesignErrorKind::misplaced_symbol && s.before == '+') {
+    return s.written + " begins the 17th product term of " + pin_name(run, e.pin) +
+           ": one equation holds at most 16 product terms";
+  }
+  if (e.kind == DesignErrorKind::misplaced_symbol && s.before == '(') {
+    return "an enable clause needs a word before its \"(\", such as IF: without one the \"(\" joins " + s.written +
+           " to the equation before, where it makes no sense";
+  }
+  if (e.kind == DesignErrorKind::too_many_terms && e.stored.line != 0) {
+    const char* line = stored_line(run.text, e.stored.line);
+    std::string text(line, static_cast<size_t>(run.text.line_length[e.stored.line]));
+    size_t paren = text.find('(');
+    size_t equal = text.find('=');
+    if (paren < equal && equal != std::string::npos && text.find(')', paren) > equal) {
+      return "the enable clause on this line has no \")\" before the \"=\": its terms are read again for each "
+             "equation until the output pair of " + pin_name(run, e.pin) + " holds more than 16 product terms";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string error_message(const DesignError& e, const DeviceProfile* device, const DesignState& run) {
+  std::string symbol = trimmed(e.symbol, 8);
+  if (e.kind == DesignErrorKind::header_incomplete) return "the file ends before its four header lines are complete";
+  if (e.kind == DesignErrorKind::wrong_part_type) return part_type_message(e, device, run);
+  std::string cause = likely_cause(e, run);
+  if (!cause.empty()) return cause;
+  const DeviceProfile& d = *device;
+  switch (e.kind) {
+    case DesignErrorKind::header_incomplete:
+    case DesignErrorKind::wrong_part_type: break;
+    case DesignErrorKind::short_pin_list:
+      return "fewer than " + std::to_string(d.pin_count) + " pin names in the pin list: " +
+             (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(d, run)) + " of them"
+                               : "the last name taken is followed by an operator");
+    case DesignErrorKind::unknown_symbol:
+      if (symbol.empty()) return "the text ends where a literal is expected";
+      return symbol + " is not a pin name" + symbol_hint(e, device, run);
+    case DesignErrorKind::misplaced_symbol:
+      return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
+    case DesignErrorKind::invalid_output_pin:
+      return symbol + " is pin " + std::to_string(e.pin) + ", which is not an output of " + device_name(d);
+    case DesignErrorKind::invalid_input_pin:
+      return symbol + " is pin " + std::to_string(e.pin) + ", which cannot feed a product term in " + device_name(d);
+    case DesignErrorKind::too_many_terms:
+      return "too many product terms for the output pair of " + pin_name(run, e.pin) + ": " + std::to_string(e.count) +
+             ", at most 16 for both outputs together";
+    case DesignErrorKind::cannot_be_bypassed:
+      return "output " + pin_name(run, e.pin) +
+             " cannot be combinatorial (=): an output of its set is already registered (:=)";
+    case DesignErrorKind::used_in_feedback:
+      return "output " + pin_name(run, e.pin) +
+             " cannot be combinatorial (=): it is already used as an input, and a combinatorial output has no feedback";
+    case DesignErrorKind::cannot_be_registered:
+      return "output " + pin_name(run, e.pin) +
+             " cannot be registered (:=): an output of its set is already combinatorial (=)";
+    case DesignErrorKind::feedback_blocked:
+      return pin_name(run, e.pin) + " cannot be used as an input: its output set is combinatorial (=) and has no feedback";
+  }
+  return "";
+}
+
+namespace {
+
+std::string never_compiled(int marks) {
+  if (marks == 0) return "no \"=\" mark follows";
+  return counted(marks, "further \"=\" mark was", "further \"=\" marks were") + " never compiled";
+}
+
+// Which of the `rows` terms already written an equation of `terms` terms overwrites.
+std::string overwritten(int terms, int rows) {
+  if (terms >= rows) return rows == 1 ? "the product term" : "all " + std::to_string(rows) + " product terms";
+  std::string first = terms == 1 ? "the first" : "the first " + std::to_string(terms);
+  return first + " of the " + std::to_string(rows) + " product terms";
+}
+
+std::string stored_limit(const WarningFacts& f) {
+  std::string unit = f.by_lines ? "lines" : "characters";
+  std::string has = f.by_lines ? "has " : "stores ";
+  return "the stored design text holds at most " + std::to_string(f.limit) + " " + unit + ", and the design's body " +
+         has + std::to_string(f.limit + f.over) + " (" + std::to_string(f.over) + " too many)";
+}
+
+}  // namespace
+
+std::string warning_message(const DesignWarning& w, const DeviceProfile* device, const DesignState& run) {
+  const WarningFacts& f = w.facts;
+  switch (w.kind) {
+    case WarningKind::not_compiled:
+      return "the family word begins with \"H\", so no equation is compiled and every fuse stays intact, though the "
+             "equations hold " + counted(f.count, "\"=\" mark", "\"=\" marks");
+    case WarningKind::compilation_ended:
+      if (!f.end) return "the equations end at " + f.end_line + "; " + never_compiled(f.count);
+      return "compilation ended here without an error: " + error_message(*f.end, device, run) + ", and an error on " +
+             f.end_line + " ends the equations silently; " + never_compiled(f.count);
+    case WarningKind::line_cut: return "only the first 79 columns of a line are read; " + quoted(f.text) + " is lost";
+    case WarningKind::text_not_stored:
+      if (f.limit == 0) return "this last line has no line end and is not read: " + quoted(f.text);
+      return "this line and every line after it (" + counted(f.count, "line", "lines") + ") are not read: " +
+             stored_limit(f);
+    case WarningKind::output_rewritten:
+      return f.name + " is already written at line " + std::to_string(f.line) +
+             ": this equation starts again at its first row and overwrites " + overwritten(f.term, f.other) +
+             " written there, while the term count goes on (" + std::to_string(f.count) + " counted for " + f.name + ")";
+    case WarningKind::pin_name_repeated: {
+      std::vector<std::string> pins;
+      for (int pin : f.numbers) pins.push_back(std::to_string(pin));
+      return quoted(f.name) + " is the name of pins " + listed(pins) + " in the pin list; every use of it means pin " +
+             std::to_string(f.pin);
+    }
+    case WarningKind::names_after_pins: {
+      std::vector<std::string> names;
+      for (const std::string& name : f.names) names.push_back(quoted(name));
+      bool one = names.size() == 1;
+      int extra = f.count - f.pin;
+      return listed(names) + " after the " + std::to_string(f.pin) + "th pin name " + (one ? "is" : "are") +
+             " passed over: the pin list has " + std::to_string(f.count) + " names, " +
+             (one ? "one" : std::to_string(extra)) + " more than the device's " + std::to_string(f.pin) +
+             " pins; if " + (one ? "a name too many stands" : "names too many stand") + " in it, every name after " +
+             (one ? "that one" : "them") + " stands on another pin than meant (pin " + std::to_string(f.pin) + " is " +
+             quoted(f.name) + ")";
+    }
+    case WarningKind::text_passed_over: {
+      std::vector<std::string> items;
+      for (char mark : f.text) items.push_back(quoted(std::string(1, mark)));
+      if (!f.names.empty()) items.push_back((f.names.size() == 1 ? "the pin name " : "the pin names ") + listed(f.names));
+      return "text between equations is passed over and not compiled, though it holds " + listed(items);
+    }
+    case WarningKind::paren_in_symbol:
+      return "\"(\" became part of the symbol " + quoted(f.name) +
+             ": only an enable clause on the line of its equation's \"=\" opens with \"(\"";
+    case WarningKind::skip_after_paren: {
+      std::string text = "\")\" closes no enable clause: the compiler skips from it to the next \"=\"";
+      if (f.line == 0) return text + ", but none follows: compilation ends here";
+      return text + ", on line " + std::to_string(f.line) + ", passing over " + quoted(f.text) +
+             ", and compiles the terms after that \"=\" into " + f.name;
+    }
+    case WarningKind::term_never_true:
+      return "product term " + std::to_string(f.term) + " of " + f.name + " can never be true: it holds both " +
+             listed(f.names);
+    case WarningKind::term_repeated:
+      return "product term " + std::to_string(f.term) + " of " + f.name + " repeats its product term " +
+             std::to_string(f.other);
+  }
+  return "";
+}
+
+std::string text_cut_message(const WarningFacts& limit, int last_line_read) {
+  return "the design is read only up to line " + std::to_string(last_line_read) +
+         ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations: " + stored_limit(limit);
+}
+
+std::string record_end_message(const RecordEnd& end) {
+  const char* stream = "";
+  switch (end.stream) {
+    case RecordStream::console_input: stream = "standard input"; break;
+    case RecordStream::console_output: stream = "standard output"; break;
+    case RecordStream::design_file: stream = "the design file"; break;
+    case RecordStream::output_file: stream = "the output file"; break;
+  }
+  std::string text;
+  switch (end.failure) {
+    case RecordFailure::end_of_input: text = std::string(stream) + " ended"; break;
+    case RecordFailure::read_refused: text = std::string("a read of ") + stream + " was refused"; break;
+    case RecordFailure::write_refused: text = std::string("a write to ") + stream + " was refused"; break;
+  }
+  if (end.error_number != 0) text += std::string(": ") + std::strerror(end.error_number);
+  return text;
+}
