@@ -16,14 +16,18 @@ const std::string pins40 =
 const std::string faulty = design_file("VQL57K09", pins40 + "Q0 = A * /A\r\nQ0 = B\r\nQ1 = B C\r\n");
 
 const std::string faulty_warnings =
-    "BAD.PLD:9: warning: product term 1 of Q0 can never be true: it holds both A and /A\n"
-    "    Q0 = A * /A\n"
-    "BAD.PLD:10: warning: Q0 is already written at line 9: this equation starts again at its first row and "
+    "BAD.PLD:9:6: warning: product term 1 of Q0 can never be true: it holds both A and /A\n"
+    "Q0 = A * /A\n"
+    "     ^\n"
+    "BAD.PLD:10:1: warning: Q0 is already written at line 9: this equation starts again at its first row and "
     "overwrites the product term written there, while the term count goes on (2 counted for Q0)\n"
-    "    Q0 = B\n"
-    "BAD.PLD:11: warning: compilation ended here without an error: \"C\" follows an equation but neither continues "
-    "it nor begins one, and an error on the last line ends the equations silently; no \"=\" mark follows\n"
-    "    Q1 = B C\n";
+    "Q0 = B\n"
+    "^~\n"
+    "BAD.PLD:11:8: warning: compilation ended here without an error: C neither starts a new equation nor is joined to "
+    "the terms before it by + or *, and an error on the last line ends the equations silently; no \"=\" mark "
+    "follows\n"
+    "Q1 = B C\n"
+    "       ^\n";
 
 CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
   return run_command(ZEDRAX_BINARY, args, dir);
@@ -70,7 +74,7 @@ TEST(ZedraxCheck, ExitStatus) {
     EXPECT_EQ(zedrax(c.args, dir.path()).status, c.status);
   }
   CommandResult error = zedrax({"check", "ERR.PLD"}, dir.path());
-  EXPECT_EQ(error.err, "ERR.PLD:9: error: ZZ is not a pin name\n    Q0 = ZZ + A\n");
+  EXPECT_EQ(error.err, "ERR.PLD:9:6: error: ZZ is not a pin name\nQ0 = ZZ + A\n     ^~\n");
   EXPECT_EQ(error.out, "");
 }
 
@@ -94,10 +98,11 @@ TEST(ZedraxCheck, AnErrorComesAfterTheWarningsOnTextTheLoaderLeftOut) {
   std::string rest = pins40.substr(pins40.find("\r\n") + 2);
   write_file(dir.file("CUT.PLD"), design_file("VQL57K09", long_line + rest + "Q0 = A * B\r\n"));
   const std::string expected =
-      "CUT.PLD:5: warning: only the first 79 columns of a line are read; \"LOAD GND\" is lost\n"
-      "    " + long_line.substr(0, long_line.size() - 2) + "\n"
-      "CUT.PLD:9: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator\n"
-      "    Q0 = A * B\n";
+      "CUT.PLD:5:80: warning: only the first 79 columns of a line are read; \"LOAD GND\" is lost\n" +
+      long_line.substr(0, long_line.size() - 2) + "\n" + std::string(79, ' ') + "^" + std::string(7, '~') + "\n"
+      "CUT.PLD:9:8: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator\n"
+      "Q0 = A * B\n"
+      "       ^\n";
   for (const char* command : {"check", "build"}) {
     SCOPED_TRACE(command);
     CommandResult r = zedrax({command, "CUT.PLD"}, dir.path());
