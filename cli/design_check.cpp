@@ -7,6 +7,7 @@
 
 #include "cli/written_place.h"
 #include "design/text_place.h"
+#include "frontend/symbol_reader.h"
 
 namespace {
 
@@ -41,9 +42,43 @@ int symbol_end(const DesignText& text, int after) {
 
 int symbol_line(const DesignText& text, int after) { return line_of(text, symbol_end(text, after)); }
 
-// A warning at a place in the design file.
+Severity severity_of(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::compilation_ended:
+    case WarningKind::line_cut:
+    case WarningKind::line_unended:
+    case WarningKind::output_rewritten:
+    case WarningKind::pin_name_repeated:
+    case WarningKind::names_after_pins:
+    case WarningKind::text_passed_over:
+    case WarningKind::paren_in_symbol:
+    case WarningKind::skip_after_paren:
+    case WarningKind::feedback_before_bypass: return Severity::departure;
+    case WarningKind::security_blown: return Severity::note;
+    default: return Severity::warning;
+  }
+}
+
+// A finding at a place in the design file.
 void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, const TextPlace& place, WarningFacts facts) {
-  warnings.push_back(DesignWarning{kind, place.line, std::max(place.column, 1), place.length, std::move(facts)});
+  warnings.push_back(
+      DesignWarning{kind, severity_of(kind), place.line, std::max(place.column, 1), place.length, std::move(facts)});
+}
+
+// The first stored line of the text after the equations: the FUNCTION TABLE or
+// DESCRIPTION heading, whichever comes first; past the last line when there is none.
+int first_heading(const DesignText& text) {
+  int line = std::max(text.line_count, text.lines_read) + 1;
+  for (int heading : {text.function_table_line, text.description_line}) {
+    if (heading != 0) line = std::min(line, heading);
+  }
+  return line;
+}
+
+// Text lost from the pin list or the equations changes the fuse map; text lost
+// after the heading that ends the equations does not.
+void mark_harmless_after_heading(DesignWarning& warning, const DesignText& text) {
+  if (warning.line - header_lines > first_heading(text)) warning.severity = Severity::warning;
 }
 
 // A place at the start of design-file line `line`.
@@ -64,6 +99,7 @@ void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vec
     facts.text = lost;
     add_warning(warnings, WarningKind::line_cut,
                 TextPlace{n + header_lines, kept_columns + 1 + first, static_cast<int>(lost.size()) - first}, facts);
+    mark_harmless_after_heading(warnings.back(), text);
   }
 }
 
@@ -95,8 +131,9 @@ void check_stored_limits(const DesignText& text, const WrittenLines& lines, std:
   if (!lines.unended.empty()) {
     WarningFacts facts;
     facts.text = lines.unended;
-    add_warning(warnings, WarningKind::text_not_stored,
+    add_warning(warnings, WarningKind::line_unended,
                 TextPlace{body_lines + header_lines + 1, 1, static_cast<int>(lines.unended.size())}, facts);
+    mark_harmless_after_heading(warnings.back(), text);
   }
   if (body_lines <= text.line_count) return;
   add_warning(warnings, WarningKind::text_not_stored, line_place(text.line_count + header_lines + 1),
@@ -110,6 +147,9 @@ class Checker {
 
   std::vector<DesignWarning> run() {
     warnings_ = check_loaded_text(text_, lines_);
+    check_security();
+    read_written_pin_names();
+    check_names_alike();
     if (!record_.compiled) {
       check_uncompiled();
     } else {
@@ -119,6 +159,8 @@ class Checker {
       check_skips();
       check_rewritten_outputs();
       check_repeated_names();
+      check_significant_matches();
+      check_feedback_before_bypass();
       check_terms();
     }
     std::stable_sort(warnings_.begin(), warnings_.end(),
@@ -180,7 +222,8 @@ class Checker {
     bool heading_ends = end.kind == DesignErrorKind::misplaced_symbol && is_heading_line(end.line);
     if (heading_ends && facts.count == 0) return;
     if (!heading_ends) facts.end = end;
-    warn_at_symbol(WarningKind::compilation_ended, record_.end_at, facts);
+    warn_at_symbol(heading_ends ? WarningKind::equations_after_end : WarningKind::compilation_ended, record_.end_at,
+                   facts);
     if (!heading_ends && end.kind != DesignErrorKind::invalid_output_pin &&
         end.kind != DesignErrorKind::invalid_input_pin) {
       check_paren(end.symbol, record_.end_at);
@@ -379,15 +422,182 @@ class Checker {
     }
   }
 
+  // "SEC" side by side anywhere in the title part of header line 1 (columns
+  // 9-80) blows the security fuse, also inside a word that means something else.
+  void check_security() {
+    const DesignHeader& header = run_.header;
+    if (!header.security_requested) return;
+    std::string line = std::string(header.family_code, 3) + std::string(header.part_type, 5) +
+                       std::string(header.line1_text, 72);
+    if (!lines_.lines.empty() && lines_.lines[0].size() > line.size()) line += lines_.lines[0].substr(line.size());
+    std::vector<size_t> words;  // where the word around each "SEC" begins
+    constexpr size_t last_start = 77;  // "SEC" within columns 9-80
+    for (size_t at = line.find("SEC", 8); at <= last_start; at = line.find("SEC", at + 1)) {
+      words.push_back(word_start(line, at));
+    }
+    if (words.empty()) return;
+    auto meant = [&](size_t first) {
+      std::string upper = word_at(line, first);
+      for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      return upper == "SEC" || upper == "SECURE" || upper == "SECURITY";
+    };
+    WarningFacts facts;
+    facts.name = word_at(line, words.front());
+    TextPlace place{1, static_cast<int>(words.front()) + 1, static_cast<int>(facts.name.size())};
+    if (std::none_of(words.begin(), words.end(), meant)) add_warning(warnings_, WarningKind::sec_in_word, place, facts);
+    add_warning(warnings_, WarningKind::security_blown, place, facts);
+  }
+
+  static bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+  // The start of the run of letters around position `at`.
+  static size_t word_start(const std::string& line, size_t at) {
+    while (at > 0 && is_letter(line[at - 1])) --at;
+    return at;
+  }
+
+  static std::string word_at(const std::string& line, size_t first) {
+    size_t last = first;
+    while (last < line.size() && is_letter(line[last])) ++last;
+    return line.substr(first, last - first);
+  }
+
+  // A symbol as written, ending before the character at `after`: every
+  // character the scanner took into it, not only the last 8 it keeps; empty
+  // when the text does not show it so (a symbol run on across a comment).
+  std::string written_symbol(const NameEntry& symbol, int after) const {
+    std::string text;
+    for (int i = symbol_end(text_, after); i >= 0; --i) {
+      char c = text_.chars[i];
+      if (std::string_view(" ()*+=;").find(c) != std::string_view::npos) break;
+      if (c != ':') text.insert(text.begin(), c);
+    }
+    if (!symbol.polarity && !text.empty() && text.front() == '/') text.erase(text.begin());
+    std::string kept = text.substr(text.size() - std::min<size_t>(text.size(), 8));
+    return std::string(8 - kept.size(), ' ') + kept == std::string(symbol.name, 8) ? text : "";
+  }
+
+  // The pin names as written, read again from the start of the text as the
+  // pin list reads them.
+  void read_written_pin_names() {
+    ScanCursor cursor;
+    ScanFlags flags;
+    bool combinatorial = true;
+    reset_scan(text_, cursor, flags);
+    scan_next(text_, cursor, flags, combinatorial);
+    for (int pin = 1; pin <= device_.pin_count; ++pin) {
+      NameEntry entry;
+      scan_symbol(text_, cursor, flags, combinatorial, entry);
+      int after = text_index(text_, cursor);
+      pin_names_[pin] = {written_symbol(entry, after), after};
+    }
+  }
+
+  // "pin 12 (ADDRESS15)", with the name as the pin list writes it.
+  std::string written_pin(int pin) const {
+    const std::string& name = pin_names_[pin].text;
+    return "pin " + std::to_string(pin) + " (" + (name.empty() ? pin_name(pin) : name) + ")";
+  }
+
+  // Two names written differently that keep the same last 8 characters are one
+  // name to the compiler.
+  void check_names_alike() {
+    for (int pin = 2; pin <= device_.pin_count; ++pin) {
+      const NameEntry& entry = run_.pins.pins[pin];
+      for (int other = 1; other < pin; ++other) {
+        if (!std::equal(entry.name, entry.name + 8, run_.pins.pins[other].name)) continue;
+        const std::string& a = pin_names_[other].text;
+        const std::string& b = pin_names_[pin].text;
+        if (a.empty() || b.empty() || a == b) continue;
+        WarningFacts facts;
+        facts.names = {written_pin(other), written_pin(pin)};
+        facts.kept = trimmed(entry.name);
+        facts.pin = find_pin(device_, run_.pins, entry.name);
+        warn_at_symbol(WarningKind::names_alike, pin_names_[pin].after, facts);
+        break;
+      }
+    }
+  }
+
+  // A literal or output written otherwise than the pin name it was taken as.
+  void check_significant_matches() {
+    std::set<std::string> reported;
+    auto check = [&](const NameEntry& symbol, int pin, int after) {
+      std::string written = written_symbol(symbol, after);
+      const std::string& name = pin_names_[pin].text;
+      if (written.empty() || name.empty() || written == name || !reported.insert(written).second) return;
+      WarningFacts facts;
+      facts.name = written;
+      facts.text = name;
+      facts.pin = pin;
+      facts.kept = trimmed(symbol.name);
+      warn_at_symbol(WarningKind::significant_match, after, facts);
+    };
+    for (const RecordedEquation& eq : record_.equations) {
+      check(eq.output, eq.pin, eq.output_after);
+      for (const RecordedTerm& term : eq.terms) {
+        for (const RecordedSymbol& literal : term.literals) check(literal.symbol, literal.pin, literal.after);
+      }
+    }
+  }
+
+  // An output set becomes combinatorial at its first "=" equation, and then has
+  // no feedback. The compiler refuses a literal on its pins only after that
+  // equation, and the equation only when its own output was a literal before.
+  void check_feedback_before_bypass() {
+    std::map<int, const RecordedEquation*> bypassed;  // output set: its first "=" equation
+    for (const RecordedEquation& eq : record_.equations) {
+      if (!eq.registered) bypassed.emplace(device_.pins[eq.pin].output_set, &eq);
+    }
+    std::set<int> reported;
+    for (const RecordedEquation& eq : record_.equations) {
+      for (const RecordedTerm& term : eq.terms) {
+        for (const RecordedSymbol& literal : term.literals) {
+          auto later = bypassed.find(device_.pins[literal.pin].output_set);
+          if (later == bypassed.end() || later->first == 0 || later->second <= &eq) continue;
+          if (!reported.insert(literal.pin).second) continue;
+          const RecordedEquation& bypass = *later->second;
+          WarningFacts facts;
+          facts.name = written_pin(literal.pin);
+          facts.text = pin_name(bypass.pin);
+          facts.line = bypass.line + header_lines;
+          warn_at_symbol(WarningKind::feedback_before_bypass, literal.after, facts);
+        }
+      }
+    }
+  }
+
+  struct WrittenPinName {
+    std::string text;  // empty when the text does not show it
+    int after;         // where the cursor rested after it
+  };
+
   const DeviceProfile& device_;
   const DesignState& run_;
   const DesignText& text_;
   const CompileRecord& record_;
   const WrittenLines& lines_;
   std::vector<DesignWarning> warnings_;
+  WrittenPinName pin_names_[max_pins + 1] = {};
 };
 
 }  // namespace
+
+const char* severity_label(const DesignWarning& finding, const Strictness& strictness) {
+  switch (finding.severity) {
+    case Severity::note: return "note";
+    case Severity::warning: return "warning";
+    case Severity::departure: return strictness.lenient ? "warning" : "error";
+  }
+  return "";
+}
+
+bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& strictness) {
+  return std::any_of(findings.begin(), findings.end(), [&](const DesignWarning& finding) {
+    std::string_view label = severity_label(finding, strictness);
+    return label == "error" || (label == "warning" && strictness.werror);
+  });
+}
 
 std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines) {
   std::vector<DesignWarning> warnings;

@@ -13,7 +13,19 @@
 #include "compiler/design_state.h"
 #include "cli/written_lines.h"
 
-// Every warning for a design that loaded and compiled without an error, in
+// How a build takes the findings.
+struct Strictness {
+  bool lenient = false;  // departures are warnings: the fuse map the interactive programs build
+  bool werror = false;   // warnings stop the build as errors do
+};
+
+// "error", "warning" or "note": how `finding` is reported under `strictness`.
+const char* severity_label(const DesignWarning& finding, const Strictness& strictness);
+
+// True when a finding stops the build under `strictness`: the design is not built.
+bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& strictness);
+
+// Every finding for a design that loaded and compiled without an error, in
 // line order.
 std::vector<DesignWarning> check_design(const DeviceProfile& device, const DesignState& run, const CompileRecord& record,
                                         const WrittenLines& lines);

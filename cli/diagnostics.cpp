@@ -67,9 +67,9 @@ std::string source_lines(const std::string& line, int column, int length) {
 
 // Where a design error stands in the file: the symbol's place; the part type in
 // columns 4 to 8 of the first line.
-TextPlace error_place(const DesignError& e) {
+TextPlace error_place(const DesignError& e, const WrittenLines& lines) {
   if (e.kind == DesignErrorKind::wrong_part_type) return TextPlace{1, 4, 5};
-  return e.written;
+  return e.written.line != 0 ? e.written : written_place(lines, e.stored);
 }
 
 std::string not_text_diagnostic(const std::string& path, const NotText& at) {
@@ -106,7 +106,7 @@ std::string compile_diagnostics(const std::string& path, const WrittenLines& lin
     case PathCompileStatus::design_error: break;
   }
   const DesignError& e = compile.error;
-  TextPlace place = error_place(e);
+  TextPlace place = error_place(e, lines);
   std::string text = diagnostic_text(path, lines, Diagnostic{"error", place, error_message(e, compile.device, run)});
   // The programs count the error on the line their scanner stood on: a name
   // that ends its line is counted on the next line that holds anything.
@@ -122,11 +122,13 @@ std::string compile_diagnostics(const std::string& path, const WrittenLines& lin
 
 std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
                                 const std::vector<DesignWarning>& warnings, const PathCompile& compile,
-                                const DesignState& run) {
+                                const DesignState& run, const Strictness& strictness, bool quiet) {
   std::string text;
   for (const DesignWarning& w : warnings) {
+    const char* label = severity_label(w, strictness);
+    if (quiet && std::string_view(label) != "error") continue;
     std::string message = warning_message(w, compile.device, run);
-    text += diagnostic_text(path, lines, Diagnostic{"warning", TextPlace{w.line, w.column, w.length}, message});
+    text += diagnostic_text(path, lines, Diagnostic{label, TextPlace{w.line, w.column, w.length}, message});
   }
   return text;
 }

@@ -28,7 +28,9 @@ std::string diagnostic_text(const std::string& path, const WrittenLines& lines, 
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
                                 const DesignState& run);
 
-// The design check's warnings, each as "FILE:LINE:COL: warning: WHAT" with its line.
+// The design check's findings, each as "FILE:LINE:COL: error: WHAT" (or
+// warning:, note:, as `strictness` takes it) with its line; `quiet` leaves out
+// all but errors.
 std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
                                 const std::vector<DesignWarning>& warnings, const PathCompile& compile,
-                                const DesignState& run);
+                                const DesignState& run, const Strictness& strictness, bool quiet);

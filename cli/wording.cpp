@@ -231,49 +231,83 @@ std::string overwritten(int terms, int rows) {
   return first + " of the " + std::to_string(rows) + " product terms";
 }
 
-std::string stored_limit(const WarningFacts& f) {
+// The limit passed and by how much: "350 lines, and the design's body has 352 (2 too many)".
+std::string limit_passed(const WarningFacts& f) {
   std::string unit = f.by_lines ? "lines" : "characters";
   std::string has = f.by_lines ? "has " : "stores ";
-  return "the stored design text holds at most " + std::to_string(f.limit) + " " + unit + ", and the design's body " +
-         has + std::to_string(f.limit + f.over) + " (" + std::to_string(f.over) + " too many)";
+  return std::to_string(f.limit) + " " + unit + ", and the design's body " + has + std::to_string(f.limit + f.over) +
+         " (" + std::to_string(f.over) + " too many)";
 }
 
 }  // namespace
 
-std::string warning_message(const DesignWarning& w, const DeviceProfile* device, const DesignState& run) {
+const char* warning_stem(WarningKind kind) {
+  switch (kind) {
+    case WarningKind::not_compiled: return "so no equation is compiled and every fuse stays intact";
+    case WarningKind::compilation_ended: return "compilation ended here without an error";
+    case WarningKind::equations_after_end: return "the equations end at";
+    case WarningKind::line_cut: return "only the first 79 columns of a line are read";
+    case WarningKind::line_unended: return "this last line has no line end and is not read";
+    case WarningKind::text_not_stored: return "are not read: the stored design text holds at most";
+    case WarningKind::output_rewritten: return "this equation starts again at its first row and overwrites";
+    case WarningKind::pin_name_repeated: return "every use of it means pin";
+    case WarningKind::names_after_pins: return "passed over: the pin list has";
+    case WarningKind::text_passed_over: return "text between equations is passed over and not compiled";
+    case WarningKind::paren_in_symbol: return "became part of the symbol";
+    case WarningKind::skip_after_paren: return "closes no enable clause: the compiler skips from it to the next";
+    case WarningKind::feedback_before_bypass: return "but a later equation makes its output set combinatorial";
+    case WarningKind::term_never_true: return "can never be true: it holds both";
+    case WarningKind::term_repeated: return "repeats its product term";
+    case WarningKind::sec_in_word: return "blows the security fuse";
+    case WarningKind::significant_match: return "is taken as pin";
+    case WarningKind::names_alike: return "cannot be told apart";
+    case WarningKind::security_blown: return "the security fuse is blown";
+  }
+  return "";
+}
+
+namespace {
+
+std::string kept_part(const std::string& kept) {
+  return "only the last 8 characters of a name count, and both end in " + quoted(kept);
+}
+
+// What a finding says around its kind's stem.
+std::string around_stem(const DesignWarning& w, const DeviceProfile* device, const DesignState& run,
+                        std::string& before) {
   const WarningFacts& f = w.facts;
   switch (w.kind) {
     case WarningKind::not_compiled:
-      return "the family word begins with \"H\", so no equation is compiled and every fuse stays intact, though the "
-             "equations hold " + counted(f.count, "\"=\" mark", "\"=\" marks");
+      before = "the family word begins with \"H\", ";
+      return ", though the equations hold " + counted(f.count, "\"=\" mark", "\"=\" marks");
     case WarningKind::compilation_ended:
-      if (!f.end) return "the equations end at " + f.end_line + "; " + never_compiled(f.count);
-      return "compilation ended here without an error: " + error_message(*f.end, device, run) + ", and an error on " +
-             f.end_line + " ends the equations silently; " + never_compiled(f.count);
-    case WarningKind::line_cut: return "only the first 79 columns of a line are read; " + quoted(f.text) + " is lost";
+      return ": " + error_message(*f.end, device, run) + ", and an error on " + f.end_line +
+             " ends the equations silently; " + never_compiled(f.count);
+    case WarningKind::equations_after_end: return " " + f.end_line + "; " + never_compiled(f.count);
+    case WarningKind::line_cut: return "; " + quoted(f.text) + " is lost";
+    case WarningKind::line_unended: return ": " + quoted(f.text);
     case WarningKind::text_not_stored:
-      if (f.limit == 0) return "this last line has no line end and is not read: " + quoted(f.text);
-      return "this line and every line after it (" + counted(f.count, "line", "lines") + ") are not read: " +
-             stored_limit(f);
+      before = "this line and every line after it (" + counted(f.count, "line", "lines") + ") ";
+      return " " + limit_passed(f);
     case WarningKind::output_rewritten:
-      return f.name + " is already written at line " + std::to_string(f.line) +
-             ": this equation starts again at its first row and overwrites " + overwritten(f.term, f.other) +
-             " written there, while the term count goes on (" + std::to_string(f.count) + " counted for " + f.name + ")";
+      before = f.name + " is already written at line " + std::to_string(f.line) + ": ";
+      return " " + overwritten(f.term, f.other) + " written there, while the term count goes on (" +
+             std::to_string(f.count) + " counted for " + f.name + ")";
     case WarningKind::pin_name_repeated: {
       std::vector<std::string> pins;
       for (int pin : f.numbers) pins.push_back(std::to_string(pin));
-      return quoted(f.name) + " is the name of pins " + listed(pins) + " in the pin list; every use of it means pin " +
-             std::to_string(f.pin);
+      before = quoted(f.name) + " is the name of pins " + listed(pins) + " in the pin list; ";
+      return " " + std::to_string(f.pin);
     }
     case WarningKind::names_after_pins: {
       std::vector<std::string> names;
       for (const std::string& name : f.names) names.push_back(quoted(name));
       bool one = names.size() == 1;
       int extra = f.count - f.pin;
-      return listed(names) + " after the " + std::to_string(f.pin) + "th pin name " + (one ? "is" : "are") +
-             " passed over: the pin list has " + std::to_string(f.count) + " names, " +
-             (one ? "one" : std::to_string(extra)) + " more than the device's " + std::to_string(f.pin) +
-             " pins; if " + (one ? "a name too many stands" : "names too many stand") + " in it, every name after " +
+      before = listed(names) + " after the " + std::to_string(f.pin) + "th pin name " + (one ? "is " : "are ");
+      return " " + std::to_string(f.count) + " names, " + (one ? "one" : std::to_string(extra)) +
+             " more than the device's " + std::to_string(f.pin) + " pins; if " +
+             (one ? "a name too many stands" : "names too many stand") + " in it, every name after " +
              (one ? "that one" : "them") + " stands on another pin than meant (pin " + std::to_string(f.pin) + " is " +
              quoted(f.name) + ")";
     }
@@ -281,30 +315,53 @@ std::string warning_message(const DesignWarning& w, const DeviceProfile* device,
       std::vector<std::string> items;
       for (char mark : f.text) items.push_back(quoted(std::string(1, mark)));
       if (!f.names.empty()) items.push_back((f.names.size() == 1 ? "the pin name " : "the pin names ") + listed(f.names));
-      return "text between equations is passed over and not compiled, though it holds " + listed(items);
+      return ", though it holds " + listed(items);
     }
     case WarningKind::paren_in_symbol:
-      return "\"(\" became part of the symbol " + quoted(f.name) +
-             ": only an enable clause on the line of its equation's \"=\" opens with \"(\"";
-    case WarningKind::skip_after_paren: {
-      std::string text = "\")\" closes no enable clause: the compiler skips from it to the next \"=\"";
-      if (f.line == 0) return text + ", but none follows: compilation ends here";
-      return text + ", on line " + std::to_string(f.line) + ", passing over " + quoted(f.text) +
+      before = "\"(\" ";
+      return " " + quoted(f.name) + ": only an enable clause on the line of its equation's \"=\" opens with \"(\"";
+    case WarningKind::skip_after_paren:
+      before = "\")\" ";
+      if (f.line == 0) return " \"=\", but none follows: compilation ends here";
+      return " \"=\", on line " + std::to_string(f.line) + ", passing over " + quoted(f.text) +
              ", and compiles the terms after that \"=\" into " + f.name;
-    }
+    case WarningKind::feedback_before_bypass:
+      before = f.name + " is used as an input here, ";
+      return ": the \"=\" of " + f.text + " at line " + std::to_string(f.line) +
+             "; a combinatorial set has no feedback, so this literal reads no output";
     case WarningKind::term_never_true:
-      return "product term " + std::to_string(f.term) + " of " + f.name + " can never be true: it holds both " +
-             listed(f.names);
+      before = "product term " + std::to_string(f.term) + " of " + f.name + " ";
+      return " " + listed(f.names);
     case WarningKind::term_repeated:
-      return "product term " + std::to_string(f.term) + " of " + f.name + " repeats its product term " +
-             std::to_string(f.other);
+      before = "product term " + std::to_string(f.term) + " of " + f.name + " ";
+      return " " + std::to_string(f.other);
+    case WarningKind::sec_in_word:
+      before = "\"SEC\" inside the word " + quoted(f.name) + " ";
+      return ": only SEC, SECURE or SECURITY in header line 1 is meant to; write the word in lower case or keep its "
+             "S, E and C apart otherwise";
+    case WarningKind::significant_match:
+      before = quoted(f.name) + " ";
+      return " " + std::to_string(f.pin) + " (" + f.text + "): " + kept_part(f.kept);
+    case WarningKind::names_alike:
+      before = "the names of " + listed(f.names) + " ";
+      return ": " + kept_part(f.kept) + "; every use of either means pin " + std::to_string(f.pin);
+    case WarningKind::security_blown: return ": header line 1 holds \"SEC\" (in " + quoted(f.name) + ")";
   }
   return "";
 }
 
+}  // namespace
+
+std::string warning_message(const DesignWarning& warning, const DeviceProfile* device, const DesignState& run) {
+  std::string before;
+  std::string after = around_stem(warning, device, run, before);
+  return before + warning_stem(warning.kind) + after;
+}
+
 std::string text_cut_message(const WarningFacts& limit, int last_line_read) {
   return "the design is read only up to line " + std::to_string(last_line_read) +
-         ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations: " + stored_limit(limit);
+         ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations: the stored design text holds at most " +
+         limit_passed(limit);
 }
 
 std::string record_end_message(const RecordEnd& end) {

@@ -16,7 +16,10 @@
 // the part type names none.
 std::string error_message(const DesignError& error, const DeviceProfile* device, const DesignState& run);
 
-// What a warning says; `device` and `run` word the error inside a compilation_ended.
+// The words that every message of a kind holds, as the guide quotes them.
+const char* warning_stem(WarningKind kind);
+
+// What a finding says; `device` and `run` word the error inside a compilation_ended.
 std::string warning_message(const DesignWarning& warning, const DeviceProfile* device, const DesignState& run);
 
 // The stored text's limit passed, for a design whose equations it cuts.

@@ -77,8 +77,8 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "out)\nQ = A * (B + A)\n        ^~\n"},
       {"unknown symbol, 84 pins", "VQL93K41", pins84() + "Q = A * ZZ + A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:14:9: error: ZZ is not a pin name\nQ = A * ZZ + A\n        ^~\n"},
-      {"unknown symbol that the heading line after it passes over", d40, pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {},
-       0,
+      {"unknown symbol that the heading line after it passes over, built leniently", d40,
+       pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {"--lenient"}, 0,
        "D.PLD:9:9: warning: compilation ended here without an error: ZZ is not a pin name, and an error on the "
        "DESCRIPTION line ends the equations silently; no \"=\" mark follows\nQ = A * ZZ\n        ^~\n"},
       {"invalid output", d40, pins40 + "CLK = A\r\nDESCRIPTION\r\n", {}, 1,
