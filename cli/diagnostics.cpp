@@ -65,6 +65,13 @@ std::string source_lines(const std::string& line, int column, int length) {
   return shown + "\n" + carets + "\n";
 }
 
+// "FILE:LINE:COL: SEVERITY: MESSAGE", or "FILE: SEVERITY: MESSAGE" for the file as a whole.
+std::string first_line(const std::string& path, const Diagnostic& d) {
+  std::string text = path;
+  if (d.place.line > 0) text += ":" + std::to_string(d.place.line) + ":" + std::to_string(std::max(d.place.column, 1));
+  return text + ": " + d.severity + ": " + shown_message(d.message) + "\n";
+}
+
 // Where a design error stands in the file: the symbol's place; the part type in
 // columns 4 to 8 of the first line.
 TextPlace error_place(const DesignError& e, const WrittenLines& lines) {
@@ -73,22 +80,22 @@ TextPlace error_place(const DesignError& e, const WrittenLines& lines) {
 }
 
 std::string not_text_diagnostic(const std::string& path, const NotText& at) {
-  std::string text = path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-                     ": error: this is not a text file: the byte at offset " + std::to_string(at.offset) + " is " +
-                     escaped(at.byte) + (at.byte == 0 ? " (NUL)" : " (a control character)") +
-                     "; a design file holds only printable characters, blanks, TABs and line ends\n";
-  return text + source_lines(at.line_bytes, at.column, 1);
+  std::string what = at.after_end ? "follows the Ctrl-Z that ends the text, after which only Ctrl-Z and NUL bytes "
+                                    "may pad the file"
+                                  : std::string("is ") + escaped(at.byte) +
+                                        (at.byte == 0 ? " (NUL)" : " (a control character)") +
+                                        "; a design file holds only printable characters, blanks, TABs and line ends";
+  Diagnostic d{"error", TextPlace{at.line, at.column, 1},
+               "this is not a text file: the byte at offset " + std::to_string(at.offset) + " " + what};
+  return first_line(path, d) + source_lines(at.line_bytes, at.column, 1);
 }
 
 }  // namespace
 
 std::string diagnostic_text(const std::string& path, const WrittenLines& lines, const Diagnostic& d) {
-  std::string text = path;
   const TextPlace& place = d.place;
-  if (place.line > 0) text += ":" + std::to_string(place.line) + ":" + std::to_string(std::max(place.column, 1));
-  text.append(": ").append(d.severity).append(": ").append(shown_message(d.message)).append("\n");
-  if (place.line > 0) text += source_lines(written_line(lines, place.line), std::max(place.column, 1), place.length);
-  return text;
+  if (place.line == 0) return first_line(path, d);
+  return first_line(path, d) + source_lines(written_line(lines, place.line), std::max(place.column, 1), place.length);
 }
 
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,

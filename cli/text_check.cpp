@@ -21,6 +21,7 @@ class TextScan {
     after_cr_ = c == '\r';
     if (ended_ ? c != ctrl_z && c != 0 : c < 32 && !is_text_control(c) && c != ctrl_z) {
       at_.byte = c;
+      at_.after_end = ended_;
       at_.column = static_cast<int>(at_.line_bytes.size()) + 1;
       keep(c);
       return false;
@@ -48,7 +49,7 @@ class TextScan {
   void keep(unsigned char c) {
     if (at_.line_bytes.size() < kept_line) at_.line_bytes += static_cast<char>(c);
   }
-  NotText at_{0, 1, 0, 0, {}};
+  NotText at_{0, 1, 0, 0, false, {}};
   bool after_cr_ = false;
   bool ended_ = false;  // a Ctrl-Z has ended the text
 };

@@ -15,6 +15,7 @@ struct NotText {
   int line = 0;             // from 1, lines ended as the programs end them
   int column = 0;           // the byte's column in that line, from 1
   unsigned char byte = 0;
+  bool after_end = false;   // the byte follows the Ctrl-Z that ends the text
   std::string line_bytes;   // that line's bytes as they stand, up to 512
 };
 
