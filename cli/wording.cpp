@@ -92,9 +92,8 @@ Surroundings surroundings(const DesignText& text, const TextPlace& place) {
 
 // A heading word written in lower case: the loader knows the headings in capitals only.
 std::string heading_in_lower_case(const std::string& written) {
-  for (const char* heading : {"DESCRIPTION", "FUNCTION"}) {
-    if (written != heading && upper_case(written) == heading) return heading;
-  }
+  if (written != "DESCRIPTION" && upper_case(written) == "DESCRIPTION") return "DESCRIPTION";
+  if (written != "FUNCTION" && upper_case(written) == "FUNCTION") return "FUNCTION TABLE";
   return "";
 }
 
