@@ -1,13 +1,16 @@
 #include "cli/design_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "cli/written_place.h"
 #include "design/text_place.h"
 #include "frontend/symbol_reader.h"
+#include "reports/pin_names.h"
 
 namespace {
 
@@ -15,11 +18,6 @@ namespace {
 constexpr int header_lines = 4;
 // A body line keeps columns 1-79; column 80 and everything after it are never stored.
 constexpr int kept_columns = 79;
-
-std::string trimmed(const char (&name)[8]) {
-  std::string text(name, 8);
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
-}
 
 // A literal or output as written: its name, with the inversion mark when it had one.
 std::string as_written(const NameEntry& symbol) {
@@ -66,9 +64,9 @@ void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, const T
 }
 
 // The first stored line of the text after the equations: the FUNCTION TABLE or
-// DESCRIPTION heading, whichever comes first; past the last line when there is none.
+// DESCRIPTION heading, whichever comes first; past every line when there is none.
 int first_heading(const DesignText& text) {
-  int line = std::max(text.line_count, text.lines_read) + 1;
+  int line = std::numeric_limits<int>::max();
   for (int heading : {text.function_table_line, text.description_line}) {
     if (heading != 0) line = std::min(line, heading);
   }
@@ -78,7 +76,7 @@ int first_heading(const DesignText& text) {
 // Text lost from the pin list or the equations changes the fuse map; text lost
 // after the heading that ends the equations does not.
 void mark_harmless_after_heading(DesignWarning& warning, const DesignText& text) {
-  if (warning.line - header_lines > first_heading(text)) warning.severity = Severity::warning;
+  if (warning.line - header_lines >= first_heading(text)) warning.severity = Severity::warning;
 }
 
 // A place at the start of design-file line `line`.
@@ -178,7 +176,7 @@ class Checker {
     warn(kind, symbol_place(text_, after), std::move(facts));
   }
 
-  std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
+  std::string pin_name(int pin) const { return ::pin_name(run_.pins, pin); }
 
   bool is_heading_line(int line) const {
     return line != 0 && (line == text_.function_table_line || line == text_.description_line);
@@ -480,15 +478,13 @@ class Checker {
   // The pin names as written, read again from the start of the text as the
   // pin list reads them.
   void read_written_pin_names() {
-    ScanCursor cursor;
-    ScanFlags flags;
-    bool combinatorial = true;
-    reset_scan(text_, cursor, flags);
-    scan_next(text_, cursor, flags, combinatorial);
+    ScanState scan{{}, {}, true};
+    reset_scan(text_, scan);
+    scan_next(text_, scan);
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       NameEntry entry;
-      scan_symbol(text_, cursor, flags, combinatorial, entry);
-      int after = text_index(text_, cursor);
+      scan_symbol(text_, scan, entry);
+      int after = text_index(text_, scan.cursor);
       pin_names_[pin] = {written_symbol(entry, after), after};
     }
   }

@@ -187,7 +187,7 @@ std::string error_message(const DesignError& e, const DeviceProfile* device, con
     case DesignErrorKind::wrong_part_type: break;
     case DesignErrorKind::short_pin_list:
       return "fewer than " + std::to_string(d.pin_count) + " pin names in the pin list: " +
-             (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(d, run)) + " of them"
+             (run.scan.cursor.ended ? "the design ends after " + std::to_string(named_pins(d, run)) + " of them"
                                : "the last name taken is followed by an operator");
     case DesignErrorKind::unknown_symbol:
       if (symbol.empty()) return "the text ends where a literal is expected";

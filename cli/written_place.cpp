@@ -13,7 +13,9 @@ bool is_blank_like(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
 const std::string& written_line(const WrittenLines& lines, int number) {
   static const std::string none;
-  return number >= 1 && number <= static_cast<int>(lines.lines.size()) ? lines.lines[number - 1] : none;
+  int count = static_cast<int>(lines.lines.size());
+  if (number == count + 1) return lines.unended;
+  return number >= 1 && number <= count ? lines.lines[number - 1] : none;
 }
 
 int written_column(const std::string& line, int stored_column) {

@@ -9,7 +9,8 @@
 #include "cli/written_lines.h"
 #include "design/design_error.h"
 
-// Line `number` (from 1) of the design file as written; empty when there is none.
+// Line `number` (from 1) of the design file as written, the text after the last
+// line end counted as a line; empty when there is none.
 const std::string& written_line(const WrittenLines& lines, int number);
 
 // The column (from 1) of `line`, as written, at which stored column `stored_column` stands.

@@ -9,8 +9,8 @@ namespace {
 // The scanner still stands on the line that the equation or literal ends on,
 // after the output or the literal the error is about.
 [[noreturn]] void fail(DesignErrorKind kind, const DesignState& run, int pin) {
-  DesignError error = design_error(kind, run.cursor.line, pin);
-  error.stored = symbol_place(run.text, text_index(run.text, run.cursor));
+  DesignError error = design_error(kind, run.scan.cursor.line, pin);
+  error.stored = symbol_place(run.text, text_index(run.text, run.scan.cursor));
   raise_design_error(error);
 }
 

@@ -26,6 +26,7 @@ void add_build_command(CLI::App& app, int& exit_status);
 void add_check_command(CLI::App& app, int& exit_status);
 void add_view_command(CLI::App& app, int& exit_status);
 void add_convert_command(CLI::App& app, int& exit_status);
+void add_sim_command(CLI::App& app, int& exit_status);
 
 // A path with its extension, if any, replaced by ".jed": where a standard file goes by default.
 inline std::string jed_path(const std::string& path) {
@@ -53,6 +54,14 @@ inline void add_device_option(CLI::App& command, int& device) {
       ->type_name("40|84")
       ->check(device_choice());
 }
+
+// The exit statuses, for the help of the commands that compile.
+inline constexpr const char* exit_statuses =
+    "Exit status:\n"
+    "  0  every design compiled (and, for build, its files are written); warnings do not count without --werror\n"
+    "  1  a design has an error, or a warning with --werror: nothing is written for it\n"
+    "  2  a usage error, or a file that cannot be read or written\n"
+    "Output to a pipe whose reader has gone (zedrax ... | head) ends the run quietly with status 0.";
 
 // --lenient and --werror of the commands that compile.
 inline void add_strictness_options(CLI::App& command, Strictness& strictness) {

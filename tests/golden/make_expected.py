@@ -513,11 +513,14 @@ def stored_end_lines(path, stored):
 
 def compile_example(dev, path):
     """The fuse map of an example design, whose equations must all compile: they
-    must end where its DESCRIPTION heading stands, not earlier and not silently."""
+    must end where its FUNCTION TABLE or DESCRIPTION heading stands, not earlier
+    and not silently."""
     _, stored = load(path)
     ends = stored_end_lines(path, stored)
     f, line, symbol = Compiler(dev, stored, ends).run()
-    if symbol != "DESCRIPTION"[-8:] or stored[line - 1] != "DESCRIPTION ":
+    at_table = symbol == "FUNCTION" and stored[line - 1] == "FUNCTION TABLE "
+    at_description = symbol == "DESCRIPTION"[-8:] and stored[line - 1] == "DESCRIPTION "
+    if not (at_table or at_description):
         raise DesignError("%s: the equations end at %r in stored line %d" % (path, symbol, line))
     return f
 
