@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "devices/known_devices.h"
+#include "reports/pin_names.h"
 
 namespace {
-
-std::string trimmed(const char* text, int length) {
-  std::string s(text, static_cast<size_t>(length));
-  size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -29,10 +25,8 @@ std::string listed(const std::vector<std::string>& items) {
   return text;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string upper_case(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), upper);
+  std::transform(text.begin(), text.end(), text.begin(), upper_ascii);
   return text;
 }
 
@@ -43,7 +37,7 @@ std::string device_name(const DeviceProfile& device) {
 
 // "pin 17 (Q0)", or "pin 17" when the pin list gave it no visible name.
 std::string pin_name(const DesignState& run, int pin) {
-  std::string name = trimmed(run.pins.pins[pin].name, 8);
+  std::string name = ::pin_name(run.pins, pin);
   return "pin " + std::to_string(pin) + (name.empty() ? "" : " (" + name + ")");
 }
 
@@ -60,7 +54,7 @@ std::string known_part_types() {
 // The pins that got a name before the text ended inside the pin list.
 int named_pins(const DeviceProfile& device, const DesignState& run) {
   int pin = 1;
-  while (pin <= device.pin_count && !trimmed(run.pins.pins[pin].name, 8).empty()) ++pin;
+  while (pin <= device.pin_count && !trimmed(run.pins.pins[pin].name).empty()) ++pin;
   return pin - 1;
 }
 
@@ -100,13 +94,13 @@ std::string heading_in_lower_case(const std::string& written) {
 // What a symbol that names no pin most likely is: a "(" taken into a name, or
 // a pin's name in another case.
 std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const DesignState& run) {
-  if (trimmed(e.symbol, 8).find('(') != std::string::npos) {
+  if (trimmed(e.symbol).find('(') != std::string::npos) {
     return " (\"(\" became part of the name: terms cannot be grouped, multiply them out)";
   }
   for (int pin = 1; device != nullptr && pin <= device->pin_count; ++pin) {
     const char* name = run.pins.pins[pin].name;
-    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper(a) == upper(b); })) {
-      return " (pin " + std::to_string(pin) + " is " + trimmed(name, 8) + ": upper and lower case differ)";
+    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper_ascii(a) == upper_ascii(b); })) {
+      return " (pin " + std::to_string(pin) + " is " + trimmed(run.pins.pins[pin].name) + ": upper and lower case differ)";
     }
   }
   return "";
@@ -135,7 +129,7 @@ std::string part_type_message(const DesignError&, const DeviceProfile* device, c
 // none applies.
 std::string likely_cause(const DesignError& e, const DesignState& run) {
   Surroundings s = surroundings(run.text, e.stored);
-  std::string symbol = trimmed(e.symbol, 8);
+  std::string symbol = trimmed(e.symbol);
   std::string heading = heading_in_lower_case(s.written);
   if (!heading.empty()) {
     return "headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
@@ -176,7 +170,7 @@ std::string likely_cause(const DesignError& e, const DesignState& run) {
 }  // namespace
 
 std::string error_message(const DesignError& e, const DeviceProfile* device, const DesignState& run) {
-  std::string symbol = trimmed(e.symbol, 8);
+  std::string symbol = trimmed(e.symbol);
   if (e.kind == DesignErrorKind::header_incomplete) return "the file ends before its four header lines are complete";
   if (e.kind == DesignErrorKind::wrong_part_type) return part_type_message(e, device, run);
   std::string cause = likely_cause(e, run);
