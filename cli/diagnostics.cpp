@@ -10,6 +10,13 @@ namespace {
 
 constexpr int tab_stop = 8;
 
+// One message at a place in the design file (line 0: about the file as a whole).
+struct Diagnostic {
+  const char* severity;  // "error", "warning" or "note"
+  TextPlace place;
+  std::string message;
+};
+
 // A control character as the escape that shows it: "\x1B".
 std::string escaped(unsigned char c) {
   const char* digits = "0123456789ABCDEF";
@@ -90,13 +97,16 @@ std::string not_text_diagnostic(const std::string& path, const NotText& at) {
   return first_line(path, d) + source_lines(at.line_bytes, at.column, 1);
 }
 
-}  // namespace
-
+// A diagnostic as printed: its first line, then the line it names as written
+// (taken from `lines`) with the caret line under its place.
 std::string diagnostic_text(const std::string& path, const WrittenLines& lines, const Diagnostic& d) {
   const TextPlace& place = d.place;
   if (place.line == 0) return first_line(path, d);
   return first_line(path, d) + source_lines(written_line(lines, place.line), std::max(place.column, 1), place.length);
 }
+
+}  // namespace
+
 
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
                                 const DesignState& run) {

@@ -11,17 +11,6 @@
 #include "cli/path_compile.h"
 #include "cli/written_lines.h"
 
-// One message at a place in the design file (line 0: about the file as a whole).
-struct Diagnostic {
-  const char* severity;  // "error", "warning" or "note"
-  TextPlace place;
-  std::string message;
-};
-
-// A diagnostic as printed: its first line, then the line it names as written
-// (taken from `lines`) with the caret line under its place.
-std::string diagnostic_text(const std::string& path, const WrittenLines& lines, const Diagnostic& diagnostic);
-
 // The error of a compile whose status is design_error, text_cut or not_text,
 // with the note on the line the interactive programs report it on when that is
 // another; empty for a compiled design.

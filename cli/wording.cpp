@@ -74,7 +74,9 @@ Surroundings surroundings(const DesignText& text, const TextPlace& place) {
   int first = text.line_start[place.line] + place.column - 1;
   int end = std::min(first + place.length, text.char_count);
   s.written.assign(text.chars + first, text.chars + end);
-  s.runs_on = end < text.char_count && text.chars[end] == ';';
+  // A ";" right after it, and the next line begins with no blank: the scanner
+  // went on into that line (the stored ";" is followed by the line's closing blank).
+  s.runs_on = end + 2 < text.char_count && text.chars[end] == ';' && text.chars[end + 2] != ' ';
   for (int i = first - 1; i >= 0 && s.before == 0; --i) {
     if (!passed_between(text.chars[i])) s.before = text.chars[i];
   }

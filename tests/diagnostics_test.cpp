@@ -218,6 +218,14 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "D.PLD:10:1: note: the interactive programs report this error on line 10\n"
        "R = B\n"
        "^\n"},
+      {"a comment after a name, the next line indented: the name does not run on", d40,
+       pins40 + "Q = ZZ;c\r\n  R = B\r\nDESCRIPTION\r\n", 1,
+       "D.PLD:9:5: error: ZZ is not a pin name\n"
+       "Q = ZZ;c\n"
+       "    ^~\n"
+       "D.PLD:10:3: note: the interactive programs report this error on line 10\n"
+       "  R = B\n"
+       "  ^\n"},
       {"a heading in lower case", d40, pins40 + "Q = A\r\ndescription\r\nTEXT\r\n", 1,
        "D.PLD:10:1: error: headings are written in capitals: \"description\" is read as a symbol of the equations; "
        "write DESCRIPTION\n"
