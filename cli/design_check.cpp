@@ -43,6 +43,7 @@ int symbol_line(const DesignText& text, int after) { return line_of(text, symbol
 Severity severity_of(WarningKind kind) {
   switch (kind) {
     case WarningKind::compilation_ended:
+    case WarningKind::equations_after_end:
     case WarningKind::line_cut:
     case WarningKind::line_unended:
     case WarningKind::output_rewritten:
@@ -550,7 +551,7 @@ class Checker {
       for (const RecordedTerm& term : eq.terms) {
         for (const RecordedSymbol& literal : term.literals) {
           auto later = bypassed.find(device_.pins[literal.pin].output_set);
-          if (later == bypassed.end() || later->first == 0 || later->second <= &eq) continue;
+          if (later == bypassed.end() || later->second <= &eq) continue;
           if (!reported.insert(literal.pin).second) continue;
           const RecordedEquation& bypass = *later->second;
           WarningFacts facts;

@@ -141,6 +141,8 @@ const Departure departures[] = {
      "compilation ended here without an error: ZZ is not a pin name, and an error on the FUNCTION TABLE line"},
     {"a misspelled last literal at the end of the file", "Q0 = A\r\nQ1 = C * ZZ\r\n", 10, 10,
      "compilation ended here without an error: ZZ is not a pin name, and an error on the last line"},
+    {"an equation after the function table", "Q0 = A\r\nFUNCTION TABLE\r\nA Q0\r\nQ1 = B\r\n", 10, 1,
+     "the equations end at the FUNCTION TABLE line; 1 further \"=\" mark was never compiled"},
     {"a last line without a line end", "Q0 = A\r\nQ1 = C + D", 10, 1,
      "this last line has no line end and is not read: \"Q1 = C + D\""},
     {"an output written by a second equation", "Q0 = A * B\r\nQ0 = C\r\nDESCRIPTION\r\n", 10, 1,
