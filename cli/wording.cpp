@@ -108,7 +108,7 @@ std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const
   return "";
 }
 
-std::string part_type_message(const DesignError&, const DeviceProfile* device, const DesignState& run) {
+std::string part_type_message(const DeviceProfile* device, const DesignState& run) {
   const DesignHeader& header = run.header;
   std::string found = "'" + std::string(header.part_type, 5) + "'";
   if (header.part_type[0] == ' ') {
@@ -174,7 +174,7 @@ std::string likely_cause(const DesignError& e, const DesignState& run) {
 std::string error_message(const DesignError& e, const DeviceProfile* device, const DesignState& run) {
   std::string symbol = trimmed(e.symbol);
   if (e.kind == DesignErrorKind::header_incomplete) return "the file ends before its four header lines are complete";
-  if (e.kind == DesignErrorKind::wrong_part_type) return part_type_message(e, device, run);
+  if (e.kind == DesignErrorKind::wrong_part_type) return part_type_message(device, run);
   std::string cause = likely_cause(e, run);
   if (!cause.empty()) return cause;
   const DeviceProfile& d = *device;
