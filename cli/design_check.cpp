@@ -52,6 +52,7 @@ Severity severity_of(WarningKind kind) {
     case WarningKind::text_passed_over:
     case WarningKind::paren_in_symbol:
     case WarningKind::skip_after_paren:
+    case WarningKind::output_as_literal:
     case WarningKind::feedback_before_bypass: return Severity::departure;
     case WarningKind::security_blown: return Severity::note;
     default: return Severity::warning;
@@ -156,6 +157,7 @@ class Checker {
       check_names_after_pins();
       check_passed_over();
       check_skips();
+      check_outputs_as_literals();
       check_rewritten_outputs();
       check_repeated_names();
       check_significant_matches();
@@ -326,6 +328,28 @@ class Checker {
           facts.name = pin_name(eq.pin);
         }
         warn(WarningKind::skip_after_paren, char_place(text_, skip.from), facts);
+      }
+    }
+  }
+
+  // A literal directly followed by "=" is the next equation's output: the
+  // equation before ends in an operator (or has nothing after its "="), so the
+  // compiler takes that output as its literal and the next equation's terms as
+  // its own.
+  void check_outputs_as_literals() {
+    for (const RecordedEquation& eq : record_.equations) {
+      for (const RecordedTerm& term : eq.terms) {
+        for (const RecordedSymbol& literal : term.literals) {
+          if (literal.after >= text_.char_count || text_.chars[literal.after] != '=') continue;
+          TextPlace place = symbol_place(text_, literal.after);
+          int first = text_.line_start[place.line] + place.column - 1;
+          while (first > 0 && (text_.chars[first - 1] == ' ' || text_.chars[first - 1] == ';')) --first;
+          WarningFacts facts;
+          facts.name = std::string(text_.chars + text_.line_start[place.line] + place.column - 1,
+                                   static_cast<size_t>(place.length));
+          facts.text = first > 0 ? std::string(1, text_.chars[first - 1]) : "";
+          warn(WarningKind::output_as_literal, place, facts);
+        }
       }
     }
   }

@@ -22,6 +22,7 @@ enum class WarningKind {
   text_passed_over,        // text between equations that looks like a term
   paren_in_symbol,         // a "(" that became part of a symbol
   skip_after_paren,        // a ")" that closes no enable clause, from which the compiler skips to the next "="
+  output_as_literal,       // an equation that ends in an operator takes the next equation's output as its literal
   feedback_before_bypass,  // a literal on a pin of a set that a later "=" makes combinatorial
   term_never_true,         // a product term holding a literal and its complement
   term_repeated,           // a product term written twice in one equation
@@ -41,7 +42,8 @@ enum class Severity { note, warning, departure };
 struct WarningFacts {
   std::string name;                // the symbol, pin, output or word concerned, as written
   std::string text;                // text quoted as written: lost (line_cut), unread (text_not_stored),
-                                   // passed over (skip_after_paren); text_passed_over: the marks "*", "+" in it
+                                   // passed over (skip_after_paren); text_passed_over: the marks "*", "+" in it;
+                                   // output_as_literal: the operator the equation before ends in
   std::vector<std::string> names;  // several names, in the order the message lists them
   std::string kept;                // significant_match, names_alike: the last 8 characters both names keep
   std::vector<int> numbers;        // pin_name_repeated: the pins bearing the name

@@ -126,6 +126,17 @@ std::string part_type_message(const DeviceProfile* device, const DesignState& ru
   return "part type " + found + " is not that of " + device_name(*device) + ", which -d chose";
 }
 
+// The next equation's output read as a literal of the equation before, which
+// ends in the operator `before` ("+", "*") or has nothing after its "=".
+std::string output_as_literal(const std::string& output, char before) {
+  std::string ends = before == '=' ? "has nothing after its \"=\""
+                                   : "ends in \"" + std::string(1, before) + "\"";
+  std::string fix = before == '=' ? "write its terms after the \"=\""
+                                  : "remove the \"" + std::string(1, before) + "\" or write what follows it";
+  return "the equation before " + output + " " + ends + ", so " + output + ", " + warning_stem(WarningKind::output_as_literal) +
+         ": " + fix;
+}
+
 // The refinements of the symbol errors: each names what the text most likely
 // holds, where the compiler's own reading only names its symptom. Empty when
 // none applies.
@@ -142,12 +153,7 @@ std::string likely_cause(const DesignError& e, const DesignState& run) {
            ": put a blank before the \";\"";
   }
   bool literal_kind = e.kind == DesignErrorKind::feedback_blocked || e.kind == DesignErrorKind::invalid_input_pin;
-  if (literal_kind && s.after == '=' && (s.before == '+' || s.before == '=')) {
-    std::string end = s.before == '+' ? "ends in \"+\"" : "has nothing after its \"=\"";
-    return "the equation before " + s.written + " " + end + ", so " + s.written +
-           ", the output of the next equation, is read as its literal: " +
-           (s.before == '+' ? "remove the \"+\" or write the term after it" : "write its terms after the \"=\"");
-  }
+  if (literal_kind && s.after == '=') return output_as_literal(s.written, s.before);
   if (e.kind == DesignErrorKind::misplaced_symbol && s.before == '+') {
     return s.written + " begins the 17th product term of " + pin_name(run, e.pin) +
            ": one equation holds at most 16 product terms";
@@ -250,6 +256,7 @@ const char* warning_stem(WarningKind kind) {
     case WarningKind::text_passed_over: return "text between equations is passed over and not compiled";
     case WarningKind::paren_in_symbol: return "became part of the symbol";
     case WarningKind::skip_after_paren: return "closes no enable clause: the compiler skips from it to the next";
+    case WarningKind::output_as_literal: return "the output of the next equation, is read as its literal";
     case WarningKind::feedback_before_bypass: return "but a later equation makes its output set combinatorial";
     case WarningKind::term_never_true: return "can never be true: it holds both";
     case WarningKind::term_repeated: return "repeats its product term";
@@ -320,6 +327,7 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
       if (f.line == 0) return " \"=\", but none follows: compilation ends here";
       return " \"=\", on line " + std::to_string(f.line) + ", passing over " + quoted(f.text) +
              ", and compiles the terms after that \"=\" into " + f.name;
+    case WarningKind::output_as_literal: break;  // worded as the error of the same text
     case WarningKind::feedback_before_bypass:
       before = f.name + " is used as an input here, ";
       return ": the \"=\" of " + f.text + " at line " + std::to_string(f.line) +
@@ -348,6 +356,8 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
 }  // namespace
 
 std::string warning_message(const DesignWarning& warning, const DeviceProfile* device, const DesignState& run) {
+  const WarningFacts& f = warning.facts;
+  if (warning.kind == WarningKind::output_as_literal) return output_as_literal(f.name, f.text.empty() ? '=' : f.text[0]);
   std::string before;
   std::string after = around_stem(warning, device, run, before);
   return before + warning_stem(warning.kind) + after;

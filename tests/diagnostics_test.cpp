@@ -197,7 +197,7 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "    ^\n"},
       {"a trailing \"+\"", d40, pins40 + "Q = A +\r\nR = B\r\nDESCRIPTION\r\n", 1,
        "D.PLD:10:1: error: the equation before R ends in \"+\", so R, the output of the next equation, is read as its "
-       "literal: remove the \"+\" or write the term after it\n"
+       "literal: remove the \"+\" or write what follows it\n"
        "R = B\n"
        "^\n"},
       {"an empty right-hand side", d40, pins40 + "Q =\r\nR = B\r\nDESCRIPTION\r\n", 1,

@@ -158,6 +158,12 @@ const Departure departures[] = {
      "\"Y4\" after the 40th pin name is passed over"},
     {"a \")\" that closes no enable clause", "Q0 = A)\r\nQ1 = B\r\nDESCRIPTION\r\n", 9, 7,
      "\")\" closes no enable clause: the compiler skips from it to the next \"=\", on line 10"},
+    {"a trailing \"+\" before an equation", "Q0 = A +\r\nY0 = B\r\nDESCRIPTION\r\n", 10, 1,
+     "the equation before Y0 ends in \"+\", so Y0, the output of the next equation, is read as its literal: remove "
+     "the \"+\" or write what follows it"},
+    {"an equation with nothing after its \"=\"", "Q0 =\r\nY0 := B\r\nDESCRIPTION\r\n", 10, 1,
+     "the equation before Y0 has nothing after its \"=\", so Y0, the output of the next equation, is read as its "
+     "literal: write its terms after the \"=\""},
     {"a name that two pins bear", "Q0 = B\r\nDESCRIPTION\r\n", 9, 6,
      "\"B\" is the name of pins 12 and 13 in the pin list; every use of it means pin 12"},
 };
