@@ -79,11 +79,13 @@ std::string first_line(const std::string& path, const Diagnostic& d) {
   return text + ": " + d.severity + ": " + shown_message(d.message) + "\n";
 }
 
-// Where a design error stands in the file: the symbol's place; the part type in
-// columns 4 to 8 of the first line.
-TextPlace error_place(const DesignError& e, const WrittenLines& lines) {
+// Where a design error's message stands in the file: at its symbol, or at the
+// likely cause it names; the part type in columns 4 to 8 of the first line.
+TextPlace error_place(const DesignError& e, const DesignState& run, const WrittenLines& lines) {
   if (e.kind == DesignErrorKind::wrong_part_type) return TextPlace{1, 4, 5};
-  return e.written.line != 0 ? e.written : written_place(lines, e.stored);
+  TextPlace stored = error_stored_place(e, run);
+  bool located = e.written.line != 0 && stored.line == e.stored.line && stored.column == e.stored.column;
+  return located ? e.written : written_place(lines, stored);
 }
 
 std::string not_text_diagnostic(const std::string& path, const NotText& at) {
@@ -123,7 +125,7 @@ std::string compile_diagnostics(const std::string& path, const WrittenLines& lin
     case PathCompileStatus::design_error: break;
   }
   const DesignError& e = compile.error;
-  TextPlace place = error_place(e, lines);
+  TextPlace place = error_place(e, run, lines);
   std::string text = diagnostic_text(path, lines, Diagnostic{"error", place, error_message(e, compile.device, run)});
   // The programs count the error on the line their scanner stood on: a name
   // that ends its line is counted on the next line that holds anything.

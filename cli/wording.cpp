@@ -137,30 +137,35 @@ std::string output_as_literal(const std::string& output, char before) {
          ": " + fix;
 }
 
-// The refinements of the symbol errors: each names what the text most likely
-// holds, where the compiler's own reading only names its symptom. Empty when
-// none applies.
-std::string likely_cause(const DesignError& e, const DesignState& run) {
+// What the text most likely holds, where the compiler's own reading only meets
+// a symptom, and where it stands when that is not the error's symbol.
+struct Cause {
+  std::string text;  // empty when no likely cause applies
+  TextPlace stored;  // line 0: the error's own place
+};
+
+// The refinements of the symbol errors.
+Cause likely_cause(const DesignError& e, const DesignState& run) {
   Surroundings s = surroundings(run.text, e.stored);
   std::string symbol = trimmed(e.symbol);
   std::string heading = heading_in_lower_case(s.written);
   if (!heading.empty()) {
-    return "headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
-           heading;
+    return {"headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
+                heading, {}};
   }
   if (s.runs_on) {
-    return "the comment touches " + s.written + ", so the name runs on into the next line as " + symbol +
-           ": put a blank before the \";\"";
+    return {"the comment touches " + s.written + ", so the name runs on into the next line as " + symbol +
+                ": put a blank before the \";\"", {}};
   }
   bool literal_kind = e.kind == DesignErrorKind::feedback_blocked || e.kind == DesignErrorKind::invalid_input_pin;
-  if (literal_kind && s.after == '=') return output_as_literal(s.written, s.before);
+  if (literal_kind && s.after == '=') return {output_as_literal(s.written, s.before), {}};
   if (e.kind == DesignErrorKind::misplaced_symbol && s.before == '+') {
-    return s.written + " begins the 17th product term of " + pin_name(run, e.pin) +
-           ": one equation holds at most 16 product terms";
+    return {s.written + " begins the 17th product term of " + pin_name(run, e.pin) +
+                ": one equation holds at most 16 product terms", {}};
   }
   if (e.kind == DesignErrorKind::misplaced_symbol && s.before == '(') {
-    return "an enable clause needs a word before its \"(\", such as IF: without one the \"(\" joins " + s.written +
-           " to the equation before, where it makes no sense";
+    return {"an enable clause needs a word before its \"(\", such as IF: without one the \"(\" joins " + s.written +
+                " to the equation before, where it makes no sense", {}};
   }
   if (e.kind == DesignErrorKind::too_many_terms && e.stored.line != 0) {
     const char* line = stored_line(run.text, e.stored.line);
@@ -168,11 +173,12 @@ std::string likely_cause(const DesignError& e, const DesignState& run) {
     size_t paren = text.find('(');
     size_t equal = text.find('=');
     if (paren < equal && equal != std::string::npos && text.find(')', paren) > equal) {
-      return "the enable clause on this line has no \")\" before the \"=\": its terms are read again for each "
-             "equation until the output pair of " + pin_name(run, e.pin) + " holds more than 16 product terms";
+      return {"the enable clause opened here has no \")\" before the \"=\": its terms are read again for each "
+              "equation until the output pair of " + pin_name(run, e.pin) + " holds more than 16 product terms",
+              TextPlace{e.stored.line, static_cast<int>(paren) + 1, 1}};
     }
   }
-  return "";
+  return {};
 }
 
 }  // namespace
@@ -181,8 +187,8 @@ std::string error_message(const DesignError& e, const DeviceProfile* device, con
   std::string symbol = trimmed(e.symbol);
   if (e.kind == DesignErrorKind::header_incomplete) return "the file ends before its four header lines are complete";
   if (e.kind == DesignErrorKind::wrong_part_type) return part_type_message(device, run);
-  std::string cause = likely_cause(e, run);
-  if (!cause.empty()) return cause;
+  Cause cause = likely_cause(e, run);
+  if (!cause.text.empty()) return cause.text;
   const DeviceProfile& d = *device;
   switch (e.kind) {
     case DesignErrorKind::header_incomplete:
@@ -216,6 +222,11 @@ std::string error_message(const DesignError& e, const DeviceProfile* device, con
       return pin_name(run, e.pin) + " cannot be used as an input: its output set is combinatorial (=) and has no feedback";
   }
   return "";
+}
+
+TextPlace error_stored_place(const DesignError& error, const DesignState& run) {
+  Cause cause = likely_cause(error, run);
+  return cause.stored.line != 0 ? cause.stored : error.stored;
 }
 
 namespace {

@@ -19,6 +19,10 @@ std::string error_message(const DesignError& error, const DeviceProfile* device,
 // The words that every message of a kind holds, as the guide quotes them.
 const char* warning_stem(WarningKind kind);
 
+// Where in the stored text a design error's message stands: its symbol, or
+// where the likely cause that the message names stands.
+TextPlace error_stored_place(const DesignError& error, const DesignState& run);
+
 // What a finding says; `device` and `run` word the error inside a compilation_ended.
 std::string warning_message(const DesignWarning& warning, const DeviceProfile* device, const DesignState& run);
 

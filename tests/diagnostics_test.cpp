@@ -191,10 +191,10 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "  + B\n"
        "    ^\n"},
       {"an enable clause without its \")\"", d40, pins40 + "IF (A * B Q = B\r\nDESCRIPTION\r\n", 1,
-       "D.PLD:9:5: error: the enable clause on this line has no \")\" before the \"=\": its terms are read again for "
+       "D.PLD:9:4: error: the enable clause opened here has no \")\" before the \"=\": its terms are read again for "
        "each equation until the output pair of pin 17 (Q) holds more than 16 product terms\n"
        "IF (A * B Q = B\n"
-       "    ^\n"},
+       "   ^\n"},
       {"a trailing \"+\"", d40, pins40 + "Q = A +\r\nR = B\r\nDESCRIPTION\r\n", 1,
        "D.PLD:10:1: error: the equation before R ends in \"+\", so R, the output of the next equation, is read as its "
        "literal: remove the \"+\" or write what follows it\n"
