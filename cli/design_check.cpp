@@ -68,6 +68,7 @@ Severity severity_of(WarningKind kind) {
     case WarningKind::output_rewritten:
     case WarningKind::pin_name_repeated:
     case WarningKind::names_after_pins:
+    case WarningKind::pin_list_overrun:
     case WarningKind::text_passed_over:
     case WarningKind::paren_in_symbol:
     case WarningKind::skip_after_paren:
@@ -149,6 +150,7 @@ class Checker {
       check_uncompiled();
     } else {
       check_end();
+      check_pin_list_overrun();
       check_names_after_pins();
       check_passed_over();
       check_skips();
@@ -495,7 +497,7 @@ class Checker {
       NameEntry entry;
       scan_symbol(text_, scan, entry);
       int after = text_index(text_, scan.cursor);
-      pin_names_[pin] = {written_symbol(entry, after), symbol_line(text_, after)};
+      pin_names_[pin] = {written_symbol(entry, after), symbol_line(text_, after), operator_after(scan.flags)};
     }
   }
 
@@ -576,7 +578,34 @@ class Checker {
   struct WrittenPinName {
     std::string text;  // empty when the text does not show it
     int line;          // stored line
+    char followed_by;  // the operator that ended the name, or 0
   };
+
+  // The operator mark the scanner stands on, "/" aside; 0 for none.
+  static char operator_after(const ScanFlags& flags) {
+    if (flags.equal) return '=';
+    if (flags.star) return '*';
+    if (flags.plus) return '+';
+    if (flags.left_paren) return '(';
+    if (flags.right_paren) return ')';
+    return 0;
+  }
+
+  // An operator after a pin name before the last is never part of a pin list:
+  // the list is short, and the equations' names filled it up. (After the last
+  // name the compiler itself reports it.)
+  void check_pin_list_overrun() {
+    for (int pin = 1; pin < device_.pin_count; ++pin) {
+      char mark = pin_names_[pin].followed_by;
+      if (mark == 0) continue;
+      warn(WarningKind::pin_list_overrun, pin_names_[pin].line,
+           quoted(pin_name(pin)) + ", taken as the name of pin " + std::to_string(pin) + ", is followed by " +
+               quoted(std::string(1, mark)) + ": ",
+           "; it holds fewer than " + std::to_string(device_.pin_count) + " names, and " +
+               counted(device_.pin_count - pin, "name", "names") + " after it became pin names");
+      return;
+    }
+  }
 
   const DeviceProfile& device_;
   const DesignState& run_;
@@ -616,6 +645,7 @@ const char* warning_stem(WarningKind kind) {
     case WarningKind::output_rewritten: return "this equation starts again at its first row and overwrites";
     case WarningKind::pin_name_repeated: return "every use of it means pin";
     case WarningKind::names_after_pins: return "passed over: if the pin list holds";
+    case WarningKind::pin_list_overrun: return "the pin list runs into the equations";
     case WarningKind::text_passed_over: return "text between equations is passed over and not compiled";
     case WarningKind::paren_in_symbol: return "became part of the symbol";
     case WarningKind::skip_after_paren: return "closes no enable clause: the compiler skips from it to the next";

@@ -22,6 +22,7 @@ enum class WarningKind {
   output_rewritten,        // an output written by more than one equation
   pin_name_repeated,       // a name used in the equations that names several pins
   names_after_pins,        // names after the last pin name on its line: a pin list with names too many
+  pin_list_overrun,        // a pin name followed by an operator: a short pin list that took an equation's names
   text_passed_over,        // text between equations that looks like a term
   paren_in_symbol,         // a "(" that became part of a symbol
   skip_after_paren,        // a ")" that closes no enable clause, from which the compiler skips to the next "="

@@ -148,6 +148,9 @@ const Departure departures[] = {
      "Q0 at line 10"},
     {"a line of the equations cut at column 79", "Q0 = A" + std::string(73, ' ') + "+ B\r\nDESCRIPTION\r\n", 9,
      "only the first 79 columns of a line are read; \"+ B\" is lost"},
+    {"a pin list four names short", "Q0 = A\r\nQ1 = B\r\nDESCRIPTION\r\n", 9,
+     "\"Q0\", taken as the name of pin 37, is followed by \"=\": the pin list runs into the equations; it holds "
+     "fewer than 40 names, and 3 names after it became pin names"},
     {"a name after the last pin name", "Q0 = A\r\nDESCRIPTION\r\n", 8, "\"Y4\" after the 40 pin names is passed over"},
     {"a \")\" that closes no enable clause", "Q0 = A)\r\nQ1 = B\r\nDESCRIPTION\r\n", 9,
      "\")\" closes no enable clause: the compiler skips from it to the next \"=\", on line 10"},
@@ -161,6 +164,7 @@ TEST(ZedraxStrict, ADepartureIsAnErrorUnlessLenient) {
     TempDir dir;
     std::string pins = pins40;
     if (std::string(c.name) == "a name after the last pin name") pins.insert(pins.size() - 2, " Y4");
+    if (std::string(c.name) == "a pin list four names short") pins.erase(pins.find(" Y0 Y1 Y2 Y3"), 12);
     if (std::string(c.name) == "a name that two pins bear") pins.replace(pins.find("A B C D"), 7, "A B B D");
     write_file(dir.file("D.PLD"), design_file("VQL57K09", pins + c.body));
     std::string at = "D.PLD:" + std::to_string(c.line) + ": ";
