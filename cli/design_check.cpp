@@ -134,6 +134,8 @@ void check_stored_limits(const DesignText& text, const WrittenLines& lines, std:
   int left = body_lines - text.line_count;
   add_warning(warnings, WarningKind::text_not_stored, text.line_count + 1,
               "this line and every line after it (" + counted(left, "line", "lines") + ") ", " " + limit);
+  // Without a heading in the stored text the cut may fall inside the equations.
+  if (text.function_table_line == 0 && text.description_line == 0) warnings.back().severity = Severity::departure;
 }
 
 class Checker {

@@ -189,6 +189,27 @@ TEST(ZedraxStrict, ADepartureIsAnErrorUnlessLenient) {
   }
 }
 
+// A body beyond the 350 stored lines, with no heading kept before the cut: the
+// equation after it is lost. The interactive program compiles the lines kept.
+TEST(ZedraxStrict, AnEquationBeyondTheStoredLinesIsAnErrorUnlessLenient) {
+  TempDir dir;
+  std::string body = pins40 + "Q0 = A\r\n";
+  for (int n = 0; n < 346; ++n) body += "; NOTE\r\n";
+  write_file(dir.file("D.PLD"), design_file("VQL57K09", body + "Q1 = B\r\n"));
+  CommandResult strict = zedrax({"build", "D.PLD"}, dir.path());
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err.rfind("D.PLD:355: error: ", 0), 0u) << strict.err;
+  EXPECT_FALSE(file_exists(dir.file("D.jed")));
+  CommandResult lenient = zedrax({"build", "--lenient", "D.PLD"}, dir.path());
+  EXPECT_EQ(lenient.status, 0);
+  EXPECT_EQ(lenient.err,
+            "D.PLD:355: warning: this line and every line after it (2 lines) are not read: the stored design text "
+            "holds at most 350 lines\n    ; NOTE\n");
+  StrictJedec file = read_jedec_strictly(read_file(dir.file("D.jed")));
+  ASSERT_EQ(file.problem, "");
+  EXPECT_EQ(file.fuses, session_fuses(dir.path()));
+}
+
 // Text lost after the heading that ends the equations leaves the fuse map as written.
 TEST(ZedraxStrict, TextLostAfterTheEquationsIsAWarning) {
   TempDir dir;
