@@ -49,8 +49,6 @@ std::string fault_message(const TableFault& f) {
 
 
 
-const char* level_word(uint8_t level) { return level == level_high ? "H" : level == level_low ? "L" : "X"; }
-
 }  // namespace
 
 TableLoad load_table(const std::string& program, const std::string& design, const std::string& vectors,
@@ -114,9 +112,9 @@ std::string mismatch_diagnostics(const TableCheck& check) {
   for (const TableMismatch& m : check.run.mismatches) {
     const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
     Level taken = taken_level(check.run.taken[static_cast<size_t>(m.vector)], check.model->output_index[column.pin]);
-    const char* expected = level_word(table.vector(m.vector)[m.column]);
+    char expected = level_char(table.vector(m.vector)[m.column]);
     std::string what = column.name + (taken == level_unknown ? std::string(" is unknown (X)")
-                                                            : std::string(" is ") + level_word(taken));
+                                                            : std::string(" is ") + level_char(taken));
     text += located(check, table.lines[static_cast<size_t>(m.vector)], 0, "error",
                     "vector " + std::to_string(m.vector + 1) + ": " + what + ", expected " + expected,
                     table.starts[static_cast<size_t>(m.vector)]);
