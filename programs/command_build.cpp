@@ -152,7 +152,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
   if (!o.svg.empty() &&
-      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run.pins)); })) {
+      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); })) {
     return exit_usage_or_file;
   }
   if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);
@@ -205,5 +205,6 @@ void add_build_command(CLI::App& app, int& exit_status) {
   add_strictness_options(*build, options->strictness);
   build->add_flag("-q,--quiet", options->quiet, "Print no warnings or notes, only errors (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
+  build->footer(exit_statuses);
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -56,18 +56,19 @@ int show_vectors(const ViewOptions& o, const JedecContents& contents, const PinT
 }
 
 // The picture, when asked for, and the equations, unless the picture has standard output.
-int show(const ViewOptions& o, const JedecContents& contents, const PinTable* names) {
+int show(const ViewOptions& o, const JedecContents& contents, const DesignState* design) {
   std::string error;
   if (!o.svg.empty() &&
       !write_output(
-          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, names)); }, error)) {
+          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }, error)) {
     complain(error);
     return exit_usage_or_file;
   }
   if (o.svg == "-") return 0;
-  std::cout << "File: " << o.file
+  std::cout << "File: " << (o.file == "-" ? "standard input" : o.file)
             << (contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
             << "\n";
+  const PinTable* names = design ? &design->pins : nullptr;
   if (names) std::cout << "Names: from " << o.design << "\n";
   std::cout << fuse_equations_text(contents, names);
   return show_vectors(o, contents, names);
@@ -92,7 +93,7 @@ int run_view(const ViewOptions& o) {
   if (o.design.empty()) return show(o, read.contents, nullptr);
   return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {
     int status = read_design_names(o, read.contents, streams, run);
-    return status != 0 ? status : show(o, read.contents, &run.pins);
+    return status != 0 ? status : show(o, read.contents, &run);
   });
 }
 
@@ -102,7 +103,8 @@ void add_view_command(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<ViewOptions>();
   CLI::App* view = app.add_subcommand("view", "Show what the fuses of a JEDEC file program, as equations or a picture");
   view->add_option("FILE", options->file,
-                   "A JEDEC file: a standard one, or the programs' J file (also inside an output file)")
+                   "A JEDEC file: a standard one, or the programs' J file (also inside an output file); - reads "
+                   "standard input")
       ->type_name("")
       ->required();
   view->add_option("--design", options->design, "Name the pins as this design's pin list does")->type_name("DESIGN");
