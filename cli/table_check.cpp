@@ -126,10 +126,15 @@ std::string table_warning_diagnostics(const TableCheck& check, const PinTable& p
   std::string text;
   const char* severity = as_errors ? "error" : "warning";
   for (const TableWarning& w : check.warnings) {
-    std::string message =
-        w.kind == TableWarningKind::no_clock
-            ? "the design has registered outputs and no column of the table holds C: they stay unknown (X)"
-            : "no vector checks output " + listed_name(&pins, w.pin) + " (pin " + std::to_string(w.pin) + ")";
+    std::string message = "the design has registered outputs and no column of the table holds C: they stay unknown (X)";
+    if (w.kind == TableWarningKind::output_unchecked) {
+      message = w.pins.size() == 1 ? "no vector checks output " : "no vector checks the outputs ";
+      for (size_t i = 0; i < w.pins.size(); ++i) {
+        if (i != 0) message += ", ";
+        message += listed_name(&pins, w.pins[i]);
+        message += " (pin " + std::to_string(w.pins[i]) + ")";
+      }
+    }
     text += located(check, w.line, 0, severity, message, check.table.names_start);
   }
   return text;

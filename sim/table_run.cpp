@@ -103,7 +103,7 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
   std::vector<TableWarning> warnings;
   uint64_t used = used_outputs(model);
   if ((used & model.registered) != 0 && table.clock_column < 0 && table.vector_count() > 0) {
-    warnings.push_back({TableWarningKind::no_clock, table.names_line, 0});
+    warnings.push_back({TableWarningKind::no_clock, table.names_line, {}});
   }
   uint64_t checked = 0;
   for (size_t c = 0; c < table.columns.size(); ++c) {
@@ -116,8 +116,9 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
       }
     }
   }
-  for (uint64_t unchecked = used & ~checked; unchecked != 0; unchecked &= unchecked - 1) {
-    warnings.push_back({TableWarningKind::output_unchecked, table.names_line, model.output_pins[std::countr_zero(unchecked)]});
-  }
+  std::vector<int> unchecked;
+  for (uint64_t left = used & ~checked; left != 0; left &= left - 1) unchecked.push_back(model.output_pins[std::countr_zero(left)]);
+  std::sort(unchecked.begin(), unchecked.end());
+  if (!unchecked.empty()) warnings.push_back({TableWarningKind::output_unchecked, table.names_line, unchecked});
   return warnings;
 }

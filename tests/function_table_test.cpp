@@ -78,8 +78,7 @@ TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {
                                "unknown (X)\n"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find(where + "no vector checks output Y (pin 17)\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(where + "no vector checks output R (pin 37)\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(where + "no vector checks the outputs Y (pin 17), R (pin 37)\n"), std::string::npos) << r.err;
   // -q: only mismatches, so nothing here; --werror makes the warnings stop it.
   EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "-q", "D.PLD"}, dir.path()).err, "");
   EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "--werror", "D.PLD"}, dir.path()).status, 1);
