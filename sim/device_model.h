@@ -96,6 +96,7 @@ struct SimModel {
   int group_count = 0;
   uint64_t false_if_high[groups][256][words] = {};
   uint64_t false_if_low[groups][256][words] = {};
+  uint64_t false_if_known[groups][256][words] = {};  // the registered outputs of the byte high, the others low
 };
 
 // The model of `map`: `combinatorial_set[s]` says that output set s (1..) is
