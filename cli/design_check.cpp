@@ -82,6 +82,14 @@ void mark_harmless_after_heading(DesignWarning& warning, const DesignText& text)
   if (warning.line - header_lines >= first_heading(text)) warning.severity = Severity::warning;
 }
 
+// The lines of the function table after its heading, up to the description:
+// zedrax reads them whole, from the file, and the equations end before them.
+bool in_function_table(const DesignText& text, int n) {
+  int heading = text.function_table_line;
+  bool description_after = text.description_line > heading;
+  return heading != 0 && n > heading && (!description_after || n < text.description_line);
+}
+
 // A place at the start of design-file line `line`.
 TextPlace line_place(int line) { return TextPlace{line, 1, 0}; }
 
@@ -90,6 +98,7 @@ TextPlace line_place(int line) { return TextPlace{line, 1, 0}; }
 void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
   int body_lines = std::min(static_cast<int>(lines.lines.size()) - header_lines, text.line_count);
   for (int n = 1; n <= body_lines; ++n) {
+    if (in_function_table(text, n)) continue;
     const std::string& line = lines.lines[n + header_lines - 1];
     if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
     std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
