@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-// False, with `error` saying why, when the file cannot be opened or read, or
-// holds more than `limit` bytes.
+// The file at `path`, or standard input for "-". False, with `error` saying
+// why, when the file cannot be opened or read, or holds more than `limit` bytes.
 bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error);
 
 // Writes one output through `write`; `write_closes`: the writer closes the

@@ -205,5 +205,6 @@ void add_build_command(CLI::App& app, int& exit_status) {
   add_strictness_options(*build, options->strictness);
   build->add_flag("-q,--quiet", options->quiet, "Print no warnings or notes, only errors (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
+  build->footer(exit_statuses);
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -65,7 +65,7 @@ int show(const ViewOptions& o, const JedecContents& contents, const DesignState*
     return exit_usage_or_file;
   }
   if (o.svg == "-") return 0;
-  std::cout << "File: " << o.file
+  std::cout << "File: " << (o.file == "-" ? "standard input" : o.file)
             << (contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
             << "\n";
   const PinTable* names = design ? &design->pins : nullptr;
@@ -103,7 +103,8 @@ void add_view_command(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<ViewOptions>();
   CLI::App* view = app.add_subcommand("view", "Show what the fuses of a JEDEC file program, as equations or a picture");
   view->add_option("FILE", options->file,
-                   "A JEDEC file: a standard one, or the programs' J file (also inside an output file)")
+                   "A JEDEC file: a standard one, or the programs' J file (also inside an output file); - reads "
+                   "standard input")
       ->type_name("")
       ->required();
   view->add_option("--design", options->design, "Name the pins as this design's pin list does")->type_name("DESIGN");
