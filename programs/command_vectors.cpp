@@ -103,13 +103,13 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
 }
 
 int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), o.strictness, streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + o.design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, o.strictness, false);
+  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, compile, run, o.strictness, false);
   std::cerr << compile_diagnostics(o.design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
     return exit_design_error;
