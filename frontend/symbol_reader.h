@@ -24,7 +24,9 @@ inline constexpr std::array<uint64_t, 8> kept_bytes = [] {
 }();
 
 // The last 8 characters of [first, end) as a symbol's name word: taken with one
-// load of the 8 bytes that end there when they lie in the stored text.
+// load of the 8 bytes that end there when they lie in the stored text. It is
+// the word take_char builds: the last character in the top byte (base/words.h),
+// and of a shorter symbol the bytes before its first character made blanks.
 inline uint64_t last_eight(const DesignText& text, const char* first, const char* end) {
   if (end - text.chars < 8) {
     uint64_t name = blank_word;
@@ -45,7 +47,9 @@ inline const char* step_over_blank(const char* next, const char* closing_blank) 
 }
 
 // The end of the run of plain characters from `first`, two at a time, so that
-// the loop's own step and test are paid once for two characters.
+// the loop's own step and test are paid once for two characters. It never reads
+// past the line: the closing blank ends every run, and end[1] is read only
+// after end[0] was plain, so never beyond that blank.
 inline const char* plain_run_end(const char* first) {
   const char* end = first;
   while (is_plain(end[0]) && is_plain(end[1])) end += 2;
