@@ -2,6 +2,7 @@
 
 #include "compiler/compile_record.h"
 #include "cli/written_lines.h"
+#include "cli/written_place.h"
 
 CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, Streams& streams, DesignState& run) {
   CheckedCompile checked;
@@ -9,6 +10,7 @@ CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* f
   checked.compile = compile_design_path(path, forced, streams, run, &record);
   if (checked.compile.status == PathCompileStatus::unreadable) return checked;
   checked.lines = read_written_lines(path);
+  locate_error(checked.compile.error, checked.lines);
   if (checked.compile.status == PathCompileStatus::compiled) {
     checked.warnings = check_design(*checked.compile.device, run, record, checked.lines);
   } else if (checked.compile.status == PathCompileStatus::design_error &&

@@ -125,7 +125,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, o.quiet);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, o.strictness, o.quiet);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
     return exit_design_error;

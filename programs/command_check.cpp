@@ -44,7 +44,7 @@ int check_one(const CheckOptions& o, const std::string& design, Streams& streams
     std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, false);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, o.strictness, false);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   std::cout << pair_summary(design, *compile.device, run);

@@ -49,7 +49,7 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
     complain("cannot read " + o.design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, o.strictness, o.quiet);
+  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, compile, run, o.strictness, o.quiet);
   std::cerr << compile_diagnostics(o.design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
     return exit_design_error;

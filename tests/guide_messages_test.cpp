@@ -8,6 +8,7 @@
 
 #include "cli/design_check.h"
 #include "cli/diagnostics.h"
+#include "cli/wording.h"
 #include "session/error_records.h"
 #include "support/test_support.h"
 
