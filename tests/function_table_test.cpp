@@ -159,10 +159,11 @@ TEST(TestVectors, WrittenIntoTheJedecFileAndReadBack) {
   if (file_exists("/usr/bin/jedecparse")) {
     // It reads past the V fields to the fuse checksum, and computes the same.
     CommandResult parsed = run_command("/usr/bin/jedecparse", {"C.jed"}, dir.path());
-    size_t at = parsed.out.find("Checksum calculated: 0x");
-    ASSERT_NE(at, std::string::npos) << parsed.out;
-    std::string calculated = parsed.out.substr(at + 23, 4);
-    EXPECT_NE(parsed.out.find("Checksum from file 0x" + calculated), std::string::npos) << parsed.out;
+    std::string said = parsed.out + parsed.err;
+    size_t at = said.find("Checksum calculated: 0x");
+    ASSERT_NE(at, std::string::npos) << said;
+    std::string calculated = said.substr(at + 23, 4);
+    EXPECT_NE(said.find("Checksum from file 0x" + calculated), std::string::npos) << said;
   }
 
   CommandResult viewed = run_command(ZEDRAX_BINARY, {"view", "C.jed", "--design", design}, dir.path());
