@@ -103,6 +103,11 @@ void add_sim_command(CLI::App& app, int& exit_status) {
                 "--jedec, only for the table of --vectors)");
   sim->add_flag("-q,--quiet", options->quiet, "Print only the vectors with a mismatch, and no warnings");
   sim->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
+  sim->footer(
+      "Exit status:\n"
+      "  0  every level expected matched; warnings do not count without --werror\n"
+      "  1  a mismatch, an error in the design or the table, or a warning with --werror\n"
+      "  2  a usage error, or a file that cannot be read");
   sim->callback([options, &exit_status] {
     if (options->fill && !options->jedec.empty() && options->vectors.empty()) {
       complain("--fill prints a table back; a JEDEC file's V fields are no table to print back");

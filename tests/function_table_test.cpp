@@ -156,6 +156,16 @@ TEST(TestVectors, WrittenIntoTheJedecFileAndReadBack) {
     EXPECT_EQ(converted.status, 0) << converted.out << converted.err;
   }
 
+  if (file_exists("/usr/bin/jedecparse")) {
+    // It reads past the V fields to the fuse checksum, and computes the same.
+    CommandResult parsed = run_command("/usr/bin/jedecparse", {"C.jed"}, dir.path());
+    std::string said = parsed.out + parsed.err;
+    size_t at = said.find("Checksum calculated: 0x");
+    ASSERT_NE(at, std::string::npos) << said;
+    std::string calculated = said.substr(at + 23, 4);
+    EXPECT_NE(said.find("Checksum from file 0x" + calculated), std::string::npos) << said;
+  }
+
   CommandResult viewed = run_command(ZEDRAX_BINARY, {"view", "C.jed", "--design", design}, dir.path());
   EXPECT_EQ(viewed.status, 0) << viewed.err;
   EXPECT_NE(viewed.out.find("Test vectors: 14, as a function table\nFUNCTION TABLE\n"
