@@ -49,6 +49,7 @@ Severity severity_of(WarningKind kind) {
     case WarningKind::output_rewritten:
     case WarningKind::pin_name_repeated:
     case WarningKind::names_after_pins:
+    case WarningKind::pin_list_overrun:
     case WarningKind::text_passed_over:
     case WarningKind::paren_in_symbol:
     case WarningKind::skip_after_paren:
@@ -81,6 +82,14 @@ void mark_harmless_after_heading(DesignWarning& warning, const DesignText& text)
   if (warning.line - header_lines >= first_heading(text)) warning.severity = Severity::warning;
 }
 
+// The lines of the function table after its heading, up to the description:
+// zedrax reads them whole, from the file, and the equations end before them.
+bool in_function_table(const DesignText& text, int n) {
+  int heading = text.function_table_line;
+  bool description_after = text.description_line > heading;
+  return heading != 0 && n > heading && (!description_after || n < text.description_line);
+}
+
 // A place at the start of design-file line `line`.
 TextPlace line_place(int line) { return TextPlace{line, 1, 0}; }
 
@@ -89,6 +98,7 @@ TextPlace line_place(int line) { return TextPlace{line, 1, 0}; }
 void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
   int body_lines = std::min(static_cast<int>(lines.lines.size()) - header_lines, text.line_count);
   for (int n = 1; n <= body_lines; ++n) {
+    if (in_function_table(text, n)) continue;
     const std::string& line = lines.lines[n + header_lines - 1];
     if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
     std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
@@ -138,6 +148,8 @@ void check_stored_limits(const DesignText& text, const WrittenLines& lines, std:
   if (body_lines <= text.line_count) return;
   add_warning(warnings, WarningKind::text_not_stored, line_place(text.line_count + header_lines + 1),
               stored_limit_facts(text, lines));
+  // Without a heading in the stored text the cut may fall inside the equations.
+  if (text.function_table_line == 0 && text.description_line == 0) warnings.back().severity = Severity::departure;
 }
 
 class Checker {
@@ -154,6 +166,7 @@ class Checker {
       check_uncompiled();
     } else {
       check_end();
+      check_pin_list_overrun();
       check_names_after_pins();
       check_passed_over();
       check_skips();
@@ -510,7 +523,7 @@ class Checker {
       NameEntry entry;
       scan_symbol(text_, scan, entry);
       int after = text_index(text_, scan.cursor);
-      pin_names_[pin] = {written_symbol(entry, after), after};
+      pin_names_[pin] = {written_symbol(entry, after), after, operator_after(scan.flags)};
     }
   }
 
@@ -591,7 +604,35 @@ class Checker {
   struct WrittenPinName {
     std::string text;  // empty when the text does not show it
     int after;         // where the cursor rested after it
+    char followed_by;  // the operator that ended the name, or 0
   };
+
+  // The operator mark the scanner stands on, "/" aside; 0 for none.
+  static char operator_after(const ScanFlags& flags) {
+    if (flags.equal) return '=';
+    if (flags.star) return '*';
+    if (flags.plus) return '+';
+    if (flags.left_paren) return '(';
+    if (flags.right_paren) return ')';
+    return 0;
+  }
+
+  // An operator after a pin name before the last is never part of a pin list:
+  // the list is short, and the equations' names filled it up. (After the last
+  // name the compiler itself reports it.)
+  void check_pin_list_overrun() {
+    for (int pin = 1; pin < device_.pin_count; ++pin) {
+      char mark = pin_names_[pin].followed_by;
+      if (mark == 0) continue;
+      WarningFacts facts;
+      facts.name = pin_name(pin);
+      facts.pin = pin;
+      facts.text = std::string(1, mark);
+      facts.count = device_.pin_count;
+      warn_at_symbol(WarningKind::pin_list_overrun, pin_names_[pin].after, facts);
+      return;
+    }
+  }
 
   const DeviceProfile& device_;
   const DesignState& run_;

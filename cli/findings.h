@@ -19,6 +19,7 @@ enum class WarningKind {
   output_rewritten,        // an output written by more than one equation
   pin_name_repeated,       // a name used in the equations that names several pins
   names_after_pins,        // names after the last pin name on its line: a pin list with names too many
+  pin_list_overrun,        // a pin name followed by an operator: a short pin list that took an equation's names
   text_passed_over,        // text between equations that looks like a term
   paren_in_symbol,         // a "(" that became part of a symbol
   skip_after_paren,        // a ")" that closes no enable clause, from which the compiler skips to the next "="
@@ -48,6 +49,7 @@ struct WarningFacts {
   std::string kept;                // significant_match, names_alike: the last 8 characters both names keep
   std::vector<int> numbers;        // pin_name_repeated: the pins bearing the name
   int count = 0;                   // "=" marks never compiled, lines not read, terms, the pin list's names
+                                   // (pin_list_overrun: the device's pin count)
   int limit = 0;                   // text_not_stored: the limit of the stored text that was passed
   int over = 0;                    // text_not_stored: by how much the design passes it
   int pin = 0;                     // the pin a name means

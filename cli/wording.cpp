@@ -264,6 +264,7 @@ const char* warning_stem(WarningKind kind) {
     case WarningKind::output_rewritten: return "this equation starts again at its first row and overwrites";
     case WarningKind::pin_name_repeated: return "every use of it means pin";
     case WarningKind::names_after_pins: return "passed over: the pin list has";
+    case WarningKind::pin_list_overrun: return "the pin list runs into the equations";
     case WarningKind::text_passed_over: return "text between equations is passed over and not compiled";
     case WarningKind::paren_in_symbol: return "became part of the symbol";
     case WarningKind::skip_after_paren: return "closes no enable clause: the compiler skips from it to the next";
@@ -324,6 +325,11 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
              (one ? "that one" : "them") + " stands on another pin than meant (pin " + std::to_string(f.pin) + " is " +
              quoted(f.name) + ")";
     }
+    case WarningKind::pin_list_overrun:
+      before = quoted(f.name) + ", taken as the name of pin " + std::to_string(f.pin) + ", is followed by " +
+               quoted(f.text) + ": ";
+      return "; it holds fewer than " + std::to_string(f.count) + " names, and " +
+             counted(f.count - f.pin, "name", "names") + " after it became pin names";
     case WarningKind::text_passed_over: {
       std::vector<std::string> items;
       for (char mark : f.text) items.push_back(quoted(std::string(1, mark)));

@@ -119,7 +119,7 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
 }
 
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), o.strictness, streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + design + ": " + compile.reason);

@@ -38,7 +38,7 @@ std::string pair_summary(const std::string& design, const DeviceProfile& device,
 }
 
 int check_one(const CheckOptions& o, const std::string& design, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), o.strictness, streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";

@@ -43,7 +43,7 @@ int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseM
 }
 
 int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), o.strictness, streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + o.design + ": " + compile.reason);

@@ -154,6 +154,9 @@ const Departure departures[] = {
      "Q0 at line 10"},
     {"a line of the equations cut at column 79", "Q0 = A" + std::string(73, ' ') + "+ B\r\nDESCRIPTION\r\n", 9, 80,
      "only the first 79 columns of a line are read; \"+ B\" is lost"},
+    {"a pin list four names short", "Q0 = A\r\nQ1 = B\r\nDESCRIPTION\r\n", 9, 1,
+     "\"Q0\", taken as the name of pin 37, is followed by \"=\": the pin list runs into the equations; it holds "
+     "fewer than 40 names, and 3 names after it became pin names"},
     {"a name after the last pin name", "Q0 = A\r\nDESCRIPTION\r\n", 8, 27,
      "\"Y4\" after the 40th pin name is passed over"},
     {"a \")\" that closes no enable clause", "Q0 = A)\r\nQ1 = B\r\nDESCRIPTION\r\n", 9, 7,
@@ -174,6 +177,7 @@ TEST(ZedraxStrict, ADepartureIsAnErrorUnlessLenient) {
     TempDir dir;
     std::string pins = pins40;
     if (std::string(c.name) == "a name after the last pin name") pins.insert(pins.size() - 2, " Y4");
+    if (std::string(c.name) == "a pin list four names short") pins.erase(pins.find(" Y0 Y1 Y2 Y3"), 12);
     if (std::string(c.name) == "a name that two pins bear") pins.replace(pins.find("A B C D"), 7, "A B B D");
     write_file(dir.file("D.PLD"), design_file("VQL57K09", pins + c.body));
     std::string at = "D.PLD:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": ";
@@ -196,6 +200,27 @@ TEST(ZedraxStrict, ADepartureIsAnErrorUnlessLenient) {
     EXPECT_EQ(zedrax({"build", "--lenient", "--werror", "-o", "W.jed", "D.PLD"}, dir.path()).status, 1);
     EXPECT_FALSE(file_exists(dir.file("W.jed")));
   }
+}
+
+// A body beyond the 350 stored lines, with no heading kept before the cut: the
+// equation after it is lost. The interactive program compiles the lines kept.
+TEST(ZedraxStrict, AnEquationBeyondTheStoredLinesIsAnErrorUnlessLenient) {
+  TempDir dir;
+  std::string body = pins40 + "Q0 = A\r\n";
+  for (int n = 0; n < 346; ++n) body += "; NOTE\r\n";
+  write_file(dir.file("D.PLD"), design_file("VQL57K09", body + "Q1 = B\r\n"));
+  CommandResult strict = zedrax({"build", "D.PLD"}, dir.path());
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.err.rfind("D.PLD:355:1: error: ", 0), 0u) << strict.err;
+  EXPECT_FALSE(file_exists(dir.file("D.jed")));
+  CommandResult lenient = zedrax({"build", "--lenient", "D.PLD"}, dir.path());
+  EXPECT_EQ(lenient.status, 0);
+  EXPECT_EQ(lenient.err,
+            "D.PLD:355:1: warning: this line and every line after it (2 lines) are not read: the stored design text "
+            "holds at most 350 lines, and the design's body has 352 (2 too many)\n; NOTE\n^\n");
+  StrictJedec file = read_jedec_strictly(read_file(dir.file("D.jed")));
+  ASSERT_EQ(file.problem, "");
+  EXPECT_EQ(file.fuses, session_fuses(dir.path()));
 }
 
 // Text lost after the heading that ends the equations leaves the fuse map as written.
