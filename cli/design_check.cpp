@@ -67,9 +67,9 @@ void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, int sto
 // A line keeps its first 79 columns, up to its first ";"; what stood after
 // them before any ";" is lost.
 void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
-  int body_lines = std::min(static_cast<int>(lines.lines.size()) - header_lines, text.line_count);
+  int body_lines = std::min(lines.count - header_lines, text.line_count);
   for (int n = 1; n <= body_lines; ++n) {
-    const std::string& line = lines.lines[n + header_lines - 1];
+    const std::string& line = lines.line(n + header_lines);
     if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
     std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
     while (!lost.empty() && is_blank_like(lost.back())) lost.pop_back();
@@ -82,7 +82,7 @@ void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vec
 // The stored text ends before the first body line that does not fit, and a
 // line that the end of the file cuts off is never read.
 void check_stored_limits(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
-  int body_lines = static_cast<int>(lines.lines.size()) - header_lines;
+  int body_lines = lines.count - header_lines;
   if (!lines.unended.empty()) {
     add_warning(warnings, WarningKind::text_not_stored, body_lines + 1,
                 "this last line has no line end and is not read: " + quoted(lines.unended));

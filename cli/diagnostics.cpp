@@ -112,19 +112,13 @@ int file_line(const DesignError& e, const DesignState& run) {
   }
 }
 
-// Line `number` (from 1) of the design as written; empty when there is none.
-const std::string& written_line(const WrittenLines& lines, int number) {
-  static const std::string none;
-  return number >= 1 && number <= static_cast<int>(lines.lines.size()) ? lines.lines[number - 1] : none;
-}
-
 std::string diagnostic(const std::string& path, const WrittenLines& lines, int line, const char* severity,
                        const std::string& message) {
   std::string text = path;
   if (line > 0) text.append(":").append(std::to_string(line));
   text.append(": ").append(severity).append(": ").append(message).append("\n");
   if (line > 0) {
-    const std::string& written = written_line(lines, line);
+    const std::string& written = lines.line(line);
     if (!written.empty()) text += "    " + written + "\n";
   }
   return text;
@@ -136,9 +130,9 @@ std::string diagnostic(const std::string& path, const WrittenLines& lines, int l
 std::string symbol_note(const std::string& path, const WrittenLines& lines, const DesignError& e, int line) {
   if (e.kind != DesignErrorKind::unknown_symbol && e.kind != DesignErrorKind::invalid_input_pin) return "";
   std::string symbol = trimmed(e.symbol, 8);
-  if (symbol.empty() || written_line(lines, line).find(symbol) != std::string::npos) return "";
+  if (symbol.empty() || lines.line(line).find(symbol) != std::string::npos) return "";
   for (int before = line - 1; before > header_line_count; --before) {
-    std::string text = written_line(lines, before);
+    std::string text = lines.line(before);
     text.resize(std::min(text.find(';'), text.size()));
     if (text.find_first_not_of(" \t\f") == std::string::npos) continue;
     if (text.find(symbol) == std::string::npos) return "";

@@ -8,12 +8,15 @@ CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* f
   CompileRecord record;
   checked.compile = compile_design_path(path, forced, streams, run, &record);
   if (checked.compile.status == PathCompileStatus::unreadable) return checked;
-  checked.lines = read_written_lines(path);
+  checked.lines = read_written_lines(path, run.text);
   if (checked.compile.status == PathCompileStatus::compiled) {
     checked.warnings = check_design(*checked.compile.device, run, record, checked.lines);
   } else if (checked.compile.status == PathCompileStatus::design_error &&
              checked.compile.error.kind != DesignErrorKind::header_incomplete) {
     checked.warnings = check_loaded_text(run.text, checked.lines);
   }
+  std::vector<int> named;
+  for (const DesignWarning& warning : checked.warnings) named.push_back(warning.line);
+  add_named_lines(path, named, checked.lines);
   return checked;
 }

@@ -39,7 +39,7 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, Strea
              " a file for the " + std::to_string(contents.device->pin_count) + "-pin device");
     return exit_usage_or_file;
   }
-  std::cerr << compile_diagnostics(o.design, read_written_lines(o.design), compile, run);
+  std::cerr << compile_diagnostics(o.design, read_written_lines(o.design, run.text), compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   if (fuse_list(*contents.device, run.fuses) != fuse_list(*contents.device, contents.fuses)) {
     std::cerr << "zedrax view: warning: " << o.design << " compiles to other fuses than " << o.file

@@ -107,4 +107,22 @@ TEST(ZedraxCheck, AnErrorComesAfterTheWarningsOnTextTheLoaderLeftOut) {
   EXPECT_FALSE(file_exists(dir.file("CUT.jed")));
 }
 
+// The design file's lines are streamed: 8 MiB of line ends after a design take
+// no more memory than the design alone, for every command that reads them.
+TEST(ZedraxCheck, MemoryStaysFlatInTheFilesLength) {
+  TempDir dir;
+  std::string demo = read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/DEMO.PLD");
+  write_file(dir.file("DEMO.PLD"), demo);
+  write_file(dir.file("PADDED.PLD"), demo + std::string(8 << 20, '\n'));
+  ASSERT_EQ(zedrax({"build", "-q", "DEMO.PLD"}, dir.path()).status, 0);
+  constexpr long limit_kb = 32 * 1000;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"check", "PADDED.PLD"}, {"build", "-o", "PADDED.jed", "PADDED.PLD"}, {"view", "DEMO.jed", "--design", "PADDED.PLD"}}) {
+    SCOPED_TRACE(args[0]);
+    CommandResult r = zedrax(args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(r.max_rss_kb, limit_kb);
+  }
+}
+
 }  // namespace

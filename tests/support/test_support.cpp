@@ -265,8 +265,8 @@ CommandResult run_command(const std::string& binary, const std::vector<std::stri
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
-  int status = wait_for(pid);
   CommandResult result;
+  int status = wait_for(pid, &result.max_rss_kb);
   result.out = read_file(io.file("out"));
   result.err = read_file(io.file("err"));
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "cli/written_lines.h"
+#include "design/design_error.h"
+#include "support/test_support.h"
+
+namespace {
+
+// The header lines, the stored text's lines and the one after them are kept;
+// later lines are counted, and read again only when a message names them.
+TEST(WrittenLines, KeepsWhatMessagesNameAndCountsTheRest) {
+  TempDir dir;
+  std::string bytes;
+  for (int n = 1; n <= 20; ++n) bytes += "LINE " + std::to_string(n) + "   \r\n";
+  write_file(dir.file("D.PLD"), bytes + "TAIL  ");
+  DesignText stored;
+  stored.line_count = 3;
+  WrittenLines lines = read_written_lines(dir.file("D.PLD"), stored);
+  EXPECT_EQ(lines.count, 20);
+  EXPECT_EQ(lines.kept.size(), static_cast<size_t>(header_line_count + 3 + 1));
+  EXPECT_EQ(lines.line(1), "LINE 1");
+  EXPECT_EQ(lines.line(8), "LINE 8");
+  EXPECT_EQ(lines.line(9), "");
+  EXPECT_EQ(lines.unended, "TAIL");
+
+  add_named_lines(dir.file("D.PLD"), {2, 15, 20, 21}, lines);
+  EXPECT_EQ(lines.line(15), "LINE 15");
+  EXPECT_EQ(lines.line(20), "LINE 20");
+  EXPECT_EQ(lines.line(16), "");
+  EXPECT_EQ(lines.line(21), "") << "the unended text is no line";
+  EXPECT_EQ(lines.named.size(), 2u);
+}
+
+}  // namespace
