@@ -61,6 +61,14 @@ std::string shared_default_output(const std::vector<std::string>& designs) {
   return "";
 }
 
+// A design whose JEDEC file can be named after it: one that is missing or a
+// directory is left to the read, which says so.
+bool can_name_outputs(const std::string& design) {
+  FileIdentity identity;
+  bool directory = false;
+  return !identify_entry(design.c_str(), identity, directory) || directory || is_file_among_files(design);
+}
+
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What the parser cannot check; empty when the options fit together.
@@ -83,6 +91,9 @@ std::string usage_problem(BuildOptions& o) {
   if (o.output.empty()) {
     std::string clash = shared_default_output(o.designs);
     if (!clash.empty()) return clash;
+    for (const std::string& design : o.designs) {
+      if (!can_name_outputs(design)) return design + " is not a regular file in a directory of files: name the JEDEC file with -o";
+    }
   }
   for (char& c : o.reports) {
     c = folded(c);
@@ -91,13 +102,6 @@ std::string usage_problem(BuildOptions& o) {
     }
   }
   return "";
-}
-
-bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write) {
-  std::string error;
-  if (::write_output(target, write_closes, write, error)) return true;
-  complain(error);
-  return false;
 }
 
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
@@ -118,16 +122,18 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     }
   }
   const DeviceProfile& device = *compile.device;
-  if (!write_output(jedec, false, [&](int fd) { return write_bytes(fd, standard_jedec(device, run.header, run.fuses)); })) {
-    return exit_usage_or_file;
-  }
-  if (!o.listing.empty() &&
-      !write_output(o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); })) {
-    return exit_usage_or_file;
-  }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
-  if (!o.svg.empty() &&
-      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run.pins)); })) {
+  std::vector<Output> outputs{
+      {jedec, false, [&](int fd) { return write_bytes(fd, standard_jedec(device, run.header, run.fuses)); }}};
+  if (!o.listing.empty()) {
+    outputs.push_back({o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); }});
+  }
+  if (!o.svg.empty()) {
+    outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run.pins)); }});
+  }
+  std::string error;
+  if (!write_outputs(outputs, error)) {
+    complain(error);
     return exit_usage_or_file;
   }
   if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);

@@ -52,8 +52,7 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, Strea
 int show(const ViewOptions& o, const JedecContents& contents, const PinTable* names) {
   std::string error;
   if (!o.svg.empty() &&
-      !write_output(
-          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, names)); }, error)) {
+      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, names)); }}}, error)) {
     complain(error);
     return exit_usage_or_file;
   }
