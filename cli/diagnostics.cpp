@@ -163,8 +163,12 @@ std::string compile_diagnostics(const std::string& path, const WrittenLines& lin
 }
 
 std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
-                                const std::vector<DesignWarning>& warnings) {
+                                const std::vector<DesignWarning>& warnings, const Strictness& strictness, bool quiet) {
   std::string text;
-  for (const DesignWarning& warning : warnings) text += diagnostic(path, lines, warning.line, "warning", warning.text);
+  for (const DesignWarning& warning : warnings) {
+    const char* label = severity_label(warning, strictness);
+    if (quiet && std::string_view(label) != "error") continue;
+    text += diagnostic(path, lines, warning.line, label, warning.text);
+  }
   return text;
 }

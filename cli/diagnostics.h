@@ -17,6 +17,7 @@
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
                                 const DesignState& run);
 
-// The design check's warnings, each as "FILE:LINE: warning: WHAT" and the line.
+// The design check's findings, each as "FILE:LINE: error: WHAT" (or warning:,
+// note:, as `strictness` takes it) and the line; `quiet` leaves out all but errors.
 std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
-                                const std::vector<DesignWarning>& warnings);
+                                const std::vector<DesignWarning>& warnings, const Strictness& strictness, bool quiet);

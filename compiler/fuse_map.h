@@ -10,12 +10,15 @@ struct OutputSet {
   bool bypass;      // the set's bypass cell, blown when an output was written with "="
 };
 
+// A row of and_array cells, eight to a byte: bit j of byte k is cell (8k + j + 1, row),
+// 1 = blown. Bytes past the device's columns stay 0.
+using RowCells = uint8_t[max_columns / 8];
+
 struct FuseMap {
-  // and_array cells, row by row. Packed devices keep one bit per cell, each row as
-  // read_and_rows hands it out (16 bytes): cell (c, r) is bit (c - 1) mod 8 of byte
-  // 16 (r - 1) + (c - 1) div 8, 4,096 bytes in all; the others keep one byte per
-  // cell. Only this module's functions touch it.
-  static constexpr int and_bytes = 8192;
+  // and_array cells, row by row, one bit per cell, every device alike: row r is
+  // the RowCells at byte 16 (r - 1), so cell (c, r) is bit (c - 1) mod 8 of byte
+  // 16 (r - 1) + (c - 1) div 8. Only this module's functions touch it.
+  static constexpr int and_bytes = max_rows * static_cast<int>(sizeof(RowCells));
   uint8_t and_array[and_bytes];
   bool steering[max_rows + 1][3];      // [row][cell 1 or 2], true = blown
   bool output_polarity[max_pins + 1];  // true = blown
@@ -31,12 +34,9 @@ void clear_output_sets(FuseMap& map);
 bool and_cell(const DeviceProfile& device, const FuseMap& map, int column, int row);
 void set_and_cell(const DeviceProfile& device, FuseMap& map, int column, int row, bool blown);
 
-// A row of and_array cells, eight to a byte: bit j of byte k is cell (8k + j + 1, row),
-// 1 = blown. Bytes past the device's columns are left as they were.
-using RowCells = uint8_t[max_columns / 8];
-
 // The cells of `count` rows from `first`, row first + i into rows[i]: the bulk
 // reader for the reports, which turn each byte into eight characters at once.
+// Bytes of rows[i] past the device's columns are left as they were.
 void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, int count, RowCells* rows);
 
 // Places a product term for output `pin` in `row`: every cell of the row blown,

@@ -1,6 +1,8 @@
 #pragma once
-// Everything in which the two devices differ: their constants, texts and tables.
-// The shared code reads these values and never asks which device it serves.
+// Everything in which the two devices differ: their constants, texts and tables,
+// as constant data (devices/zedrax40.cpp, devices/zedrax84.cpp) whose geometry
+// is checked when they are compiled. The shared code reads these values and asks
+// which device it serves only through them.
 
 inline constexpr int max_pins = 84;
 inline constexpr int max_rows = 256;
@@ -22,13 +24,24 @@ struct PinGeometry {
   int partner = 0;            // the other pin of the output pair
 };
 
+// The device's texts and shape in the fuse plot (reports/fuse_plot.cpp); its
+// column rulers and the digits of its polarity heading are derived.
+struct PlotTexts {
+  PlotLayout layout;
+  const char* title;                          // the plot's first heading
+  int polarity_groups[max_output_sets + 1];   // outputs per blank-separated group of the polarity heading, 0 ends
+  const char* output_sets;                    // the record that names the output sets
+  const char* bypass_prefix;                  // the bypass record up to its first cell
+  int bypass_gap;                             // blanks between two bypass cells
+  int blown_width;                            // positions of the total of blown fuses
+};
+
 struct DeviceProfile {
   const char* part_type;  // 5 characters, compared exactly
   int pin_count;
   bool find_pin_takes_highest;  // which pin find_pin returns when several bear a name
   int rows;
   int columns;
-  bool packed_and_array;  // one bit per cell instead of one byte
   int output_set_count;
   int output_count;
 
@@ -48,7 +61,7 @@ struct DeviceProfile {
   const char* error_text_prefix;
   int error_text_width;
 
-  PlotLayout plot_layout;
+  PlotTexts plot;
 
   // The JEDEC file.
   bool jedec_start_record;

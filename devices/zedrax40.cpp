@@ -3,14 +3,13 @@
 
 namespace {
 
-DeviceProfile build() {
+constexpr DeviceProfile build() {
   DeviceProfile d{};
   d.part_type = "57K09";
   d.pin_count = 40;
   d.find_pin_takes_highest = false;
   d.rows = 128;
   d.columns = 64;
-  d.packed_and_array = false;
   d.output_set_count = 2;
   d.output_count = 16;
 
@@ -48,7 +47,13 @@ DeviceProfile build() {
   d.error_text_prefix = "  ";
   d.error_text_width = 79;
 
-  d.plot_layout = PlotLayout::grouped_with_row_numbers;
+  d.plot = PlotTexts{PlotLayout::grouped_with_row_numbers,
+                     " VQL40 V1.8C - ",
+                     {16},
+                     " OUTPUT SET:   17-24   37-04",
+                     " BYPAS FUSE:    ",
+                     8,
+                     6};
 
   d.jedec_start_record = true;
   d.jedec_address_digits = 4;
@@ -56,9 +61,9 @@ DeviceProfile build() {
   return d;
 }
 
+constexpr DeviceProfile profile = build();
+static_assert(profile_is_sound(profile));
+
 }  // namespace
 
-const DeviceProfile& zedrax40_profile() {
-  static const DeviceProfile profile = build();
-  return profile;
-}
+const DeviceProfile& zedrax40_profile() { return profile; }

@@ -3,14 +3,13 @@
 
 namespace {
 
-DeviceProfile build() {
+constexpr DeviceProfile build() {
   DeviceProfile d{};
   d.part_type = "93K41";
   d.pin_count = 84;
   d.find_pin_takes_highest = true;
   d.rows = 256;
   d.columns = 128;
-  d.packed_and_array = true;
   d.output_set_count = 4;
   d.output_count = 32;
 
@@ -47,7 +46,13 @@ DeviceProfile build() {
   d.error_text_prefix = " ";
   d.error_text_width = 80;
 
-  d.plot_layout = PlotLayout::wide_rows;
+  d.plot = PlotTexts{PlotLayout::wide_rows,
+                     " VQL84-V 1.8C",
+                     {8, 8, 16},
+                     " OUTPUT SET:   14-21 22-29 56-63 64-71",
+                     " BYPAS FUSE:  ",
+                     3,
+                     5};
 
   d.jedec_start_record = false;
   d.jedec_address_digits = 5;
@@ -55,9 +60,9 @@ DeviceProfile build() {
   return d;
 }
 
+constexpr DeviceProfile profile = build();
+static_assert(profile_is_sound(profile));
+
 }  // namespace
 
-const DeviceProfile& zedrax84_profile() {
-  static const DeviceProfile profile = build();
-  return profile;
-}
+const DeviceProfile& zedrax84_profile() { return profile; }

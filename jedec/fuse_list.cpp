@@ -7,11 +7,8 @@ constexpr int fuses_per_steering_line = 32;
 
 }  // namespace
 
-std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
+std::vector<bool> fuses_after_array(const DeviceProfile& device, const FuseMap& map) {
   std::vector<bool> fuses;
-  for (int row = 1; row <= device.rows; ++row) {
-    for (int column = 1; column <= device.columns; ++column) fuses.push_back(and_cell(device, map, column, row));
-  }
   for (int i = 0; i < device.output_count; ++i) fuses.push_back(map.output_polarity[device.report_order[i]]);
   for (int row = 1; row <= device.rows; ++row) {
     fuses.push_back(map.steering[row][1]);
@@ -20,6 +17,16 @@ std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
   if (device.jedec_bypass_line) {
     for (int set = 1; set <= device.output_set_count; ++set) fuses.push_back(map.output_sets[set].bypass);
   }
+  return fuses;
+}
+
+std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
+  std::vector<bool> fuses;
+  for (int row = 1; row <= device.rows; ++row) {
+    for (int column = 1; column <= device.columns; ++column) fuses.push_back(and_cell(device, map, column, row));
+  }
+  std::vector<bool> rest = fuses_after_array(device, map);
+  fuses.insert(fuses.end(), rest.begin(), rest.end());
   return fuses;
 }
 

@@ -13,12 +13,16 @@
 // device defines no bypass cells in its fuse list.
 std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map);
 
+// The fuses of that list after the and_array's rows * columns, in the same order.
+std::vector<bool> fuses_after_array(const DeviceProfile& device, const FuseMap& map);
+
 // The reverse: sets the cells of a cleared map from a fuse list in that order,
 // counting the blown and_array and steering cells in blown_count.
 void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses, FuseMap& map);
 
 // The fuses on each line of the JEDEC file, in order: the lines of the programs'
-// J file, which every JEDEC file of this system keeps.
+// J file, which every JEDEC file of this system keeps. The and_array's lines hold
+// 64 fuses each, so that none crosses a row (the columns are whole 64s).
 std::vector<int> fuse_line_lengths(const DeviceProfile& device);
 
 // The number of fuses in the device's fuse list.
@@ -29,6 +33,9 @@ unsigned fuse_checksum(const std::vector<bool>& fuses);
 
 // The start and end of a transmission, and its checksum: the 16-bit sum of every
 // byte from the STX to the ETX, both included.
+// The field that names the programs' own J file, after its header records.
+inline constexpr std::string_view own_file_device_field = "*D2240*";
+
 inline constexpr char jedec_stx = '\x02';
 inline constexpr char jedec_etx = '\x03';
 unsigned transmission_checksum(std::string_view from_stx_to_etx);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The line that follows the header text in the programs' own file; the header may
-// hold any character, so the fields are read from this line on.
-constexpr std::string_view program_device_line = "*D2240*";
 // JEDEC field letters that carry nothing the fuse map needs (note, device, test
 // vectors, pin list, timing, ...): read over.
 constexpr std::string_view ignored_fields = "NDVXPTJAEKRSU";
@@ -216,17 +213,32 @@ Fields read_fields(std::string_view bytes, size_t from, size_t end, LineCounter&
   return fields;
 }
 
-// Where the programs' file begins its fields: at its device line.
+// Where the programs' file begins its fields: at its device line, the line after
+// the header text (which may hold any character, so fields are read from here on).
 std::optional<size_t> find_program_fields(std::string_view bytes) {
   for (size_t start = 0; start < bytes.size();) {
     size_t newline = bytes.find('\n', start);
     size_t stop = newline == std::string_view::npos ? bytes.size() : newline;
     std::string_view line = bytes.substr(start, stop - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == program_device_line) return start;
+    if (line == own_file_device_field) return start;
     start = stop + 1;
   }
   return std::nullopt;
+}
+
+// The programs' file holds the design's four header lines just before its
+// device line, the first as the design's first 79 characters.
+std::string program_header_line(std::string_view bytes, size_t device_line_at) {
+  size_t start = device_line_at;
+  for (int line = 0; line < 4; ++line) {
+    if (start == 0) return "";
+    size_t newline = start >= 2 ? bytes.rfind('\n', start - 2) : std::string_view::npos;
+    start = newline == std::string_view::npos ? 0 : newline + 1;
+  }
+  std::string_view line = bytes.substr(start, bytes.find('\n', start) - start);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return std::string(line);
 }
 
 // The 40-pin programs' file begins with BEL BEL SOH STX; a STX without them opens a standard transmission.
@@ -325,7 +337,8 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   } else if (std::optional<size_t> program = find_program_fields(bytes)) {
     from = *program;
   } else {
-    fail(0, "no JEDEC transmission found: no STX and no *D2240* line of the programs' own file");
+    fail(0, "no JEDEC transmission found: no STX and no " + std::string(own_file_device_field) +
+                " line of the programs' own file");
   }
   size_t etx_at = bytes.find(jedec_etx, from);
   if (etx_at == std::string_view::npos)
@@ -340,6 +353,7 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   contents.device = &device;
   contents.form = standard ? JedecForm::standard_file : JedecForm::program_file;
   contents.security = fields.security == 1;
+  if (!standard) contents.header_line = program_header_line(bytes, from);
   fill_fuse_map(device, fuses, contents);
   return contents;
 }

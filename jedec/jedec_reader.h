@@ -17,6 +17,7 @@ struct JedecContents {
   FuseMap fuses{};        // output_sets hold the bypass cells where the file has them
   bool security = false;  // the security fuse (G1)
   bool holds_bypass_cells = false;
+  std::string header_line;  // the programs' J file: the design's first header line as it holds it
 };
 
 // What is wrong with a file: the line of the file (from 1; 0 for the file as a

@@ -8,23 +8,15 @@ namespace {
 
 constexpr const char* line_end = "\r\n";
 
-// Header text copied into the note: a "*" would end the note's field and a
-// control character could end the transmission, so each becomes a blank;
-// trailing blanks are dropped.
-std::string note_text(const char* text, int length) {
+// Text copied into a note: a "*" would end the field and a control character
+// could end the transmission or a reader's line, and readers sum bytes above
+// 7 bits differently into the transmission checksum; each becomes a blank.
+// Trailing blanks are dropped.
+std::string note_text(std::string_view text) {
   std::string note;
-  for (int i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    note += (c < ' ' || c == '*' || c == 127) ? ' ' : static_cast<char>(c);
-  }
+  for (char c : text) note += (c < ' ' || c > '~' || c == '*') ? ' ' : c;
   note.erase(note.find_last_not_of(' ') + 1);
   return note;
-}
-
-std::string first_header_line(const DesignHeader& header) {
-  std::string line(header.family_code, 3);
-  line.append(header.part_type, 5).append(header.line1_text, 72);
-  return note_text(line.data(), static_cast<int>(line.size()));
 }
 
 std::string decimal(long value, int digits) {
@@ -41,17 +33,23 @@ std::string hex4(unsigned value) {
 
 }  // namespace
 
-std::string standard_jedec(const DeviceProfile& device, const DesignHeader& header, const FuseMap& map) {
-  std::vector<bool> fuses = fuse_list(device, map);
+std::string first_header_line(const DesignHeader& header) {
+  std::string line(header.family_code, 3);
+  return line.append(header.part_type, 5).append(header.line1_text, 72);
+}
+
+std::string standard_jedec(const JedecContents& contents, const StandardJedecNotes& notes) {
+  const DeviceProfile& device = *contents.device;
+  std::vector<bool> fuses = fuse_list(device, contents.fuses);
   std::string file(1, jedec_stx);
-  file.append(line_end);
-  file.append("ZEDRAX BUILD FOR THE ").append(std::to_string(device.pin_count)).append("-PIN DEVICE, PART TYPE ");
-  file.append(device.part_type, 5).append(line_end);
-  file.append("DESIGN: ").append(first_header_line(header)).append(line_end);
   file.append("*").append(line_end);
+  auto note = [&file](const std::string& text) { file.append("N ").append(note_text(text)).append("*").append(line_end); };
+  note(std::string(notes.program));
+  note(std::to_string(device.pin_count) + "-PIN DEVICE, PART TYPE " + std::string(device.part_type, 5));
+  if (!notes.design_line.empty()) note("DESIGN: " + std::string(notes.design_line));
   file.append("QP").append(std::to_string(device.pin_count)).append("*").append(line_end);
   file.append("QF").append(std::to_string(fuses.size())).append("*").append(line_end);
-  file.append(header.security_requested ? "G1*" : "G0*").append(line_end);
+  file.append(contents.security ? "G1*" : "G0*").append(line_end);
   file.append("F0*").append(line_end);
   long address = 0;
   for (int length : fuse_line_lengths(device)) {
@@ -64,4 +62,10 @@ std::string standard_jedec(const DeviceProfile& device, const DesignHeader& head
   file += jedec_etx;
   file.append(hex4(transmission_checksum(file))).append(line_end);
   return file;
+}
+
+std::string standard_jedec(const DeviceProfile& device, const DesignHeader& header, const FuseMap& map,
+                           std::string_view program) {
+  return standard_jedec(compiled_contents(device, map, header.security_requested),
+                        {program, first_header_line(header)});
 }

@@ -26,18 +26,11 @@ struct BuildOptions {
   bool equations = false;
   std::string svg;
   bool quiet = false;
+  Strictness strictness;
   std::vector<std::string> designs;
 };
 
 void complain(const std::string& message) { std::cerr << "zedrax build: error: " << message << "\n"; }
-
-// The design's path with its extension, if any, replaced by ".jed".
-std::string default_output(const std::string& design) {
-  size_t slash = design.find_last_of(path_separators);
-  size_t dot = design.rfind('.');
-  bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
-  return (has_extension ? design.substr(0, dot) : design) + ".jed";
-}
 
 // Two output names for one file: spelt alike once "." and ".." are resolved,
 // or one existing file under two names (a link, another case).
@@ -52,8 +45,8 @@ bool same_target(const std::string& a, const std::string& b) {
 std::string shared_default_output(const std::vector<std::string>& designs) {
   for (size_t i = 0; i < designs.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      std::string jedec = default_output(designs[i]);
-      if (same_target(jedec, default_output(designs[j]))) {
+      std::string jedec = jed_path(designs[i]);
+      if (same_target(jedec, jed_path(designs[j]))) {
         return designs[j] + " and " + designs[i] + " would both be built into " + jedec;
       }
     }
@@ -81,7 +74,7 @@ std::string usage_problem(BuildOptions& o) {
   if (same_target(o.output, o.svg)) return "-o and --svg name the same file";
   if (same_target(o.listing, o.svg)) return "--listing and --svg name the same file";
   if (o.output.empty() && o.designs.size() == 1) {
-    std::string jedec = default_output(o.designs[0]);
+    std::string jedec = jed_path(o.designs[0]);
     if (same_target(jedec, o.listing)) return "--listing names the JEDEC file " + jedec;
     if (same_target(jedec, o.svg)) return "--svg names the JEDEC file " + jedec;
   }
@@ -111,10 +104,12 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  if (!o.quiet) std::cerr << warning_diagnostics(design, checked.lines, checked.warnings);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, o.quiet);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
-  std::string jedec = o.output.empty() ? default_output(design) : o.output;
+  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
+    return exit_design_error;
+  }
+  std::string jedec = o.output.empty() ? jed_path(design) : o.output;
   for (const std::string& target : {jedec, o.listing, o.svg}) {
     if (target != "-" && same_file(target, design)) {
       complain("refusing to overwrite the design file " + design + " with " + target);
@@ -123,13 +118,14 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   }
   const DeviceProfile& device = *compile.device;
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
-  std::vector<Output> outputs{
-      {jedec, false, [&](int fd) { return write_bytes(fd, standard_jedec(device, run.header, run.fuses)); }}};
+  std::vector<Output> outputs{{jedec, false, [&](int fd) {
+                                 return write_bytes(fd, standard_jedec(device, run.header, run.fuses, program_and_version));
+                               }}};
   if (!o.listing.empty()) {
     outputs.push_back({o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); }});
   }
   if (!o.svg.empty()) {
-    outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run.pins)); }});
+    outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
   }
   std::string error;
   if (!write_outputs(outputs, error)) {
@@ -175,7 +171,8 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--svg", options->svg,
                     "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
-  build->add_flag("-q,--quiet", options->quiet, "Print no warnings (see zedrax check)");
+  add_strictness_options(*build, options->strictness);
+  build->add_flag("-q,--quiet", options->quiet, "Print no warnings or notes, only errors (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -13,7 +13,7 @@ namespace {
 
 struct CheckOptions {
   int device = 0;  // pin count; 0: the device the part type names
-  bool werror = false;
+  Strictness strictness;
   std::vector<std::string> designs;
 };
 
@@ -49,11 +49,11 @@ int check_one(const CheckOptions& o, const std::string& design, Streams& streams
     std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, false);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   std::cout << pair_summary(design, *compile.device, run);
-  return o.werror && !checked.warnings.empty() ? exit_design_error : 0;
+  return stops_build(checked.warnings, o.strictness) ? exit_design_error : 0;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void add_check_command(CLI::App& app, int& exit_status) {
   CLI::App* check = app.add_subcommand(
       "check", "Compile designs as build does, write nothing, and warn where they compile otherwise than they read");
   add_device_option(*check, options->device);
-  check->add_flag("--werror", options->werror, "Exit with status 1 when there is a warning");
+  add_strictness_options(*check, options->strictness);
   check->add_option("DESIGN", options->designs, "Design files")->type_name("")->required();
   check->callback([options, &exit_status] {
     exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, DesignState& run) {

@@ -2,9 +2,7 @@
 // equations and, on request, as a picture.
 #include <iostream>
 
-#include "jedec/fuse_list.h"
-#include "cli/diagnostics.h"
-#include "cli/path_compile.h"
+#include "cli/jedec_file.h"
 #include "cli/path_io.h"
 #include "base/platform.h"
 #include "devices/known_devices.h"
@@ -21,38 +19,33 @@ struct ViewOptions {
   std::string svg;
 };
 
-// A JEDEC file of either device, or a session's output file holding every
-// report, is well under 1 MiB; anything much larger is no such file.
-constexpr size_t largest_file = 16 << 20;
-
 void complain(const std::string& message) { std::cerr << "zedrax view: error: " << message << "\n"; }
 
 // Compiles the design for its pin table, which must be for the file's device. Returns an exit status.
 int read_design_names(const ViewOptions& o, const JedecContents& contents, Streams& streams, DesignState& run) {
-  PathCompile compile = compile_design_path(o.design, device_for_pin_count(o.device), streams, run);
-  if (compile.status == PathCompileStatus::unreadable) {
-    complain("cannot read " + o.design + ": " + compile.reason);
-    return exit_usage_or_file;
-  }
-  if (compile.device && compile.device != contents.device) {
-    complain(o.design + " is a design for the " + std::to_string(compile.device->pin_count) + "-pin device, " + o.file +
-             " a file for the " + std::to_string(contents.device->pin_count) + "-pin device");
-    return exit_usage_or_file;
-  }
-  std::cerr << compile_diagnostics(o.design, read_written_lines(o.design, run.text), compile, run);
-  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
-  if (fuse_list(*contents.device, run.fuses) != fuse_list(*contents.device, contents.fuses)) {
-    std::cerr << "zedrax view: warning: " << o.design << " compiles to other fuses than " << o.file
-              << " holds: its pin names may not fit the file\n";
+  FileDesign named = compile_design_for_file(o.design, device_for_pin_count(o.device), o.file, contents, streams, run);
+  switch (named.status) {
+    case FileDesignStatus::unusable:
+      complain(named.message);
+      return exit_usage_or_file;
+    case FileDesignStatus::design_error:
+      std::cerr << named.message;
+      return exit_design_error;
+    case FileDesignStatus::other_fuses:
+      std::cerr << "zedrax view: warning: " << o.design << " compiles to other fuses than " << o.file
+                << " holds: its pin names may not fit the file\n";
+      return 0;
+    case FileDesignStatus::same_fuses:
+      return 0;
   }
   return 0;
 }
 
 // The picture, when asked for, and the equations, unless the picture has standard output.
-int show(const ViewOptions& o, const JedecContents& contents, const PinTable* names) {
+int show(const ViewOptions& o, const JedecContents& contents, const DesignState* design) {
   std::string error;
   if (!o.svg.empty() &&
-      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, names)); }}}, error)) {
+      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }}}, error)) {
     complain(error);
     return exit_usage_or_file;
   }
@@ -60,8 +53,8 @@ int show(const ViewOptions& o, const JedecContents& contents, const PinTable* na
   std::cout << "File: " << o.file
             << (contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
             << "\n";
-  if (names) std::cout << "Names: from " << o.design << "\n";
-  std::cout << fuse_equations_text(contents, names);
+  if (design) std::cout << "Names: from " << o.design << "\n";
+  std::cout << fuse_equations_text(contents, design ? &design->pins : nullptr);
   return 0;
 }
 
@@ -72,21 +65,19 @@ int run_view(const ViewOptions& o) {
       return exit_usage_or_file;
     }
   }
-  std::string bytes, error;
-  if (!read_whole_file(o.file, largest_file, bytes, error)) {
-    complain("cannot read " + o.file + ": " + error);
+  JedecFileRead read = read_jedec_file(o.file, device_for_pin_count(o.device));
+  if (read.unreadable) {
+    complain("cannot read " + o.file + ": " + read.message);
     return exit_usage_or_file;
   }
-  JedecRead read = read_jedec(bytes, device_for_pin_count(o.device));
   if (!read.ok) {
-    std::cerr << o.file << (read.error.line > 0 ? ":" + std::to_string(read.error.line) : "")
-              << ": error: " << read.error.message << "\n";
+    std::cerr << read.message;
     return exit_usage_or_file;
   }
   if (o.design.empty()) return show(o, read.contents, nullptr);
   return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {
     int status = read_design_names(o, read.contents, streams, run);
-    return status != 0 ? status : show(o, read.contents, &run.pins);
+    return status != 0 ? status : show(o, read.contents, &run);
   });
 }
 

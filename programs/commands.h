@@ -13,13 +13,28 @@
 #include "records/console.h"
 #include "base/platform.h"
 #include "compiler/design_state.h"
+#include "cli/design_check.h"
 
 inline constexpr int exit_design_error = 1;
 inline constexpr int exit_usage_or_file = 2;
 
+// The program and its version, as --version prints it and the notes of every
+// standard file it writes name it.
+inline const std::string program_and_version = std::string("zedrax ") + ZEDRAX_VERSION;
+
 void add_build_command(CLI::App& app, int& exit_status);
 void add_check_command(CLI::App& app, int& exit_status);
 void add_view_command(CLI::App& app, int& exit_status);
+void add_convert_command(CLI::App& app, int& exit_status);
+void add_sim_command(CLI::App& app, int& exit_status);
+
+// A path with its extension, if any, replaced by ".jed": where a standard file goes by default.
+inline std::string jed_path(const std::string& path) {
+  size_t slash = path.find_last_of(path_separators);
+  size_t dot = path.rfind('.');
+  bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
+  return (has_extension ? path.substr(0, dot) : path) + ".jed";
+}
 
 // The values of -d: the pin count of one of the two devices.
 inline CLI::Validator device_choice() {
@@ -38,6 +53,14 @@ inline void add_device_option(CLI::App& command, int& device) {
                   "Default: the device its part type names (57K09: 40, 93K41: 84)")
       ->type_name("40|84")
       ->check(device_choice());
+}
+
+// --lenient and --werror of the commands that compile.
+inline void add_strictness_options(CLI::App& command, Strictness& strictness) {
+  command.add_flag("--lenient", strictness.lenient,
+                   "Build what the interactive programs build: where the fuse map differs from what the text says, "
+                   "warn instead of stopping with an error");
+  command.add_flag("--werror", strictness.werror, "Treat warnings as errors: exit with status 1 and write nothing");
 }
 
 // Runs `step` on each design, each on fresh records whose console discards the

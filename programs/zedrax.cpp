@@ -38,12 +38,14 @@ int main(int argc, char** argv) {
   prepare_standard_streams();
   CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).",
                "zedrax"};
-  app.set_version_flag("--version", std::string("zedrax ") + ZEDRAX_VERSION);
+  app.set_version_flag("--version", program_and_version);
   app.require_subcommand(0, 1);
   int exit_status = 0;
   add_build_command(app, exit_status);
   add_check_command(app, exit_status);
   add_view_command(app, exit_status);
+  add_convert_command(app, exit_status);
+  add_sim_command(app, exit_status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

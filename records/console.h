@@ -11,6 +11,7 @@
 // NUL is skipped, Ctrl-Z or the physical end is the end of the stream, and a last
 // line without a line end is never delivered.
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -119,6 +120,8 @@ class Out {
   static constexpr int max_made = 256;
   template <class Maker>
   Out& made(int count, Maker&& maker) {
+    // Room for `count` bytes either way: the buffer up to its fill limit, or the copy.
+    assert(count >= 0 && count <= max_made && stream_.fill_limit <= OutputStream::capacity);
     if (!at_record_start_ && fits(count)) {
       maker(reinterpret_cast<char*>(stream_.buffer) + stream_.used);
       stream_.used += count;
@@ -170,6 +173,12 @@ void flush_console(Streams& streams);
 
 // One progress dot on the console: " ." without a line end, flushed at once.
 void write_progress_dot(Streams& streams);
+
+// The progress of a report: one dot per step while it goes to the output file;
+// on the console the report itself shows its progress.
+inline void write_report_progress(Streams& streams) {
+  if (streams.report_to_file) write_progress_dot(streams);
+}
 
 // Reads one console line into `dest`, blank-filled to `width` characters; the rest
 // of the line is ignored. Ends the program with an error report at the end of the

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int rows_per_block = 16;
+constexpr int cells_per_group = 8;  // the grouped layout's columns between two blanks
+constexpr int steering_cells = 2;
 
 char plot_char(bool blown) { return blown ? '-' : 'X'; }
 
@@ -18,16 +20,26 @@ long total_blown(const DeviceProfile& device, const FuseMap& map) {
   return total;
 }
 
-// The dots show progress only when the plot goes to a file; on the console the plot itself does.
-void block_dot(Streams& streams) {
-  if (streams.report_to_file) write_progress_dot(streams);
+// The digits a ruler shows above a column or a pin number `n`: its tens (blank
+// below 10; of a three-digit number the middle digit), or its units.
+char tens_digit(int n) { return n < 10 ? ' ' : static_cast<char>('0' + n / 10 % 10); }
+char units_digit(int n) { return static_cast<char>('0' + n % 10); }
+using Digit = char (*)(int);
+
+// One ruler line over the array columns (numbered from 0), a blank before every
+// group of `group` columns (0: no groups).
+void column_ruler(Out& out, int columns, int group, Digit digit) {
+  for (int column = 0; column < columns; ++column) {
+    if (group != 0 && column % group == 0) out.ch(' ');
+    out.ch(digit(column));
+  }
 }
 
-void polarity_cells(Out& out, const DeviceProfile& device, const FuseMap& map) {
-  for (int i = 0; i < device.output_count; ++i) out.ch(plot_char(map.output_polarity[device.report_order[i]]));
+// The steering cells' ruler: " " and their numbers, 0 and 1.
+void steering_ruler(Out& out, Digit digit) {
+  out.ch(' ');
+  for (int cell = 0; cell < steering_cells; ++cell) out.ch(digit(cell));
 }
-
-void bypass_cell(Out& out, const FuseMap& map, int set) { out.ch(plot_char(map.output_sets[set].bypass)); }
 
 constexpr CellGlyphs plot_glyphs = make_cell_glyphs('X', '-');
 
@@ -41,21 +53,23 @@ int add_steering(char* text, int length, const FuseMap& map, int row) {
 // One array row of a layout, from the row's cells.
 using RowWriter = void (*)(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells);
 
-// Row number, then the 64 array cells in groups of 8, then the steering cells,
-// as one run. The number is right-aligned in four positions; the first, always a
-// blank (rows are numbered from 0 to 255), is the record's carriage control.
+// The row numbers' positions in the grouped layout: the first, always a blank
+// (rows are numbered from 0 to 255), is the record's carriage control.
+constexpr int number_width = 4;
+
+// Row number, then the array cells in groups of 8, then the steering cells, as
+// one run. The number is right-aligned.
 void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
-  constexpr int number_width = 4;
-  char text[number_width + max_columns / 8 * 9 + 4];
+  char text[number_width + max_columns / cells_per_group * (cells_per_group + 1) + 2 + steering_cells];
   int number = row - 1;
   for (int i = number_width - 1; i >= 0; --i) {
     text[i] = i == number_width - 1 || number != 0 ? static_cast<char>('0' + number % 10) : ' ';
     number /= 10;
   }
-  int groups = std::min(device.columns, max_columns) / 8;  // bounded for the compiler, which cannot see that the profile fits the buffer
+  int groups = std::min(device.columns, max_columns) / cells_per_group;  // bounded for the compiler, which cannot see that the profile fits the buffer
   for (int k = 0; k < groups; ++k) {
     text[number_width + 9 * k] = ' ';
-    write_cell_glyphs(plot_glyphs, &cells[k], 8, text + number_width + 9 * k + 1);
+    write_cell_glyphs(plot_glyphs, &cells[k], cells_per_group, text + number_width + 9 * k + 1);
   }
   int length = number_width + 9 * groups;
   text[length++] = ' ';
@@ -63,10 +77,10 @@ void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int 
   out.chars(text, add_steering(text, length, map, row));
 }
 
-// All 128 array cells side by side, then the steering cells, made in place.
+// All array cells side by side, then the steering cells, made in place.
 void wide_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
   int columns = std::min(device.columns, max_columns);  // bounded for the compiler, as in grouped_row
-  out.ch(' ').made(columns + 3, [&](char* text) {
+  out.ch(' ').made(columns + 1 + steering_cells, [&](char* text) {
     write_cell_glyphs(plot_glyphs, cells, columns, text);
     text[columns] = ' ';
     add_steering(text, columns + 1, map, row);
@@ -79,7 +93,7 @@ void plot_rows(const DeviceProfile& device, Streams& streams, const FuseMap& map
   RowCells cells[max_rows];
   read_and_rows(device, map, 1, device.rows, cells);
   for (int first = 1; first <= device.rows; first += rows_per_block) {
-    block_dot(streams);
+    write_report_progress(streams);
     Out out(report);
     for (int row = first; row < first + rows_per_block; ++row) {
       write_row(out, device, map, row, cells[row - 1]);
@@ -90,105 +104,102 @@ void plot_rows(const DeviceProfile& device, Streams& streams, const FuseMap& map
   Out(report).text(" ").end();
 }
 
-// The 40-pin layout: numbered rows, grouped columns under a two-line ruler.
-void plot_grouped(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map) {
-  OutputStream& report = report_output(streams);
-  Out(report)
-      .next()
-      .text(" VQL40 V1.8C - ")
-      .chars(header.family_code, 3)
-      .chars(header.part_type, 5)
-      .text(" - ")
-      .chars(header.line3, 79)
-      .next()
-      .next()
-      .text("                111111 11112222 22222233 ")
-      .text("33333333 44444444 44555555 55556666")
-      .blanks(4)
-      .next()
-      .text("     01234567 89012345 67890123 45678901 ")
-      .text("23456789 01234567 89012345 67890123")
-      .blanks(2)
-      .text("01")
-      .end();
-  plot_rows(device, streams, map, grouped_row);
-
-  // The heading spells each output pin's number downwards: tens digit (blank for 0), then units.
-  Out heading(report);
-  heading.next().text(" OUTPIN POLARITY: ");
-  for (int i = 0; i < device.output_count; ++i) {
-    int tens = device.report_order[i] / 10;
-    heading.ch(tens == 0 ? ' ' : static_cast<char>('0' + tens));
+// The polarity heading's two lines: each output pin's number spelled downwards,
+// tens over units, in the reports' order, its groups apart by a blank.
+void polarity_heading(Out& out, const DeviceProfile& device) {
+  for (Digit digit : {tens_digit, units_digit}) {
+    out.next().text(digit == tens_digit ? " OUTPIN POLARITY: " : " ").blanks(digit == tens_digit ? 0 : 17);
+    int i = 0;
+    for (int g = 0; device.plot.polarity_groups[g] != 0; ++g) {
+      if (g > 0) out.ch(' ');
+      for (int end = i + device.plot.polarity_groups[g]; i < end; ++i) out.ch(digit(device.report_order[i]));
+    }
   }
-  heading.next().blanks(18);
-  for (int i = 0; i < device.output_count; ++i) heading.ch(static_cast<char>('0' + device.report_order[i] % 10));
-  heading.end();
-
-  Out polarity(report);
-  polarity.next().blanks(18);
-  polarity_cells(polarity, device, map);
-  polarity.end();
-
-  Out sets(report);
-  sets.next().text(" OUTPUT SET:   17-24   37-04").next().text(" BYPAS FUSE:    ");
-  bypass_cell(sets, map, 1);
-  sets.blanks(8);
-  bypass_cell(sets, map, 2);
-  sets.end();
-
-  Out(report).next().next().text(" FUSES BLOWN: ").integer(total_blown(device, map), 6).end();
 }
 
-// The 84-pin layout: all 128 array cells of a row side by side, no row numbers.
+// The polarity cells, under the heading's digits.
+void polarity_cells(const DeviceProfile& device, OutputStream& report, const FuseMap& map) {
+  Out out(report);
+  out.next().blanks(18);
+  for (int i = 0; i < device.output_count; ++i) out.ch(plot_char(map.output_polarity[device.report_order[i]]));
+  out.end();
+}
+
+// The bypass cells after the profile's prefix, the profile's gap apart.
+void bypass_cells(Out& out, const DeviceProfile& device, const FuseMap& map) {
+  out.text(device.plot.bypass_prefix);
+  for (int set = 1; set <= device.output_set_count; ++set) {
+    if (set > 1) out.blanks(device.plot.bypass_gap);
+    out.ch(plot_char(map.output_sets[set].bypass));
+  }
+}
+
+void write_total(const DeviceProfile& device, OutputStream& report, const FuseMap& map) {
+  Out(report).next().next().text(" FUSES BLOWN: ").integer(total_blown(device, map), device.plot.blown_width).end();
+}
+
+// Numbered rows, grouped columns under a two-line ruler; the output sets and
+// their bypass cells in one operation.
+void plot_grouped(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map) {
+  OutputStream& report = report_output(streams);
+  Out top(report);
+  top.next().text(device.plot.title).chars(header.family_code, 3).chars(header.part_type, 5).text(" - ");
+  top.chars(header.line3, 79).next();
+  for (Digit digit : {tens_digit, units_digit}) {
+    top.next().text(" ").blanks(number_width - 1);
+    column_ruler(top, device.columns, cells_per_group, digit);
+    top.ch(' ');
+    steering_ruler(top, digit);
+  }
+  top.end();
+  plot_rows(device, streams, map, grouped_row);
+
+  Out heading(report);
+  polarity_heading(heading, device);
+  heading.end();
+  polarity_cells(device, report, map);
+
+  Out sets(report);
+  sets.next().text(device.plot.output_sets).next();
+  bypass_cells(sets, device, map);
+  sets.end();
+
+  write_total(device, report, map);
+}
+
+// All array cells of a row side by side, no row numbers; the steering cells'
+// ruler on the units line alone.
 void plot_wide(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map) {
   OutputStream& report = report_output(streams);
   Out top(report);
-  top.next().text(" VQL84-V 1.8C").next().text(" ").chars(header.line3, 79).ch(' ').next().next().text(" ");
-  top.blanks(10);
-  for (char tens : {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1'}) {
-    for (int i = 0; i < 10; ++i) top.ch(tens);
-  }
-  for (int i = 0; i < 8; ++i) top.ch('2');
+  top.next().text(device.plot.title).next().text(" ").chars(header.line3, 79).ch(' ').next();
   top.next().text(" ");
-  for (int i = 0; i < 12; ++i) top.text("0123456789");
-  top.text("01234567").blanks(1).text("01").next().end();
+  column_ruler(top, device.columns, 0, tens_digit);
+  top.next().text(" ");
+  column_ruler(top, device.columns, 0, units_digit);
+  steering_ruler(top, units_digit);
+  top.next().end();
 
   plot_rows(device, streams, map, wide_row);
 
-  Out(report)
-      .next()
-      .text(" OUTPIN POLARITY: ")
-      .text("11111122 22222222 55556666")
-      .text("66666677")
-      .next()
-      .blanks(18)
-      .text("45678901 23456789 67890123")
-      .text("45678901")
-      .next()
-      .end();
+  Out heading(report);
+  polarity_heading(heading, device);
+  heading.next().end();
+  polarity_cells(device, report, map);
 
-  Out polarity(report);
-  polarity.next().blanks(18);
-  polarity_cells(polarity, device, map);
-  polarity.end();
-
-  Out(report).next().text(" OUTPUT SET:   14-21 22-29 56-63 64-71").end();
-
+  Out(report).next().text(device.plot.output_sets).end();
   Out bypass(report);
-  bypass.next().text(" BYPAS FUSE:  ");
-  for (int set = 1; set <= device.output_set_count; ++set) {
-    if (set > 1) bypass.blanks(3);
-    bypass_cell(bypass, map, set);
-  }
+  bypass.next();
+  bypass_cells(bypass, device, map);
   bypass.next().end();
 
-  Out(report).next().next().text(" FUSES BLOWN: ").integer(total_blown(device, map), 5).end();
+  write_total(device, report, map);
 }
 
 }  // namespace
 
 void plot_fuses(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map) {
-  if (device.plot_layout == PlotLayout::grouped_with_row_numbers) {
+  if (device.plot.layout == PlotLayout::grouped_with_row_numbers) {
     plot_grouped(device, streams, header, map);
   } else {
     plot_wide(device, streams, header, map);

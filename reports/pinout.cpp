@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -158,4 +159,21 @@ void draw_pinout(const DeviceProfile& device, Streams& streams, const DesignHead
   Record bottom;
   bottom.ch(' ').blanks(20).run('*', 31);
   out.next().chars(bottom.text, bottom.length).end();
+}
+
+PinoutNames pinout_names(const DeviceProfile& device, const DesignText& text) {
+  PinLabels labels;
+  collect_labels(device, text, labels);
+  PinoutNames names;
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    const Label& label = labels.pin[pin];
+    names.word[pin].assign(label.right(), static_cast<size_t>(label.length));
+    if (pin > device.pin_count / 2) {
+      names.shown[pin] = names.word[pin];
+      continue;
+    }
+    std::string left(label.left(), left_label_shown);
+    names.shown[pin] = left.substr(std::min(left.find_first_not_of(' '), left.size()));
+  }
+  return names;
 }

@@ -4,54 +4,85 @@
 #include <vector>
 
 #include "reports/fuse_equations.h"
-#include "reports/pin_names.h"
+#include "reports/pinout.h"
 
 namespace {
 
-// Layout, in pixels.
+// Layout, in pixels. Text is 11 px (names) or 10 px (numbers), readable at 1:1.
 constexpr int margin = 20;
 constexpr int title_height = 30;
-constexpr int legend_height = 60;
-constexpr int name_width = 90;  // pin names beside the package
-constexpr int box_width = 24;   // the pin-number boxes
+constexpr int name_size = 11;
+constexpr int number_size = 10;
+constexpr int name_width = 150;  // pin names beside the package: up to 20 characters
+constexpr int box_width = 24;    // the pin-number boxes
 constexpr int box_height = 14;
 constexpr int body_width = 100;
 constexpr int pin_pitch = 20;
 constexpr int package_width = 2 * name_width + 2 * box_width + body_width;
-constexpr int package_gap = 40;  // between the package and the grid's row labels
-constexpr int row_label_width = 70;
-constexpr int column_label_height = 70;
-constexpr int cell = 6;
+constexpr int package_gap = 30;        // between the package and the grid's row labels
+constexpr int row_label_width = 180;   // "NAME (17)" beside a pin's first row
+constexpr int band_label_height = 160; // a pin's two columns, named upwards
+constexpr int mark_height = 12;        // "/" over a complement column
+constexpr int ruler_height = 18;       // column numbers
+constexpr int column_header_height = band_label_height + mark_height + ruler_height;
+constexpr int row_number_width = 30;
+constexpr int cell = 8;
 constexpr int pair_gap = 6;      // between the blocks of 16 rows
 constexpr int steering_gap = 6;  // between the array and the steering cells
+constexpr int number_every = 4;  // rows and columns numbered: 0, 4, 8, ...
+constexpr int legend_height = 100;
 
 int package_height(const DeviceProfile& device) { return (device.pin_count / 2 + 2) * pin_pitch; }
-int grid_width(const DeviceProfile& device) { return (device.columns + 2) * cell + steering_gap; }
+int grid_width(const DeviceProfile& device) { return device.columns * cell + steering_gap + 2 * cell; }
 int grid_height(const DeviceProfile& device) {
   return device.rows * cell + (device.rows / rows_per_pair - 1) * pair_gap;
 }
 int content_height(const DeviceProfile& device) {
-  return std::max(package_height(device), column_label_height + grid_height(device));
+  return std::max(package_height(device), column_header_height + grid_height(device));
 }
 int picture_width(const DeviceProfile& device) {
-  return margin + package_width + package_gap + row_label_width + grid_width(device) + margin;
+  return margin + package_width + package_gap + row_label_width + grid_width(device) + row_number_width + margin;
 }
 int picture_height(const DeviceProfile& device) {
   return margin + title_height + content_height(device) + legend_height + margin;
 }
 
 int grid_left() { return margin + package_width + package_gap + row_label_width; }
-int grid_top() { return margin + title_height + column_label_height; }
+int grid_top() { return margin + title_height + column_header_height; }
 int column_x(int column) { return grid_left() + (column - 1) * cell; }
 int steering_x(const DeviceProfile& device, int k) {
   return grid_left() + device.columns * cell + steering_gap + (k - 1) * cell;
 }
 int row_y(int row) { return grid_top() + (row - 1) * cell + (row - 1) / rows_per_pair * pair_gap; }
 
+// ---- Names ----
+
+struct PictureNames {
+  bool from_design = false;
+  std::string word[max_pins + 1];   // the pin's name as the pin list writes it
+  std::string shown[max_pins + 1];  // as its side of the package shows it
+};
+
+PictureNames picture_names(const DeviceProfile& device, const DesignState* design) {
+  PictureNames names;
+  if (design) {
+    PinoutNames pinout = pinout_names(device, design->text);
+    std::copy(std::begin(pinout.word), std::end(pinout.word), std::begin(names.word));
+    std::copy(std::begin(pinout.shown), std::end(pinout.shown), std::begin(names.shown));
+    names.from_design = true;
+    return names;
+  }
+  for (int pin = 1; pin <= device.pin_count; ++pin) names.word[pin] = names.shown[pin] = "P" + std::to_string(pin);
+  return names;
+}
+
 // ---- Roles and colours ----
 
 enum class Role { unused, input, output };
 
+// Each set in three tints of one hue: registered, combinatorial, kind not held
+// in the file. Hues of a palette told apart also by readers with a colour
+// deficiency; every fill keeps black text above 4.5:1 contrast.
 struct Palette {
   const char* registered;
   const char* combinatorial;
@@ -59,12 +90,12 @@ struct Palette {
 };
 constexpr Palette set_colours[max_output_sets + 1] = {
     {"", "", ""},
-    {"#e07b00", "#f5c27a", "#eba04a"},
-    {"#2e9e4f", "#9fd8ad", "#67bb7e"},
-    {"#8e44ad", "#d2a8e3", "#b07cc6"},
-    {"#c0392b", "#eea59d", "#d76d63"},
+    {"#e69f00", "#f7cf7f", "#edb845"},
+    {"#009e73", "#8fd6bf", "#47ba99"},
+    {"#cc79a7", "#e8bcd5", "#da9bbe"},
+    {"#d55e00", "#f4a582", "#e38945"},
 };
-constexpr const char* input_colour = "#5b8def";
+constexpr const char* input_colour = "#56b4e9";
 constexpr const char* unused_colour = "#d0d0d0";
 constexpr const char* intact_colour = "#222222";
 
@@ -85,6 +116,7 @@ const char* kind_word(OutputKind kind) {
 struct PinRoles {
   Role role[max_pins + 1] = {};
   int terms[max_pins + 1] = {};
+  bool feeds[max_pins + 1] = {};  // a term reads one of its columns
 };
 
 PinRoles pin_roles(const JedecContents& contents, const FuseEquations& equations) {
@@ -93,9 +125,9 @@ PinRoles pin_roles(const JedecContents& contents, const FuseEquations& equations
   for (const OutputTerms& output : equations.outputs) roles.terms[output.pin] = static_cast<int>(output.terms.size());
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     const PinGeometry& g = device.pins[pin];
-    bool feeds =
+    roles.feeds[pin] =
         g.true_column != 0 && (equations.column_used[g.true_column] || equations.column_used[g.complement_column]);
-    roles.role[pin] = roles.terms[pin] > 0 ? Role::output : feeds ? Role::input : Role::unused;
+    roles.role[pin] = roles.terms[pin] > 0 ? Role::output : roles.feeds[pin] ? Role::input : Role::unused;
   }
   return roles;
 }
@@ -110,6 +142,20 @@ const char* pin_colour(const JedecContents& contents, const PinRoles& roles, int
       break;
   }
   return unused_colour;
+}
+
+// A set none of whose outputs has a term.
+bool set_unused(const DeviceProfile& device, const PinRoles& roles, int set) {
+  for (int pin : device.set_pins[set]) {
+    if (pin != 0 && roles.terms[pin] > 0) return false;
+  }
+  return true;
+}
+
+// A pin of a combinatorial set, with an equation or not: its columns carry no
+// signal back into the array.
+bool feedback_blocked(const JedecContents& contents, int pin) {
+  return contents.device->pins[pin].output_set != 0 && output_kind(contents, pin) == OutputKind::combinatorial;
 }
 
 // ---- SVG text ----
@@ -152,11 +198,15 @@ class Svg {
     if (rotate) out += " transform=\"rotate(-90 " + std::to_string(x) + " " + std::to_string(y) + ")\"";
     out.append(">").append(escaped(content)).append("</text>\n");
   }
+  void line(int x1, int y1, int x2, int y2) {
+    out += "<line x1=\"" + std::to_string(x1) + "\" y1=\"" + std::to_string(y1) + "\" x2=\"" + std::to_string(x2) +
+           "\" y2=\"" + std::to_string(y2) + "\" stroke=\"#666\"/>\n";
+  }
 };
 
-std::string pin_tooltip(const JedecContents& contents, const PinRoles& roles, const PinTable* names, int pin) {
+std::string pin_tooltip(const JedecContents& contents, const PinRoles& roles, const PictureNames& names, int pin) {
   std::string text = "pin " + std::to_string(pin);
-  if (names) text.append(" ").append(listed_name(names, pin));
+  if (names.from_design) text.append(" ").append(names.word[pin]);
   const PinGeometry& g = contents.device->pins[pin];
   switch (roles.role[pin]) {
     case Role::output:
@@ -174,7 +224,7 @@ std::string pin_tooltip(const JedecContents& contents, const PinRoles& roles, co
   return text;
 }
 
-void draw_package(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PinTable* names) {
+void draw_package(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PictureNames& names) {
   const DeviceProfile& device = *contents.device;
   int left = margin;
   int top = margin + title_height;
@@ -192,31 +242,46 @@ void draw_package(Svg& svg, const JedecContents& contents, const PinRoles& roles
       int x = on_left ? left + name_width : body_left + body_width;
       svg.out += "<g><title>" + escaped(pin_tooltip(contents, roles, names, pin)) + "</title>\n";
       svg.rect(x, y, box_width, box_height, pin_colour(contents, roles, pin), " stroke=\"#333\"");
-      svg.text(x + box_width / 2, y + 11, 9, "middle", std::to_string(pin));
-      if (names) {
-        svg.text(on_left ? x - 4 : x + box_width + 4, y + 11, 11, on_left ? "end" : "start", listed_name(names, pin));
+      svg.text(x + box_width / 2, y + 11, number_size, "middle", std::to_string(pin));
+      if (names.from_design) {
+        svg.text(on_left ? x - 4 : x + box_width + 4, y + 11, name_size, on_left ? "end" : "start", names.shown[pin]);
       }
       svg.out += "</g>\n";
     }
   }
 }
 
-void draw_column_labels(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PinTable* names) {
+// Above the grid: each pin's two columns as one band, named upwards and
+// coloured by what its columns carry, a "/" over the column that reads the
+// name inverted, and the column numbers.
+void draw_column_header(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PictureNames& names) {
   const DeviceProfile& device = *contents.device;
   int top = margin + title_height;
+  int marks = top + band_label_height;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     const PinGeometry& g = device.pins[pin];
     if (g.true_column == 0) continue;
+    bool blocked = feedback_blocked(contents, pin);
+    const char* colour = blocked || !roles.feeds[pin] ? unused_colour
+                         : g.output_set != 0          ? pin_colour(contents, roles, pin)
+                                                      : input_colour;
     int first = std::min(g.true_column, g.complement_column);
-    svg.rect(column_x(first), top, 2 * cell, column_label_height - 2, pin_colour(contents, roles, pin),
-             " opacity=\"0.35\"");
-    for (bool true_column : {true, false}) {
-      int column = true_column ? g.true_column : g.complement_column;
-      svg.text(column_x(column) + cell - 1, grid_top() - 4, 6, "start", signal_name(names, pin, true_column), true);
-    }
+    svg.rect(column_x(first), top, 2 * cell, band_label_height - 2, colour, " opacity=\"0.5\"");
+    std::string label = std::to_string(pin) + " " + names.word[pin] + (blocked ? " (no feedback)" : "");
+    svg.text(column_x(first) + cell + 4, marks - 4, name_size, "start", label, true);
+    svg.text(column_x(g.complement_column) + cell / 2, marks + mark_height - 2, number_size, "middle", "/");
   }
-  svg.text(steering_x(device, 1) + cell - 1, grid_top() - 4, 6, "start", "to odd pin", true);
-  svg.text(steering_x(device, 2) + cell - 1, grid_top() - 4, 6, "start", "to even pin", true);
+  int steering = steering_x(device, 1);
+  svg.text(steering + cell + 4, marks - 4, name_size, "start", "steering", true);
+  svg.text(steering + cell / 2, marks + mark_height - 2, number_size, "middle", "o");
+  svg.text(steering + cell + cell / 2, marks + mark_height - 2, number_size, "middle", "e");
+  int ruler = marks + mark_height;
+  for (int column = 1; column <= device.columns; ++column) {
+    int x = column_x(column) + cell / 2;
+    bool numbered = (column - 1) % number_every == 0;
+    svg.line(x, grid_top() - (numbered ? 5 : 2), x, grid_top());
+    if (numbered) svg.text(x, ruler + number_size, number_size, "middle", std::to_string(column - 1));
+  }
 }
 
 // The output of the row's pair that a steering cell connects: cell 1 the odd pin, cell 2 the even one.
@@ -229,13 +294,16 @@ int steering_pin(const DeviceProfile& device, int row, int k) {
   return 0;
 }
 
-void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PinTable* names) {
+void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PictureNames& names) {
   const DeviceProfile& device = *contents.device;
   const FuseMap& map = contents.fuses;
   int array_width = device.columns * cell;
   int full_width = grid_width(device);
   for (int row = 1; row <= device.rows; ++row) {
     int y = row_y(row);
+    if ((row - 1) % number_every == 0) {
+      svg.text(grid_left() + full_width + 4, y + cell, number_size, "start", std::to_string(row - 1));
+    }
     if (!row_used(device, map, row)) {
       svg.rect(grid_left(), y, full_width, cell, "url(#unused-row)");
       continue;
@@ -257,10 +325,9 @@ void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, c
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     const PinGeometry& g = device.pins[pin];
     if (g.row_step == 0) continue;
-    std::string label = listed_name(names, pin);
-    if (names) label += " (" + std::to_string(pin) + ")";
+    std::string label = names.word[pin] + " (" + std::to_string(pin) + ")";
     svg.rect(grid_left() - 8, row_y(g.first_row), 5, cell, pin_colour(contents, roles, pin));
-    svg.text(grid_left() - 11, row_y(g.first_row) + cell, 8, "end", label);
+    svg.text(grid_left() - 11, row_y(g.first_row) + cell, name_size, "end", label);
   }
 }
 
@@ -269,48 +336,61 @@ struct LegendItem {
   std::string text;
 };
 
-void draw_legend(Svg& svg, const JedecContents& contents) {
+void draw_legend(Svg& svg, const JedecContents& contents, const PinRoles& roles) {
   const DeviceProfile& device = *contents.device;
   std::vector<std::vector<LegendItem>> rows = {{{input_colour, "input"},
                                                 {unused_colour, "unused pin"},
                                                 {intact_colour, "intact cell (connected)"},
-                                                {"url(#unused-row)", "unused row"}},
+                                                {"url(#unused-row)", "unused row"},
+                                                {"url(#never-true-row)", "row never true"}},
                                                {}};
   for (int set = 1; set <= device.output_set_count; ++set) {
+    std::string name = "set " + std::to_string(set) + " outputs, ";
+    if (set_unused(device, roles, set)) {
+      rows[1].push_back({unused_colour, name + "unused"});
+      continue;
+    }
     OutputKind kind = output_kind(contents, device.set_pins[set][0]);
-    rows[1].push_back({kind_colour(set, kind), "set " + std::to_string(set) + " output, " + kind_word(kind)});
+    rows[1].push_back({kind_colour(set, kind), name + kind_word(kind)});
   }
   int y = margin + title_height + content_height(device) + 12;
   for (const auto& row : rows) {
     int x = margin;
     for (const LegendItem& item : row) {
       svg.rect(x, y, 12, 12, item.colour, " stroke=\"#333\"");
-      svg.text(x + 18, y + 10, 11, "start", item.text);
-      x += 210;
+      svg.text(x + 18, y + 10, name_size, "start", item.text);
+      x += 250;
     }
     y += 22;
   }
+  svg.text(margin, y + 10, name_size, "start",
+           "Rows and columns are numbered from 0, as in the fuse plot. Above each pin's two columns: the pin and its "
+           "name; \"/\" marks the column that reads it inverted.");
+  svg.text(margin, y + 28, name_size, "start",
+           "Steering cells: o connects the row to the odd-numbered pin of its pair, e to the even-numbered one.");
 }
 
-// Backgrounds of the rows: the grid of a used row, the same tinted for a row that
-// can never be true, and an unused row dimmed with every (intact) cell dotted.
+// Backgrounds of the rows: the grid of a used row, the same hatched for a row
+// that can never be true, and an unused row dimmed with every (intact) cell dotted.
 const char* patterns =
     "<defs>\n"
-    "<pattern id=\"used-row\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
-    "<rect width=\"6\" height=\"6\" fill=\"#ffffff\" stroke=\"#dddddd\" stroke-width=\"0.5\"/></pattern>\n"
-    "<pattern id=\"never-true-row\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
-    "<rect width=\"6\" height=\"6\" fill=\"#fbe3e3\" stroke=\"#dddddd\" stroke-width=\"0.5\"/></pattern>\n"
-    "<pattern id=\"unused-row\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
-    "<rect width=\"6\" height=\"6\" fill=\"#eeeeee\"/><rect x=\"2\" y=\"2\" width=\"2\" height=\"2\" "
+    "<pattern id=\"used-row\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">"
+    "<rect width=\"8\" height=\"8\" fill=\"#ffffff\" stroke=\"#dddddd\" stroke-width=\"0.5\"/></pattern>\n"
+    "<pattern id=\"never-true-row\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">"
+    "<rect width=\"8\" height=\"8\" fill=\"#ffffff\" stroke=\"#dddddd\" stroke-width=\"0.5\"/>"
+    "<path d=\"M 0 8 L 8 0\" stroke=\"#7a7a7a\" stroke-width=\"1\"/></pattern>\n"
+    "<pattern id=\"unused-row\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">"
+    "<rect width=\"8\" height=\"8\" fill=\"#eeeeee\"/><rect x=\"3\" y=\"3\" width=\"2\" height=\"2\" "
     "fill=\"#bbbbbb\"/></pattern>\n"
     "</defs>\n";
 
 }  // namespace
 
-std::string svg_picture(const JedecContents& contents, const PinTable* names) {
+std::string svg_picture(const JedecContents& contents, const DesignState* design) {
   const DeviceProfile& device = *contents.device;
   FuseEquations equations = decode_fuse_equations(device, contents.fuses);
   PinRoles roles = pin_roles(contents, equations);
+  PictureNames names = picture_names(device, design);
   Svg svg;
   std::string width = std::to_string(picture_width(device));
   std::string height = std::to_string(picture_height(device));
@@ -323,9 +403,9 @@ std::string svg_picture(const JedecContents& contents, const PinTable* names) {
                (contents.security ? "blown" : "not blown") + ", " + std::to_string(equations.rows_used) + " of " +
                std::to_string(device.rows) + " rows used");
   draw_package(svg, contents, roles, names);
-  draw_column_labels(svg, contents, roles, names);
+  draw_column_header(svg, contents, roles, names);
   draw_grid(svg, contents, roles, names);
-  draw_legend(svg, contents);
+  draw_legend(svg, contents, roles);
   svg.out += "</svg>\n";
   return svg.out;
 }

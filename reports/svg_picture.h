@@ -1,12 +1,13 @@
 #pragma once
 // The device as a picture: the package with every pin coloured by its role, and
-// the fuse map as a grid of product-term rows and input columns. Plain SVG text.
+// the fuse map as a grid of product-term rows and input columns, numbered from
+// 0 as the fuse plot and the equations view number them. Plain SVG text.
 
 #include <string>
 
+#include "compiler/design_state.h"
 #include "jedec/jedec_reader.h"
-#include "frontend/scanner.h"
 
-// Pin names come from `names` (a design's pin table) when given; without them
-// the pins show their numbers only and the columns P11 and /P11.
-std::string svg_picture(const JedecContents& contents, const PinTable* names);
+// Pin names come from `design` (its pin list, as the pinout drawing shows
+// them) when given; without one the pins are named P1, P2, ...
+std::string svg_picture(const JedecContents& contents, const DesignState* design);

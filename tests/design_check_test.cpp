@@ -107,7 +107,7 @@ const CheckCase cases[] = {
     {"equations after the function table",
      false,
      {"Q0 = A", "FUNCTION TABLE", "A Q0", "Q1 = B", "Q2 = C", "DESCRIPTION", "Q3 = D"},
-     {{WarningKind::compilation_ended, 10,
+     {{WarningKind::equations_after_end, 10,
        "the equations end at the FUNCTION TABLE line; 2 further \"=\" marks were never compiled"}}},
     {"equation for an input pin on the last line",
      false,
@@ -276,7 +276,9 @@ TEST(DesignCheck, NoWarningForTheExamples) {
     const DeviceProfile& device = part == zedrax84_profile().part_type ? zedrax84_profile() : zedrax40_profile();
     Checked checked = check_file(device, entry.path());
     ASSERT_TRUE(checked.compiled);
-    for (const DesignWarning& warning : checked.warnings) ADD_FAILURE() << warning.line << ": " << warning.text;
+    for (const DesignWarning& warning : checked.warnings) {
+      if (warning.severity != Severity::note) ADD_FAILURE() << warning.line << ": " << warning.text;
+    }
   }
 }
 

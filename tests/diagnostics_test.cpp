@@ -75,8 +75,8 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "out)\n    Q = A * (B + A)\n"},
       {"unknown symbol, 84 pins", "VQL93K41", pins84() + "Q = A * ZZ + A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:14: error: ZZ is not a pin name\n    Q = A * ZZ + A\n"},
-      {"unknown symbol that the heading line after it passes over", d40, pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {},
-       0,
+      {"unknown symbol that the heading line after it passes over, built leniently", d40,
+       pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {"--lenient"}, 0,
        "D.PLD:9: warning: compilation ended here without an error: \"ZZ\" is no pin name, and an error on the "
        "DESCRIPTION line ends the equations silently; no \"=\" mark follows\n    Q = A * ZZ\n"},
       {"invalid output", d40, pins40 + "CLK = A\r\nDESCRIPTION\r\n", {}, 1,

@@ -59,20 +59,27 @@ TEST(Examples, SessionWritesEveryReportAsExpected) {
   }
 }
 
-// zedrax build and zedrax check take each example without a word: no error and
-// no warning of anything the programs pass over. (That the standard file is the
-// expected one is checked with the other build tests.)
+// zedrax build and zedrax check take each example without a warning: no error and
+// no warning of anything the programs pass over; only the one example that asks
+// for the security fuse gets the note that it is blown. (That the standard file
+// is the expected one is checked with the other build tests.)
 TEST(Examples, BuildAndCheckWarnOfNothing) {
   for (const Example& e : examples) {
     TempDir dir;
     std::string design = std::string(e.name) + ".PLD";
-    write_file(dir.file(design), read_file(example_path(design)));
+    std::string text = read_file(example_path(design));
+    write_file(dir.file(design), text);
+    std::string note;
+    if (std::string(e.name) == "INTCTL") {
+      note = design + ":1: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"SECURITY\")\n    " +
+             text.substr(0, text.find_first_of("\r\n")) + "\n";
+    }
     CommandResult built = run_command(ZEDRAX_BINARY, {"build", design}, dir.path());
     EXPECT_EQ(built.status, 0) << e.name;
-    EXPECT_EQ(built.out + built.err, "") << e.name;
+    EXPECT_EQ(built.out + built.err, note) << e.name;
     CommandResult checked = run_command(ZEDRAX_BINARY, {"check", "--werror", design}, dir.path());
     EXPECT_EQ(checked.status, 0) << e.name;
-    EXPECT_EQ(checked.err, "") << e.name;
+    EXPECT_EQ(checked.err, note) << e.name;
   }
 }
 

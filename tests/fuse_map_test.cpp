@@ -140,58 +140,56 @@ TEST(FuseMapGeometry, EveryOutputBelongsToExactlyOneListedSet) {
   }
 }
 
-TEST(FuseMapStorage, PackedCellsLieRowByRowInFourThousandNinetySixBytes) {
-  const DeviceProfile& device = zedrax84_profile();
-  auto map = std::make_unique<FuseMap>();
-  clear_fuse_map(*map);
+// Both devices store their cells alike: bit (c - 1) mod 8 of byte 16 (r - 1) +
+// (c - 1) div 8, whatever the device's columns.
+TEST(FuseMapStorage, CellsLieRowByRowSixteenBytesARow) {
   struct Cell {
     int column, row, byte, bit;
-  } cells[] = {{1, 1, 0, 0},     {8, 1, 0, 7},          {9, 1, 1, 0},         {128, 1, 15, 7},  {1, 2, 16, 0},
-               {37, 100, 16 * 99 + 4, 4}, {1, 256, 4080, 0}, {128, 255, 4079, 7}, {128, 256, 4095, 7}};
-  for (const Cell& cell : cells) {
-    set_and_cell(device, *map, cell.column, cell.row, true);
-    for (int b = 0; b < FuseMap::and_bytes; ++b) {
-      uint8_t expected = b == cell.byte ? static_cast<uint8_t>(1u << cell.bit) : 0;
-      ASSERT_EQ(map->and_array[b], expected) << "cell " << cell.column << "," << cell.row << " byte " << b;
+  };
+  struct Case {
+    const DeviceProfile& device;
+    std::vector<Cell> cells;
+  } cases[] = {
+      {zedrax84_profile(),
+       {{1, 1, 0, 0}, {8, 1, 0, 7}, {9, 1, 1, 0}, {128, 1, 15, 7}, {1, 2, 16, 0},
+        {37, 100, 16 * 99 + 4, 4}, {1, 256, 4080, 0}, {128, 255, 4079, 7}, {128, 256, 4095, 7}}},
+      {zedrax40_profile(),
+       {{1, 1, 0, 0}, {8, 1, 0, 7}, {9, 1, 1, 0}, {64, 1, 7, 7}, {1, 2, 16, 0},
+        {37, 100, 16 * 99 + 4, 4}, {1, 128, 2032, 0}, {64, 127, 2023, 7}, {64, 128, 2039, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device.part_type);
+    const DeviceProfile& device = c.device;
+    auto map = std::make_unique<FuseMap>();
+    clear_fuse_map(*map);
+    for (const Cell& cell : c.cells) {
+      set_and_cell(device, *map, cell.column, cell.row, true);
+      for (int b = 0; b < FuseMap::and_bytes; ++b) {
+        uint8_t expected = b == cell.byte ? static_cast<uint8_t>(1u << cell.bit) : 0;
+        ASSERT_EQ(map->and_array[b], expected) << "cell " << cell.column << "," << cell.row << " byte " << b;
+      }
+      EXPECT_TRUE(and_cell(device, *map, cell.column, cell.row));
+      set_and_cell(device, *map, cell.column, cell.row, false);
+      EXPECT_FALSE(and_cell(device, *map, cell.column, cell.row));
     }
-    EXPECT_TRUE(and_cell(device, *map, cell.column, cell.row));
-    set_and_cell(device, *map, cell.column, cell.row, false);
-    EXPECT_FALSE(and_cell(device, *map, cell.column, cell.row));
-  }
 
-  // All 32,768 cells blown: exactly the bits of the block, none beyond its 4,096 bytes.
-  for (int c = 1; c <= device.columns; ++c) {
-    for (int r = 1; r <= device.rows; ++r) set_and_cell(device, *map, c, r, true);
-  }
-  int bits = 0;
-  for (int b = 0; b < FuseMap::and_bytes; ++b) {
-    for (int bit = 0; bit < 8; ++bit) {
-      if (map->and_array[b] & (1u << bit)) {
-        ++bits;
-        EXPECT_LT(b, 4096);
+    // Every cell blown: exactly the bits of the device's rows and columns, the
+    // bytes past its columns and rows untouched.
+    for (int col = 1; col <= device.columns; ++col) {
+      for (int r = 1; r <= device.rows; ++r) set_and_cell(device, *map, col, r, true);
+    }
+    int bits = 0;
+    for (int b = 0; b < FuseMap::and_bytes; ++b) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if (map->and_array[b] & (1u << bit)) {
+          ++bits;
+          EXPECT_LT(b / 16, device.rows);
+          EXPECT_LT(b % 16, device.columns / 8);
+        }
       }
     }
+    EXPECT_EQ(bits, device.rows * device.columns);
   }
-  EXPECT_EQ(bits, 32768);
-}
-
-TEST(FuseMapStorage, UnpackedCellsAreOneBytePerCell) {
-  const DeviceProfile& device = zedrax40_profile();
-  auto map = std::make_unique<FuseMap>();
-  clear_fuse_map(*map);
-  for (int c = 1; c <= device.columns; ++c) {
-    for (int r = 1; r <= device.rows; ++r) set_and_cell(device, *map, c, r, (c + r) % 3 == 0);
-  }
-  int blown_bytes = 0;
-  for (int b = 0; b < 8192; ++b) blown_bytes += map->and_array[b] != 0;
-  int expected = 0;
-  for (int c = 1; c <= device.columns; ++c) {
-    for (int r = 1; r <= device.rows; ++r) {
-      EXPECT_EQ(and_cell(device, *map, c, r), (c + r) % 3 == 0);
-      expected += (c + r) % 3 == 0;
-    }
-  }
-  EXPECT_EQ(blown_bytes, expected);
 }
 
 // blown_count follows every change of a cell, in both directions.

@@ -421,7 +421,8 @@ bool check_design(const TypedDevice& t, const std::string& text, std::mt19937_64
     return false;
   }
   return check_file(t, d, "J file", s.output_file, s.run->pins, rng) &&
-         check_file(t, d, "standard file", standard_jedec(*t.program, s.run->header, s.run->fuses), s.run->pins, rng);
+         check_file(t, d, "standard file", standard_jedec(*t.program, s.run->header, s.run->fuses, "zedrax 0.0.0"),
+                    s.run->pins, rng);
 }
 
 // ---- Random valid designs ----

@@ -33,7 +33,6 @@ struct ProfileTable {
   int pin_count;
   bool highest_pin_wins;
   int rows, columns, cells;
-  bool packed;
   const char* short_list_message;
   std::vector<int> output_pins;
   std::vector<Pair> pairs;
@@ -72,7 +71,6 @@ std::vector<ProfileTable> profile_tables() {
        128,
        64,
        8192,
-       false,
        " LESS THAN 40 PIN NAMES IN PIN LIST",
        joined({span(1, 4), span(17, 24), span(37, 40)}),
        {{17, 18, 1}, {19, 20, 17}, {21, 22, 33}, {23, 24, 49}, {37, 38, 65}, {39, 40, 81}, {1, 2, 97}, {3, 4, 113}},
@@ -94,7 +92,6 @@ std::vector<ProfileTable> profile_tables() {
        256,
        128,
        32768,
-       true,
        " LESS THAN 84 PIN NAMES IN PIN LIST",
        joined({span(14, 29), span(56, 71)}),
        zedrax84_pairs(),
@@ -120,7 +117,6 @@ TEST(DeviceProfile, ValuesMatchTheDeviceTables) {
     EXPECT_EQ(d.rows, t.rows);
     EXPECT_EQ(d.columns, t.columns);
     EXPECT_EQ(d.rows * d.columns, t.cells);
-    EXPECT_EQ(d.packed_and_array, t.packed);
     EXPECT_EQ(std::string(d.short_list_message), t.short_list_message);
     EXPECT_EQ(d.output_count, static_cast<int>(t.output_pins.size()));
     EXPECT_EQ(d.output_set_count, static_cast<int>(t.sets.size()));

@@ -9,13 +9,17 @@
 
 namespace {
 
+constexpr const char* program = "zedrax 9.8.7";
+
 // Every golden fuse map: a file the strict reader takes, with the device's counts,
 // the security field of the header, and the very fuses of the programs' J file.
+// The design specification is empty, as readers that take its lines for fields
+// need; the notes name the program, the device and the design.
 TEST(StandardJedec, CarriesTheJFileFusesInAStrictFrame) {
   for (const char* name : golden_cases) {
     SCOPED_TRACE(name);
     auto c = load_golden(name);
-    StrictJedec file = read_jedec_strictly(standard_jedec(*c->device, c->header, c->fuses));
+    StrictJedec file = read_jedec_strictly(standard_jedec(*c->device, c->header, c->fuses, program));
     ASSERT_EQ(file.problem, "");
     bool big = c->device->pin_count == 84;
     EXPECT_EQ(file.pins, big ? 84 : 40);
@@ -23,21 +27,29 @@ TEST(StandardJedec, CarriesTheJFileFusesInAStrictFrame) {
     EXPECT_EQ(file.security, c->header.security_requested ? 1 : 0);
     EXPECT_EQ(file.default_state, 0);
     EXPECT_EQ(file.fuses, j_file_fuses(golden_expected(name, "jedec.out")));
-    EXPECT_NE(file.note.find(big ? "84-PIN DEVICE, PART TYPE 93K41" : "40-PIN DEVICE, PART TYPE 57K09"),
-              std::string::npos);
+    EXPECT_EQ(file.note, "");
+    std::string line1 = std::string(c->header.family_code, 3) + std::string(c->header.part_type, 5) +
+                        std::string(c->header.line1_text, 72);
+    line1.erase(line1.find_last_not_of(' ') + 1);
+    std::vector<std::string> notes{program, big ? "84-PIN DEVICE, PART TYPE 93K41" : "40-PIN DEVICE, PART TYPE 57K09",
+                                   "DESIGN: " + line1};
+    EXPECT_EQ(file.notes, notes);
   }
 }
 
-// Header text can neither end the note's field nor the transmission.
+// Header text can neither end the note's field nor the transmission, nor put
+// a byte beyond 7-bit ASCII into the transmission checksum.
 TEST(StandardJedec, HeaderTextCannotBreakTheFrame) {
   auto c = load_golden("z40_dense");
   std::memset(c->header.line1_text, ' ', 72);
-  std::memcpy(c->header.line1_text, " A*B \x03 C\x02\tD", 12);
-  std::string bytes = standard_jedec(*c->device, c->header, c->fuses);
+  std::memcpy(c->header.line1_text, " A*B \x03 C\x02\tD\r\x7f\xe9" "E", 15);
+  std::string bytes = standard_jedec(*c->device, c->header, c->fuses, program);
   StrictJedec file = read_jedec_strictly(bytes);
   ASSERT_EQ(file.problem, "");
-  std::string line1 = std::string(c->header.family_code, 3) + std::string(c->header.part_type, 5) + " A B   C  D";
-  EXPECT_NE(file.note.find("DESIGN: " + line1 + "\r\n"), std::string::npos) << file.note;
+  std::string line1 = std::string(c->header.family_code, 3) + std::string(c->header.part_type, 5) + " A B   C  D   E";
+  ASSERT_EQ(file.notes.size(), 3u);
+  EXPECT_EQ(file.notes[2], "DESIGN: " + line1);
+  for (char byte : bytes) EXPECT_TRUE(byte >= 0 && byte < 127) << static_cast<int>(byte);
 }
 
 // The C field: fuse 0 is the lowest bit of the first 8-bit word; a last,
@@ -62,7 +74,7 @@ std::string with_transmission_checksum(std::string bytes) {
 
 TEST(StandardJedec, StrictReaderRefusesFaults) {
   auto c = load_golden("z40_dense");
-  const std::string good = standard_jedec(*c->device, c->header, c->fuses);
+  const std::string good = standard_jedec(*c->device, c->header, c->fuses, program);
   auto edited = [&](const std::string& from, const std::string& to) {
     std::string bytes = good;
     size_t at = bytes.find(from);

@@ -14,16 +14,17 @@ const DeviceProfile& d40 = zedrax40_profile();
 const DeviceProfile& d84 = zedrax84_profile();
 
 // The picture's size, from its layout: margins of 20, a title band of 30, the
-// package (328 wide, (pins / 2 + 2) x 20 high), a gap of 40 and row labels of 70
-// before the grid ((columns + 2) x 6 + 6 wide; column labels of 70 above
-// rows x 6 + 6 per further block of 16 rows), a legend of 60 below.
-//   40-pin: 20 + 328 + 40 + 70 + 402 + 20 = 880 wide, 20 + 30 + max(440, 70 + 810) + 60 + 20 = 1010 high.
-//   84-pin: 20 + 328 + 40 + 70 + 786 + 20 = 1264 wide, 20 + 30 + max(880, 70 + 1626) + 60 + 20 = 1826 high.
+// package (448 wide, (pins / 2 + 2) x 20 high), a gap of 30 and row labels of 180
+// before the grid ((columns + 2) x 8 + 6 wide, row numbers of 30 after it;
+// column headers of 190 above rows x 8 + 6 per further block of 16 rows), a
+// legend of 100 below.
+//   40-pin: 20 + 448 + 30 + 180 + 534 + 30 + 20 = 1262 wide, 20 + 30 + max(440, 190 + 1066) + 100 + 20 = 1426 high.
+//   84-pin: 20 + 448 + 30 + 180 + 1046 + 30 + 20 = 1774 wide, 20 + 30 + max(880, 190 + 2138) + 100 + 20 = 2498 high.
 struct Size {
   unsigned width;
   unsigned height;
 };
-Size expected_size(const DeviceProfile& device) { return &device == &d40 ? Size{880, 1010} : Size{1264, 1826}; }
+Size expected_size(const DeviceProfile& device) { return &device == &d40 ? Size{1262, 1426} : Size{1774, 2498}; }
 
 // The width and height in a PNG file's header.
 Size png_size(const std::string& png) {
@@ -71,7 +72,7 @@ TEST(SvgPicture, EveryExampleRendersAtItsSize) {
   for (const auto& [device, text] : designs) {
     JedecSession s = jedec_session(*device, text);
     JedecContents contents = read_back(s);
-    expect_renders(svg_picture(contents, &s.run->pins), *device, text.substr(0, 40));
+    expect_renders(svg_picture(contents, s.run.get()), *device, text.substr(0, 40));
     expect_renders(svg_picture(contents, nullptr), *device, text.substr(0, 40) + " without names");
   }
 }
@@ -82,28 +83,59 @@ TEST(SvgPicture, ShowsRolesCellsAndNames) {
   JedecSession s = jedec_session(d40, design_file("VQL57K09", design_body(d40, "Q&1 = <A> * /B\r\nDESCRIPTION\r\n",
                                                                           {{11, "<A>"}, {12, "B"}, {17, "Q&1"}})));
   JedecContents c = read_back(s);
-  std::string svg = svg_picture(c, &s.run->pins);
+  std::string svg = svg_picture(c, s.run.get());
   EXPECT_NE(svg.find(">Q&amp;1</text>"), std::string::npos);
   EXPECT_NE(svg.find(">&lt;A&gt;</text>"), std::string::npos);
   EXPECT_EQ(svg.find("<A>"), std::string::npos);
   // Pin 17 is a combinatorial output of set 1, pin 11 an input, pin 13 unused.
   EXPECT_NE(
       svg.find("<title>pin 17 Q&amp;1: output, set 1, combinatorial, 1 product term, polarity fuse blown</title>\n"
-               "<rect x=\"110\" y=\"393\" width=\"24\" height=\"14\" fill=\"#f5c27a\""),
+               "<rect x=\"170\" y=\"393\" width=\"24\" height=\"14\" fill=\"#f7cf7f\""),
       std::string::npos);
-  EXPECT_NE(svg.find("<title>pin 11 &lt;A&gt;: input</title>\n<rect x=\"110\" y=\"273\" width=\"24\" height=\"14\" "
-                     "fill=\"#5b8def\""),
+  EXPECT_NE(svg.find("<title>pin 11 &lt;A&gt;: input</title>\n<rect x=\"170\" y=\"273\" width=\"24\" height=\"14\" "
+                     "fill=\"#56b4e9\""),
             std::string::npos);
   EXPECT_NE(
       svg.find(
-          "<title>pin 13 P13: unused</title>\n<rect x=\"110\" y=\"313\" width=\"24\" height=\"14\" fill=\"#d0d0d0\""),
+          "<title>pin 13 P13: unused</title>\n<rect x=\"170\" y=\"313\" width=\"24\" height=\"14\" fill=\"#d0d0d0\""),
       std::string::npos);
   // Row 1 holds the term: cells of columns 2 (A) and 5 (/B, pin 12's complement) are intact.
-  EXPECT_NE(svg.find("<rect x=\"465\" y=\"121\" width=\"4\" height=\"4\" fill=\"#222222\"/>"), std::string::npos);
-  EXPECT_NE(svg.find("<rect x=\"483\" y=\"121\" width=\"4\" height=\"4\" fill=\"#222222\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"687\" y=\"241\" width=\"6\" height=\"6\" fill=\"#222222\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"711\" y=\"241\" width=\"6\" height=\"6\" fill=\"#222222\"/>"), std::string::npos);
   // Row 2 is unused: one dimmed band across array and steering cells.
-  EXPECT_NE(svg.find("<rect x=\"458\" y=\"126\" width=\"402\" height=\"6\" fill=\"url(#unused-row)\"/>"),
+  EXPECT_NE(svg.find("<rect x=\"678\" y=\"248\" width=\"534\" height=\"8\" fill=\"url(#unused-row)\"/>"),
             std::string::npos);
+}
+
+// What a reader needs to find a fuse: the names as the pinout shows them (a
+// left-hand pin the last 14 of its word's first 20 characters), row and column
+// numbers from 0 every fourth, the columns of a combinatorial set drawn as
+// carrying nothing back, and a set without equations named unused. Positions
+// from the layout above: the grid starts at x 678, y 240; column c (from 0) is
+// at 678 + 8c, row r at 240 + 8r + 6 per block of 16 rows before it.
+TEST(SvgPicture, NamesNumbersAndFeedback) {
+  const std::string name = "ABCDEFGHIJKLMNOPQRSTUV";  // 22 characters
+  JedecSession s = jedec_session(
+      d40, design_file("VQL57K09", design_body(d40, name + " = P11\r\nDESCRIPTION\r\n", {{17, name}})));
+  std::string svg = svg_picture(read_back(s), s.run.get());
+  EXPECT_NE(svg.find(">GHIJKLMNOPQRST</text>"), std::string::npos);  // the package, left-hand side
+  EXPECT_NE(svg.find(">ABCDEFGHIJKLMNOPQRST (17)</text>"), std::string::npos);  // the row label
+  // Pin 17's columns 14 and 15: grey, its name and no feedback; pin 11's, 0 and 1, an input's blue.
+  EXPECT_NE(svg.find("<rect x=\"790\" y=\"50\" width=\"16\" height=\"158\" fill=\"#d0d0d0\" opacity=\"0.5\"/>\n"
+                     "<text x=\"802\" y=\"206\" font-size=\"11\" text-anchor=\"start\" transform=\"rotate(-90 802 206)\">"
+                     "17 ABCDEFGHIJKLMNOPQRST (no feedback)</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<rect x=\"678\" y=\"50\" width=\"16\" height=\"158\" fill=\"#56b4e9\" opacity=\"0.5\"/>"),
+            std::string::npos);
+  // Column 60 on the ruler; row 124 (7 blocks before it) right of the steering cells.
+  EXPECT_NE(svg.find("<text x=\"1162\" y=\"232\" font-size=\"10\" text-anchor=\"middle\">60</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"1216\" y=\"1282\" font-size=\"10\" text-anchor=\"start\">124</text>"),
+            std::string::npos);
+  EXPECT_EQ(svg.find(">125</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">set 1 outputs, combinatorial</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">set 2 outputs, unused</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("registered"), std::string::npos);
 }
 
 }  // namespace

@@ -111,13 +111,13 @@ TEST(ZedraxBuild, JedutilConvertsTheStandardFiles) {
 
 // Random designs, many in one call, each into its own file: the fuses of the J
 // file that an interactive session of the same design writes. They rewrite
-// outputs freely, which the design check would warn about.
+// outputs freely, which only a lenient build takes.
 TEST(ZedraxBuild, RandomDesignsGiveTheSessionsFuses) {
   constexpr int designs = 25;
   for (const DeviceProfile* device : {&zedrax40_profile(), &zedrax84_profile()}) {
     SCOPED_TRACE(device->part_type);
     TempDir dir;
-    std::vector<std::string> args{"build", "-q"};
+    std::vector<std::string> args{"build", "-q", "--lenient"};
     for (int n = 1; n <= designs; ++n) {
       Model model;
       std::string name = named("R", n) + ".PLD";

@@ -37,7 +37,7 @@ int entries(const std::string& dir) {
 TEST(ZedraxCheck, WarningsWithTheirLinesAndTheTermsPerPair) {
   TempDir dir;
   write_file(dir.file("BAD.PLD"), faulty);
-  CommandResult r = zedrax({"check", "BAD.PLD"}, dir.path());
+  CommandResult r = zedrax({"check", "--lenient", "BAD.PLD"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, faulty_warnings);
   // Q0 holds 2 terms over its two equations and Q1 one; the other pairs none.
@@ -77,11 +77,11 @@ TEST(ZedraxCheck, ExitStatus) {
 TEST(ZedraxCheck, BuildPrintsTheSameWarningsUnlessQuiet) {
   TempDir dir;
   write_file(dir.file("BAD.PLD"), faulty);
-  CommandResult built = zedrax({"build", "BAD.PLD"}, dir.path());
+  CommandResult built = zedrax({"build", "--lenient", "BAD.PLD"}, dir.path());
   EXPECT_EQ(built.status, 0);
   EXPECT_EQ(built.err, faulty_warnings);
   EXPECT_TRUE(file_exists(dir.file("BAD.jed")));
-  CommandResult quiet = zedrax({"build", "-q", "BAD.PLD"}, dir.path());
+  CommandResult quiet = zedrax({"build", "--lenient", "-q", "BAD.PLD"}, dir.path());
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
 }
@@ -100,7 +100,7 @@ TEST(ZedraxCheck, AnErrorComesAfterTheWarningsOnTextTheLoaderLeftOut) {
       "    Q0 = A * B\n";
   for (const char* command : {"check", "build"}) {
     SCOPED_TRACE(command);
-    CommandResult r = zedrax({command, "CUT.PLD"}, dir.path());
+    CommandResult r = zedrax({command, "--lenient", "CUT.PLD"}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, expected);
   }

@@ -21,6 +21,7 @@ STACK = [
     ["frontend"],
     ["compiler"],
     ["jedec"],
+    ["sim"],
     ["reports"],
     ["session", "cli"],
     ["programs"],

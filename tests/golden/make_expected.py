@@ -24,6 +24,7 @@ that a whole session compiling design.vql must print the same reports.
 """
 
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -512,29 +513,43 @@ def stored_end_lines(path, stored):
 
 def compile_example(dev, path):
     """The fuse map of an example design, whose equations must all compile: they
-    must end where its DESCRIPTION heading stands, not earlier and not silently."""
+    must end where its FUNCTION TABLE or DESCRIPTION heading stands, not earlier
+    and not silently."""
     _, stored = load(path)
     ends = stored_end_lines(path, stored)
     f, line, symbol = Compiler(dev, stored, ends).run()
-    if symbol != "DESCRIPTION"[-8:] or stored[line - 1] != "DESCRIPTION ":
+    at_table = symbol == "FUNCTION" and stored[line - 1] == "FUNCTION TABLE "
+    at_description = symbol == "DESCRIPTION"[-8:] and stored[line - 1] == "DESCRIPTION "
+    if not (at_table or at_description):
         raise DesignError("%s: the equations end at %r in stored line %d" % (path, symbol, line))
     return f
 
 # --- the standard JEDEC file --------------------------------------------------------
 
+def program_version():
+    """The version that the project's CMakeLists.txt gives: the programs name
+    themselves with it in every standard file, so a new version remakes these files."""
+    cmake = open(os.path.join(HERE, "..", "..", "CMakeLists.txt")).read()
+    return re.search(r"project\(zedrax VERSION ([0-9.]+)", cmake).group(1)
+
+def note(text):
+    """An N field: each '*', control character or byte beyond 7-bit ASCII a blank,
+    trailing blanks dropped."""
+    return "N " + "".join(c if " " <= c <= "~" and c != "*" else " " for c in text).rstrip(" ") + "*"
+
 def standard_jedec(dev, h, f):
-    """The standard JEDEC file: STX; a note naming the device and the design's first
-    header line (each '*' or control character a blank, trailing blanks dropped),
-    closed by '*'; QP, QF, G and F0; the L fields at the J file's addresses; the
-    fuse checksum C (the fuse list as 8-bit words, fuse 0 the lowest bit of the
-    first); ETX and the 16-bit sum of every byte from STX to ETX; CR LF line ends."""
+    """The standard JEDEC file: STX and an empty design specification closed by
+    '*'; notes naming the program and its version, the device and part type, and
+    the design's first header line; QP, QF, G and F0; the L fields at the J file's
+    addresses; the fuse checksum C (the fuse list as 8-bit words, fuse 0 the lowest
+    bit of the first); ETX and the 16-bit sum of every byte from STX to ETX; CR LF
+    line ends."""
     fuses = fuse_list(dev, f)
-    line1 = "".join(" " if c == "*" or ord(c) < 32 or ord(c) == 127 else c
-                    for c in h["family"] + h["part"] + h["line1"]).rstrip(" ")
     part = "57K09" if dev["pins"] == 40 else "93K41"
-    lines = ["\x02", "ZEDRAX BUILD FOR THE %d-PIN DEVICE, PART TYPE %s" % (dev["pins"], part),
-             "DESIGN: " + line1, "*", "QP%d*" % dev["pins"], "QF%d*" % len(fuses),
-             "G%d*" % h["security"], "F0*"]
+    lines = ["\x02*", note("zedrax " + program_version()),
+             note("%d-PIN DEVICE, PART TYPE %s" % (dev["pins"], part)),
+             note("DESIGN: " + h["family"] + h["part"] + h["line1"]),
+             "QP%d*" % dev["pins"], "QF%d*" % len(fuses), "G%d*" % h["security"], "F0*"]
     digits = 4 if dev["pins"] == 40 else 5
     lines += ["L" + str(address).zfill(digits) + " " + bits + "*" for address, bits in fuse_lines(dev, f)]
     words = (sum(1 << j for j, blown in enumerate(fuses[i:i + 8]) if blown) for i in range(0, len(fuses), 8))

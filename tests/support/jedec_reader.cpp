@@ -80,7 +80,10 @@ struct Reader {
       case 'C':
         if (f.size() != 5 || !whole_number(f.substr(1), checksum_field, 16)) return fail("bad C field " + f);
         return true;
-      case 'N': return true;
+      case 'N':
+        if (f.size() < 2 || f[1] != ' ') return fail("N field without a blank after N");
+        file.notes.push_back(f.substr(2));
+        return true;
       default: return fail("unknown field " + f.substr(0, 10));
     }
   }

@@ -255,7 +255,11 @@ def check_zedrax_build(programs, check):
                                           args=["build", path, "--listing", name + ".LST"])
         what = f"zedrax build {path}"
         check.equal(what + ": exit status", str(status), "0")
-        check.equal(what + ": messages", out + programs.errors, "")
+        # No warning; a design whose title holds "SEC" gets the note that the security fuse is blown.
+        messages = out + programs.errors
+        note = path + ":1: note: the security fuse is blown"
+        secured = "SEC" in design.split("\n")[0][8:80]
+        check.equal(what + ": messages", messages[:len(note)] if secured else messages, note if secured else "")
         check.equal(what + ": files", repr(sorted(files)),
                     repr(sorted([name + ".LST", "v1.designs", os.path.join("v1.designs", name + ".PLD"),
                                  os.path.join("v1.designs", name + ".jed")])))

@@ -1,0 +1,42 @@
+#pragma once
+// Bytes taken eight (or sixteen) at a time, for the tuned paths: the loader's
+// compaction, the record layer's line reader, the scanner's names, the pin index
+// and the fuse map's rows. Every such load goes through here, so that the one
+// assumption they share is stated and checked once: the machine is
+// little-endian, so the byte at the lowest address is the word's lowest byte
+// (bits 0-7), and a byte's flag found by countr_zero is the first such byte in
+// memory.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the word loads read the first byte as the lowest");
+
+// memcpy, not a cast: any address may be loaded, and compilers make it one move.
+inline uint64_t load_word(const void* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+inline void store_word(void* bytes, uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+// A word of eight bytes `c`.
+constexpr uint64_t repeated_byte(unsigned char c) { return 0x0101010101010101ULL * c; }
+
+inline constexpr uint64_t high_bits = repeated_byte(0x80);
+inline constexpr uint64_t blank_word = repeated_byte(' ');
+
+// The position in memory (0..7) of the first byte whose flag is set in `flags` (not 0).
+inline int first_flagged_byte(uint64_t flags) { return std::countr_zero(flags) / 8; }
+
+// Sixteen bytes at once: GCC and Clang keep these in vector registers where the
+// machine has them, and compare them byte by byte.
+typedef unsigned char Chunk __attribute__((vector_size(16)));
+
+inline Chunk load_chunk(const void* bytes) {
+  Chunk chunk;
+  std::memcpy(&chunk, bytes, sizeof chunk);
+  return chunk;
+}

@@ -1,0 +1,40 @@
+#include "cli/jedec_file.h"
+
+#include "cli/diagnostics.h"
+#include "cli/path_io.h"
+#include "jedec/fuse_list.h"
+
+JedecFileRead read_jedec_file(const std::string& path, const DeviceProfile* device) {
+  JedecFileRead file;
+  std::string bytes;
+  if (!read_whole_file(path, largest_jedec_file, bytes, file.message)) {
+    file.unreadable = true;
+    return file;
+  }
+  JedecRead read = read_jedec(bytes, device);
+  file.ok = read.ok;
+  file.contents = read.contents;
+  if (!read.ok) {
+    file.message = path + (read.error.line > 0 ? ":" + std::to_string(read.error.line) : "") +
+                   ": error: " + read.error.message + "\n";
+  }
+  return file;
+}
+
+FileDesign compile_design_for_file(const std::string& design, const DeviceProfile* forced, const std::string& file,
+                                   const JedecContents& contents, Streams& streams, DesignState& run) {
+  PathCompile compile = compile_design_path(design, forced, streams, run);
+  if (compile.status == PathCompileStatus::unreadable) {
+    return {FileDesignStatus::unusable, "cannot read " + design + ": " + compile.reason};
+  }
+  if (compile.device && compile.device != contents.device) {
+    return {FileDesignStatus::unusable, design + " is a design for the " + std::to_string(compile.device->pin_count) +
+                                            "-pin device, " + file + " a file for the " +
+                                            std::to_string(contents.device->pin_count) + "-pin device"};
+  }
+  if (compile.status != PathCompileStatus::compiled) {
+    return {FileDesignStatus::design_error, compile_diagnostics(design, read_written_lines(design, run.text), compile, run)};
+  }
+  bool same = fuse_list(*contents.device, run.fuses) == fuse_list(*contents.device, contents.fuses);
+  return {same ? FileDesignStatus::same_fuses : FileDesignStatus::other_fuses, ""};
+}

@@ -1,0 +1,107 @@
+#include "cli/table_check.h"
+
+#include "cli/path_io.h"
+#include "reports/pin_names.h"
+
+namespace {
+
+// A design with its table, or a table file, of some hundred thousand vectors
+// is a few megabytes; far beyond that is no such file.
+constexpr size_t largest_table_file = size_t{256} << 20;
+
+std::string located(const TableCheck& check, int line, int column, const char* severity, const std::string& message,
+                    uint32_t start) {
+  std::string text = check.path + ":" + std::to_string(line);
+  if (column > 0) text += ":" + std::to_string(column);
+  text += std::string(": ") + severity + ": " + message + "\n";
+  std::string_view written = line_at(check.text, start);
+  text += "    " + std::string(written) + "\n";
+  if (column > 0) {
+    // The caret under the column, TABs kept so that it lines up.
+    std::string caret = "    ";
+    for (int i = 0; i < column - 1 && i < static_cast<int>(written.size()); ++i) caret += written[i] == '\t' ? '\t' : ' ';
+    text += caret + "^\n";
+  }
+  return text;
+}
+
+std::string fault_message(const TableFault& f) {
+  switch (f.kind) {
+    case TableFaultKind::no_pin:
+      return "'" + f.text + "' is no name of the pin list (write a pin's name as the pin list writes it, with its '/')";
+    case TableFaultKind::pin_repeated: return "'" + f.text + "' names a pin that the table lists already";
+    case TableFaultKind::no_names: return "the function table has no line of pin names";
+    case TableFaultKind::value_count:
+      return "vector has " + std::to_string(f.found) + (f.found == 1 ? " value" : " values") + " for " +
+             std::to_string(f.expected) + (f.expected == 1 ? " pin" : " pins");
+    case TableFaultKind::bad_value: return "'" + f.text + "' is no value: use L or 0, H or 1, X, or C for the clock";
+    case TableFaultKind::clock_not_here:
+      return "C in the column of " + f.text + ": only the clock column, of a pin that owns no input column, holds C";
+    case TableFaultKind::two_clocks:
+      return "C in the column of " + f.text + ": another column already holds C, and the table has one clock";
+    case TableFaultKind::clock_on_input:
+      return "C in the column of " + f.text +
+             ": the clock must be a pin that owns no input column (this one feeds product terms)";
+  }
+  return "";
+}
+
+
+
+const char* level_word(uint8_t level) { return level == level_high ? "H" : level == level_low ? "L" : "X"; }
+
+}  // namespace
+
+bool read_table_source(const std::string& path, bool own_file, const DeviceProfile& device, const PinTable& pins,
+                       TableCheck& check, std::string& error) {
+  check.path = path;
+  if (!read_whole_file(path, largest_table_file, check.text, error)) return false;
+  check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
+  return true;
+}
+
+void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (&combinatorial)[max_output_sets + 1]) {
+  for (int set = 0; set <= max_output_sets; ++set) combinatorial[set] = set <= device.output_set_count && design.output_sets[set].bypass;
+}
+
+void run_table_check(const DeviceProfile& device, const FuseMap& fuses, const bool (&combinatorial)[max_output_sets + 1],
+                     TableCheck& check) {
+  build_sim_model(device, fuses, combinatorial, *check.model);
+  check.run = run_table(*check.model, check.table);
+  check.warnings = check_table(*check.model, check.table);
+}
+
+std::string table_fault_diagnostics(const TableCheck& check) {
+  std::string text;
+  for (const TableFault& f : check.table.faults) text += located(check, f.line, f.column, "error", fault_message(f), f.start);
+  return text;
+}
+
+std::string mismatch_diagnostics(const TableCheck& check) {
+  std::string text;
+  const FunctionTable& table = check.table;
+  for (const TableMismatch& m : check.run.mismatches) {
+    const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
+    Level taken = taken_level(check.run.taken[static_cast<size_t>(m.vector)], check.model->output_index[column.pin]);
+    const char* expected = level_word(table.vector(m.vector)[m.column]);
+    std::string what = column.name + (taken == level_unknown ? std::string(" is unknown (X)")
+                                                            : std::string(" is ") + level_word(taken));
+    text += located(check, table.lines[static_cast<size_t>(m.vector)], 0, "error",
+                    "vector " + std::to_string(m.vector + 1) + ": " + what + ", expected " + expected,
+                    table.starts[static_cast<size_t>(m.vector)]);
+  }
+  return text;
+}
+
+std::string table_warning_diagnostics(const TableCheck& check, const PinTable& pins, bool as_errors) {
+  std::string text;
+  const char* severity = as_errors ? "error" : "warning";
+  for (const TableWarning& w : check.warnings) {
+    std::string message =
+        w.kind == TableWarningKind::no_clock
+            ? "the design has registered outputs and no column of the table holds C: they stay unknown (X)"
+            : "no vector checks output " + listed_name(&pins, w.pin) + " (pin " + std::to_string(w.pin) + ")";
+    text += located(check, w.line, 0, severity, message, check.table.names_start);
+  }
+  return text;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A design's function table run on a fuse map, for zedrax's sim and build:
+// the table read from the design file or from a file of its own, run on the
+// device model, and its faults, mismatches and warnings as diagnostics
+// ("FILE:LINE:COL: error: WHAT" and the line as written).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/design_state.h"
+#include "sim/table_run.h"
+
+struct TableCheck {
+  std::string path;  // the file the table stands in
+  std::string text;  // that file's bytes
+  FunctionTable table;
+  std::unique_ptr<SimModel> model = std::make_unique<SimModel>();
+  TableRun run;
+  std::vector<TableWarning> warnings;
+};
+
+// Reads the table of `path`: a design file when `own_file` is false, else a
+// table file (heading optional). False, with `error` saying why, when the file
+// cannot be read.
+bool read_table_source(const std::string& path, bool own_file, const DeviceProfile& device, const PinTable& pins,
+                       TableCheck& check, std::string& error);
+
+// The output sets' kinds as the design gives them: combinatorial where an
+// output was written with "=".
+void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (&combinatorial)[max_output_sets + 1]);
+
+// Runs the table (free of faults) on `fuses` with the output sets' kinds of
+// `combinatorial`, and finds its warnings.
+void run_table_check(const DeviceProfile& device, const FuseMap& fuses, const bool (&combinatorial)[max_output_sets + 1],
+                     TableCheck& check);
+
+// The table's faults, one diagnostic each; empty when there are none.
+std::string table_fault_diagnostics(const TableCheck& check);
+
+// Each mismatch: "FILE:LINE: error: vector 7: Q3 is L, expected H".
+std::string mismatch_diagnostics(const TableCheck& check);
+
+// The table's warnings, as warnings or, with `as_errors`, errors.
+std::string table_warning_diagnostics(const TableCheck& check, const PinTable& pins, bool as_errors);

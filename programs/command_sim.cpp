@@ -1,0 +1,94 @@
+// zedrax sim: compiles a design as build does and runs its function table on
+// the fuse map, so that what is tested is what is burned.
+#include <iostream>
+#include <memory>
+
+#include "cli/diagnostics.h"
+#include "cli/path_check.h"
+#include "cli/table_check.h"
+#include "devices/known_devices.h"
+#include "programs/commands.h"
+#include "sim/table_print.h"
+
+namespace {
+
+struct SimOptions {
+  int device = 0;  // pin count; 0: the device the part type names
+  Strictness strictness;
+  std::string design;
+  std::string vectors;
+  bool fill = false;
+  bool quiet = false;
+};
+
+void complain(const std::string& message) { std::cerr << "zedrax sim: error: " << message << "\n"; }
+
+// Runs the table and prints what it found; the exit status.
+int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, const FuseMap& design_fuses,
+                   const PinTable& pins, TableCheck& check) {
+  if (!check.table.present) {
+    complain(o.design + " has no FUNCTION TABLE; give the vectors with --vectors FILE");
+    return exit_design_error;
+  }
+  std::string faults = table_fault_diagnostics(check);
+  if (!faults.empty()) {
+    std::cerr << faults;
+    return exit_design_error;
+  }
+  bool combinatorial[max_output_sets + 1];
+  design_set_kinds(device, design_fuses, combinatorial);
+  run_table_check(device, fuses, combinatorial, check);
+  bool warnings_stop = o.strictness.werror && !check.warnings.empty();
+  if (!o.quiet || warnings_stop) std::cerr << table_warning_diagnostics(check, pins, o.strictness.werror);
+  if (o.fill) {
+    std::cout << filled_table(check.text, *check.model, check.table, check.run);
+  } else if (!o.quiet || !check.run.mismatches.empty()) {
+    std::cout << table_view(*check.model, check.table, check.run, o.quiet);
+  }
+  std::cerr << mismatch_diagnostics(check);
+  return check.run.mismatches.empty() && !warnings_stop ? 0 : exit_design_error;
+}
+
+int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
+  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), streams, run);
+  const PathCompile& compile = checked.compile;
+  if (compile.status == PathCompileStatus::unreadable) {
+    complain("cannot read " + o.design + ": " + compile.reason);
+    return exit_usage_or_file;
+  }
+  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, o.strictness, o.quiet);
+  std::cerr << compile_diagnostics(o.design, checked.lines, compile, run);
+  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
+    return exit_design_error;
+  }
+  const DeviceProfile& device = *compile.device;
+  TableCheck check;
+  std::string error;
+  bool own_file = !o.vectors.empty();
+  if (!read_table_source(own_file ? o.vectors : o.design, own_file, device, run.pins, check, error)) {
+    complain("cannot read " + check.path + ": " + error);
+    return exit_usage_or_file;
+  }
+  return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
+}
+
+}  // namespace
+
+void add_sim_command(CLI::App& app, int& exit_status) {
+  auto options = std::make_shared<SimOptions>();
+  CLI::App* sim = app.add_subcommand("sim", "Compile a design and run its function table on the fuse map");
+  add_device_option(*sim, options->device);
+  add_strictness_options(*sim, options->strictness);
+  sim->add_option("--vectors", options->vectors,
+                  "Read the function table from this file (the heading optional) instead of the design")
+      ->type_name("FILE");
+  sim->add_flag("--fill", options->fill,
+                "Print the table back with every output value X replaced by the level the output took");
+  sim->add_flag("-q,--quiet", options->quiet, "Print only the vectors with a mismatch, and no warnings");
+  sim->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
+  sim->callback([options, &exit_status] {
+    exit_status = for_each_design({options->design}, [&](const std::string&, Streams& streams, DesignState& run) {
+      return run_sim(*options, streams, run);
+    });
+  });
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The device model that the simulator runs: the levels that a fuse map gives the
+// output pins, for 64 vectors at a time.
+//
+// Levels. A pin's level is the truth value of its name as written in the pin
+// list (H: the name is true). Each signal is carried as two bit-planes, one bit
+// per vector: `high` set means H, `low` set means L, neither means unknown (X);
+// both are never set.
+//
+// The model, as the guide states it:
+// - A pin's true column reads its level, its complement column the opposite.
+// - A row is true when every column whose cell is intact is true, false when one
+//   of them is false, else X; a row whose cells are all intact is false.
+// - An output's sum is the OR of the rows of its pair whose steering cell for it
+//   is intact: true with a true row, else X with an X row, else false. Its level
+//   is the sum when its polarity cell is blown, else the complement.
+// - The kind of each output set is given by the caller (from the design): a
+//   combinatorial output takes its level at once and has no path back into the
+//   array, so its columns read X; a registered output holds its level and, on a
+//   clock pulse, loads its sum computed from the levels before the pulse, all
+//   registered outputs together. Registered outputs are X until they first load.
+//
+// Use: build a SimModel from a fuse map once (build_sim_model); fill a
+// VectorBatch with up to 64 vectors' input levels and clock pulses; run
+// evaluate_batch with the registered outputs' state carried from batch to
+// batch. A fault simulator changes the fuse map, rebuilds the model (or only
+// the row it changed, with reload_sim_row) and runs the same batches again.
+
+#include <cstdint>
+#include <vector>
+
+#include "compiler/fuse_map.h"
+
+// The levels of one signal in up to 64 vectors: bit i is vector i.
+struct Lanes {
+  uint64_t high = 0;
+  uint64_t low = 0;
+};
+
+// The levels of every output pin in one vector: bit o is the output of index o
+// (SimModel::output_pins).
+struct OutputLevels {
+  uint64_t high = 0;
+  uint64_t low = 0;
+};
+
+inline constexpr int lanes_per_batch = 64;
+
+struct VectorBatch {
+  int count = 0;                  // vectors in the batch, 1..64
+  Lanes pins[max_pins + 1];       // levels driven on the pins, by pin number; output pins' entries are not read
+  uint64_t clock = 0;             // the vectors that pulse the clock
+};
+
+struct BatchLevels {
+  // Per vector: every output's level once the vector has been applied (inputs
+  // driven, the clock pulsed when it pulses, combinatorial outputs settled).
+  OutputLevels taken[lanes_per_batch];
+  // Per vector: the level each registered output loads on a pulse in this
+  // vector, computed from the levels before the pulse (whether the vector
+  // pulses or not). Only registered outputs' bits are set.
+  OutputLevels next[lanes_per_batch];
+};
+
+struct SimModel {
+  const DeviceProfile* device = nullptr;
+  int output_count = 0;
+  int output_pins[max_output_pins];  // output index -> pin, in pin order
+  int output_index[max_pins + 1];    // pin -> output index, -1 for a pin that is no output
+  uint64_t registered = 0;           // outputs of registered sets, by output index
+  bool comb_reads_state = false;     // a combinatorial output's rows read a registered output
+
+  // Private to the evaluator (sim/device_model.cpp).
+  static constexpr int words = max_rows / 64;
+  int row_words = 0;
+  // Each row's intact columns of pins whose levels come from the batch (inputs
+  // and combinatorial outputs), as 2 pin + 1 for a complement column.
+  std::vector<uint16_t> batch_columns[max_rows];  // by row - 1
+  uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (all cells intact)
+  // Per registered output: the rows whose cell in its true / complement column is intact.
+  uint64_t true_column_rows[max_output_pins][words] = {};
+  uint64_t complement_column_rows[max_output_pins][words] = {};
+  // For each group of 8 outputs and each byte of their levels: the rows that the
+  // outputs of the byte make false (high: their complement columns; low: their
+  // true columns).
+  static constexpr int groups = max_output_pins / 8;
+  int group_count = 0;
+  uint64_t false_if_high[groups][256][words] = {};
+  uint64_t false_if_low[groups][256][words] = {};
+  struct Sum {
+    int word;
+    int shift;
+    uint64_t rows;        // the pair's 16 rows whose steering cell for this output is intact
+    bool polarity_blown;
+  };
+  Sum sums[max_output_pins];
+};
+
+// The model of `map`: `combinatorial_set[s]` says that output set s (1..) is
+// combinatorial (bypassed), else it is registered. A fresh model costs some
+// 10 instructions per cell of the map.
+void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool (&combinatorial_set)[max_output_sets + 1],
+                     SimModel& model);
+
+// Reloads what depends on one row's cells and steering cells and on the
+// polarity cells, after a change to that row of `map`.
+void reload_sim_row(const FuseMap& map, int row, SimModel& model);
+
+// Applies the vectors of `batch` in order. `state` holds the registered outputs'
+// levels before the first vector (X at power-up: both zero) and is left with
+// their levels after the last.
+void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels);
+
+// The registered outputs' levels at power-up.
+inline OutputLevels power_up_state() { return {}; }

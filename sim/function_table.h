@@ -1,0 +1,89 @@
+#pragma once
+// The function table: a list of pins and the vectors that drive and check them.
+//
+// It stands at the end of a design, from its FUNCTION TABLE heading (recognised
+// as the loader recognises it) up to the DESCRIPTION heading or the end of the
+// file, or in a file of its own with the heading optional. Its first line that
+// holds more than a comment names pins by their pin-list names, in any order; a
+// line of dashes may follow; every further line that holds more than a comment
+// is one vector of one value per named pin: L or 0, H or 1, X (not driven, not
+// checked) and C (a clock pulse, in the clock column only). ";" starts a comment.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/scanner.h"
+
+enum class ColumnRole {
+  input,   // a pin that owns input columns and is no output: its values are driven
+  output,  // an output pin: its values are the levels expected
+  clock,   // the pin whose column holds C
+  other,   // a pin that owns no input column and is not the clock: its values feed nothing
+};
+
+struct TableColumn {
+  int pin;
+  ColumnRole role;
+  int line;    // where the name stands: file line and column, from 1
+  int column;
+  std::string name;
+};
+
+enum class TableFaultKind {
+  no_pin,           // a name that is no pin-list name
+  pin_repeated,     // a pin named twice
+  no_names,         // a heading and no line of names
+  value_count,      // a vector with more or fewer values than names
+  bad_value,        // a value that is none of L H 0 1 X C
+  clock_not_here,   // C in the column of an output, or of a pin other than the clock
+  two_clocks,       // C in the columns of two pins that own no input column
+  clock_on_input,   // C in the column of a pin that owns an input column
+};
+
+struct TableFault {
+  TableFaultKind kind;
+  int line;    // file line and column, from 1
+  int column;
+  uint32_t start;    // the line's offset in the text parsed
+  std::string text;  // the name or value concerned
+  int expected = 0;  // value_count: the names; the values found
+  int found = 0;
+};
+
+// A vector's values in column order, one of these per column.
+enum Level : uint8_t { level_low = 'L', level_high = 'H', level_unknown = 'X', level_pulse = 'C' };
+
+struct FunctionTable {
+  bool present = false;   // a heading, or a table file
+  int heading_line = 0;   // file line of the heading; 0 when there is none
+  int names_line = 0;
+  std::vector<TableColumn> columns;
+  int clock_column = -1;  // index into columns, -1 when no column holds C
+  std::vector<uint8_t> values;  // vector after vector, one Level per column
+  std::vector<int> lines;       // each vector's file line
+  std::vector<uint32_t> starts; // each vector's line: its offset in the text parsed
+  std::vector<TableFault> faults;
+  uint32_t names_start = 0;   // the names line's offset in the text parsed
+  uint32_t begin = 0;         // the table's text: from its heading (or the file's start) up to
+  uint32_t end = 0;           // the DESCRIPTION line or the end of the text
+
+  int vector_count() const { return static_cast<int>(lines.size()); }
+  const uint8_t* vector(int v) const { return values.data() + static_cast<size_t>(v) * columns.size(); }
+};
+
+// The function table of a design file, whose whole text is `file`: from the
+// first body line (after the four header lines) that is a FUNCTION TABLE
+// heading. `present` is false when there is none.
+FunctionTable read_design_table(std::string_view file, const DeviceProfile& device, const PinTable& pins);
+
+// A table file of its own: the heading is optional.
+FunctionTable read_table_file(std::string_view file, const DeviceProfile& device, const PinTable& pins);
+
+// Where the values of the line at `start` of `text` stand: the offset of each
+// value, in column order (for printing a table back with values replaced).
+std::vector<uint32_t> value_offsets(std::string_view text, uint32_t start);
+
+// The line of `text` that begins at `start`, without its line end.
+std::string_view line_at(std::string_view text, uint32_t start);

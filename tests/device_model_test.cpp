@@ -1,0 +1,69 @@
+// The device model on small compiled designs: the levels the evaluator gives,
+// checked against levels worked out by hand from the equations.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/platform.h"
+#include "cli/path_compile.h"
+#include "sim/device_model.h"
+#include "sim/table_run.h"
+#include "support/compile_session.h"
+
+namespace {
+
+struct Simulated {
+  std::unique_ptr<DesignState> run = std::make_unique<DesignState>();
+  std::unique_ptr<SimModel> model = std::make_unique<SimModel>();
+  FunctionTable table;
+  TableRun result;
+};
+
+// Compiles a design of the 40-pin device whose body is `body`, then runs its table.
+Simulated simulate(const DeviceProfile& device, const std::string& body) {
+  TempDir dir;
+  std::string file = design_file(part_header(device), body);
+  write_file(dir.file("D.PLD"), file);
+  Simulated s;
+  auto streams = std::make_unique<Streams>();
+  int console = open_discarding_output();
+  setup_streams(*streams, -1, console);
+  PathCompile compile = compile_design_path(dir.file("D.PLD"), &device, *streams, *s.run);
+  close_descriptor(console);
+  EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
+  bool combinatorial[max_output_sets + 1] = {};
+  for (int set = 1; set <= device.output_set_count; ++set) combinatorial[set] = s.run->fuses.output_sets[set].bypass;
+  build_sim_model(device, s.run->fuses, combinatorial, *s.model);
+  s.table = read_design_table(file, device, s.run->pins);
+  EXPECT_TRUE(s.table.faults.empty());
+  s.result = run_table(*s.model, s.table);
+  return s;
+}
+
+std::string levels_of(const Simulated& s, int pin) {
+  std::string levels;
+  for (const OutputLevels& taken : s.result.taken) levels += static_cast<char>(taken_level(taken, s.model->output_index[pin]));
+  return levels;
+}
+
+TEST(DeviceModel, CombinatorialAndRegisteredOutputs) {
+  const DeviceProfile& device = zedrax40_profile();
+  // Pins: A on 11, B on 12, CK on 5 (no input column); Y on 17 combinatorial
+  // (set 1), R on 37 registered (set 2) toggling when A.
+  Simulated s = simulate(device, design_body(device,
+                                             "Y = A * /B + /A * B\r\n"
+                                             "R := A * /R + /A * R\r\n"
+                                             "FUNCTION TABLE\r\n"
+                                             "CK A B Y R\r\n"
+                                             "-----------\r\n"
+                                             "0  0 0 L X\r\n"
+                                             "0  1 0 H X\r\n"
+                                             "C  1 1 L X ; R was X, so X\r\n",
+                                             {{11, "A"}, {12, "B"}, {5, "CK"}, {17, "Y"}, {37, "R"}}));
+  EXPECT_EQ(levels_of(s, 17), "LHL");
+  EXPECT_EQ(levels_of(s, 37), "XXX");
+  EXPECT_TRUE(s.result.mismatches.empty());
+}
+
+}  // namespace
