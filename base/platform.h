@@ -25,6 +25,15 @@ void prepare_standard_streams();
 
 bool is_terminal(int fd);
 
+// For the interactive programs: on SIGINT, SIGTERM or SIGHUP (unless ignored
+// when the program started) `before_ending` runs and the program then ends as
+// the signal would have ended it. The handler only notes the signal; it is
+// acted on where the program reads or writes the console (`console_in`,
+// `console_out`), so `before_ending` runs in the program's own flow, between
+// two of its steps, never inside one. Windows has no such signals: its console
+// ends the program as before.
+void end_on_interrupt(int console_in, int console_out, void (*before_ending)());
+
 // Calls visit(name, context) for each entry of the working directory, "." and ".."
 // included. False when the directory cannot be read.
 bool list_working_directory(void (*visit)(const char* name, void* context), void* context);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -56,9 +57,77 @@ bool remove_entry(const char* name) { return ::unlink(name) == 0 || errno == ENO
 
 int create_new_file(const char* name) { return ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666); }
 
+// --- Interrupted sessions -----------------------------------------------------------
+
+namespace {
+
+// The handler notes the signal and nothing more (all that is async-signal-safe
+// to do to the program's state); the console calls below act on it.
+volatile std::sig_atomic_t caught_signal = 0;
+int watched_input = -1;
+int watched_output = -1;
+void (*run_before_ending)() = nullptr;
+sigset_t interrupting;
+
+extern "C" void note_signal(int signal_number) { caught_signal = signal_number; }
+
+// Runs the caller's last step and ends the program by the signal's default action.
+[[noreturn]] void end_by(int signal_number) {
+  run_before_ending();
+  std::signal(signal_number, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal_number);
+  std::raise(signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  ::_exit(128 + signal_number);  // not reached: the signal ends the program
+}
+
+void act_on_caught_signal() {
+  if (caught_signal != 0) end_by(caught_signal);
+}
+
+// Waits until the console input has bytes or an interrupting signal comes. The
+// signals are held from the test of the flag until pselect lets them in, so
+// that one coming just before the wait cannot be missed by it.
+void wait_for_console_input(int fd) {
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &interrupting, &before);
+  if (caught_signal == 0 && fd < FD_SETSIZE) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    ::pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &before);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  act_on_caught_signal();
+}
+
+}  // namespace
+
+void end_on_interrupt(int console_in, int console_out, void (*before_ending)()) {
+  watched_input = console_in;
+  watched_output = console_out;
+  run_before_ending = before_ending;
+  sigemptyset(&interrupting);
+  struct sigaction action {};
+  action.sa_handler = note_signal;  // no SA_RESTART: a console read or write that waits returns at once
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction earlier;
+    // A signal the caller ignores (nohup's SIGHUP, SIGINT of a background job) stays ignored.
+    if (::sigaction(signal_number, nullptr, &earlier) != 0 || earlier.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal_number, &action, nullptr);
+    sigaddset(&interrupting, signal_number);
+  }
+}
+
 long read_some(int fd, void* bytes, int count) {
+  bool console = fd >= 0 && fd == watched_input;
+  if (console) wait_for_console_input(fd);
   for (;;) {
     ssize_t n = ::read(fd, bytes, static_cast<size_t>(count));
+    if (console) act_on_caught_signal();
     if (n >= 0 || errno != EINTR) return n;
   }
 }
@@ -215,6 +284,7 @@ int refused_write_error = 0;
 long write_some(int fd, const void* bytes, int count) {
   for (;;) {
     ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
+    if (fd >= 0 && fd == watched_output) act_on_caught_signal();
     if (n >= 0 || errno != EINTR) {
       if (n < 0) refused_write_error = errno;
       return n;

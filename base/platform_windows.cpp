@@ -64,6 +64,8 @@ bool is_terminal(int fd) {
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
 }
 
+void end_on_interrupt(int, int, void (*)()) {}
+
 bool list_working_directory(void (*visit)(const char* name, void* context), void* context) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(L"*", &found);

@@ -88,6 +88,12 @@ struct CommandResult {
 // Runs `binary` with `args` in `dir`, standard input empty.
 CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir);
 
+// Runs a program through pipes: types `before`, reads its output until `marker`
+// has appeared `times` times, sends it `signal_number` with its input still
+// open, and reads what else it writes until it ends.
+ProcessResult run_binary_interrupted(const std::string& binary, const std::string& dir, const std::string& before,
+                                     const std::string& marker, int times, int signal_number);
+
 // Runs a program whose standard output is a pipe nobody reads (its reading end
 // closed before the start); returns the wait status.
 int run_binary_into_closed_pipe(const std::string& binary, const std::string& dir, const std::string& input);
