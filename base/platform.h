@@ -122,9 +122,11 @@ bool begin_file(const std::string& target, PendingFile& file, std::string& error
 bool complete_file(PendingFile& file, std::string& error);
 
 // Makes every completed temporary its target, as nearly at once as the system
-// allows: signals are held until all are renamed, and each directory is put on
-// the disk after. False, with `error` a complete message, when a rename is
-// refused; the files not yet renamed are discarded.
+// allows: the signals that end the program are held until all are renamed, and
+// each directory is put on the disk after. False, with `error` a complete
+// message, when a rename is refused (which the writes before make unlikely:
+// the directory took the temporary); the renames before it stand and the files
+// not yet renamed are discarded.
 bool commit_files(std::vector<PendingFile>& files, std::string& error);
 
 void discard_file(PendingFile& file);
