@@ -1,9 +1,9 @@
 #include "base/platform.h"
 
-bool write_bytes(int fd, const std::string& bytes) {
+bool write_bytes(int fd, const void* bytes, size_t count) {
   constexpr size_t chunk = 1 << 20;
-  const char* at = bytes.data();
-  size_t left = bytes.size();
+  const char* at = static_cast<const char*>(bytes);
+  size_t left = count;
   while (left > 0) {
     long n = write_some(fd, at, static_cast<int>(left < chunk ? left : chunk));
     if (n <= 0) return false;

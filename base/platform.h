@@ -23,6 +23,11 @@ constexpr int standard_output = 1;
 // console that has gone away fails instead of ending the program.
 void prepare_standard_streams();
 
+// For zedrax: a write to an output whose reader has gone (a pipe into `head`)
+// ends the run at once, quietly, with status 0, since what was wanted has been
+// read. On Windows, where no signal comes, the failed write is reported.
+void end_quietly_when_reader_goes();
+
 bool is_terminal(int fd);
 
 // For the interactive programs: on SIGINT, SIGTERM or SIGHUP (unless ignored
@@ -64,8 +69,9 @@ void close_descriptor(int fd);
 // A second descriptor of the same open file; -1 when none can be had.
 int duplicate_descriptor(int fd);
 
-// Writes all of `bytes`; false when a write is refused.
-bool write_bytes(int fd, const std::string& bytes);
+// Writes all `count` bytes (or all of `bytes`); false when a write is refused.
+bool write_bytes(int fd, const void* bytes, size_t count);
+inline bool write_bytes(int fd, const std::string& bytes) { return write_bytes(fd, bytes.data(), bytes.size()); }
 
 // --- Files by path, for the command-line program ---------------------------------
 

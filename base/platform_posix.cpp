@@ -20,6 +20,14 @@ void prepare_standard_streams() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+namespace {
+
+extern "C" void exit_quietly(int) { ::_exit(0); }
+
+}  // namespace
+
+void end_quietly_when_reader_goes() { std::signal(SIGPIPE, exit_quietly); }
+
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 bool list_working_directory(void (*visit)(const char* name, void* context), void* context) {

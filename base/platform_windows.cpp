@@ -57,6 +57,8 @@ void prepare_standard_streams() {
   _setmode(standard_output, _O_BINARY);
 }
 
+void end_quietly_when_reader_goes() {}
+
 bool is_terminal(int fd) {
   // _isatty is true for every character device, NUL among them; only a console
   // has a console mode.

@@ -31,6 +31,13 @@ inline constexpr uint64_t blank_word = repeated_byte(' ');
 // The position in memory (0..7) of the first byte whose flag is set in `flags` (not 0).
 inline int first_flagged_byte(uint64_t flags) { return std::countr_zero(flags) / 8; }
 
+// The high bit of each byte of `word` below `limit` (1..128). The lowest flag is
+// always right: the subtraction borrows into a byte only from a byte below it
+// that is itself below `limit`. Flags above the lowest may be wrong.
+constexpr uint64_t bytes_below(uint64_t word, unsigned char limit) {
+  return (word - repeated_byte(limit)) & ~word & high_bits;
+}
+
 // Sixteen bytes at once: GCC and Clang keep these in vector registers where the
 // machine has them, and compare them byte by byte.
 typedef unsigned char Chunk __attribute__((vector_size(16)));

@@ -31,9 +31,7 @@ namespace {
 struct Prepared {
   std::unique_ptr<Streams> streams = std::make_unique<Streams>();
   std::unique_ptr<DesignState> run = std::make_unique<DesignState>();
-  ScanCursor cursor{};
-  ScanFlags flags{};
-  bool combinatorial = true;
+  ScanState scan{{}, {}, true};
 };
 
 // Loads the largest design through the loader and the pin list, as a session does.
@@ -61,7 +59,7 @@ void prepare(const DeviceProfile& device, Prepared& p) {
     load_design(device, *p.streams, run.header, run.text);
     close_file(p.streams->design_file);
     if (start_compile(device, run) != 1) fail("part type refused");
-    if (read_pin_list(device, run.header, run.text, run.cursor, run.flags, run.combinatorial, run.pins)) {
+    if (read_pin_list(device, run.header, run.text, run.scan, run.pins)) {
       fail("equations skipped");
     }
   } catch (const DesignError&) {
@@ -73,16 +71,12 @@ void prepare(const DeviceProfile& device, Prepared& p) {
   std::remove(path.c_str());
   ::rmdir(dir);
   if (p.run->text.char_count > largest_design_chars || p.run->text.char_count < largest_design_chars - 40) fail("the text is not full");
-  p.cursor = p.run->cursor;
-  p.flags = p.run->flags;
-  p.combinatorial = p.run->combinatorial;
+  p.scan = p.run->scan;
 }
 
 void compile_once(const DeviceProfile& device, Prepared& p) {
   DesignState& run = *p.run;
-  run.cursor = p.cursor;
-  run.flags = p.flags;
-  run.combinatorial = p.combinatorial;
+  run.scan = p.scan;
   clear_fuse_map(run.fuses);
   clear_output_sets(run.fuses);
   clear_term_counts(run.tables);

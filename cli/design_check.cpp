@@ -1,11 +1,14 @@
 #include "cli/design_check.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "base/ascii.h"
 #include "frontend/symbol_reader.h"
+#include "reports/pin_names.h"
 
 namespace {
 
@@ -13,11 +16,6 @@ namespace {
 constexpr int header_lines = 4;
 // A body line keeps columns 1-79; column 80 and everything after it are never stored.
 constexpr int kept_columns = 79;
-
-std::string trimmed(const char (&name)[8]) {
-  std::string text(name, 8);
-  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
-}
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -64,6 +62,7 @@ int symbol_line(const DesignText& text, int after) { return line_of(text, symbol
 Severity severity_of(WarningKind kind) {
   switch (kind) {
     case WarningKind::compilation_ended:
+    case WarningKind::equations_after_end:
     case WarningKind::line_cut:
     case WarningKind::line_unended:
     case WarningKind::output_rewritten:
@@ -90,9 +89,9 @@ void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, int sto
 }
 
 // The first stored line of the text after the equations: the FUNCTION TABLE or
-// DESCRIPTION heading, whichever comes first; past the last line when there is none.
+// DESCRIPTION heading, whichever comes first; past every line when there is none.
 int first_heading(const DesignText& text) {
-  int line = std::max(text.line_count, text.lines_read) + 1;
+  int line = std::numeric_limits<int>::max();
   for (int heading : {text.function_table_line, text.description_line}) {
     if (heading != 0) line = std::min(line, heading);
   }
@@ -102,7 +101,7 @@ int first_heading(const DesignText& text) {
 // Text lost from the pin list or the equations changes the fuse map; text lost
 // after the heading that ends the equations does not.
 void mark_harmless_after_heading(DesignWarning& warning, const DesignText& text) {
-  if (warning.line - header_lines > first_heading(text)) warning.severity = Severity::warning;
+  if (warning.line - header_lines >= first_heading(text)) warning.severity = Severity::warning;
 }
 
 // A line keeps its first 79 columns, up to its first ";"; what stood after
@@ -169,7 +168,7 @@ class Checker {
     add_warning(warnings_, kind, stored_line, before, after);
   }
 
-  std::string pin_name(int pin) const { return trimmed(run_.pins.pins[pin].name); }
+  std::string pin_name(int pin) const { return ::pin_name(run_.pins, pin); }
 
   bool is_heading_line(int line) const {
     return line != 0 && (line == text_.function_table_line || line == text_.description_line);
@@ -421,8 +420,8 @@ class Checker {
         }
         for (const auto& [pin, written] : by_pin) {
           if (written.first == nullptr || written.second == nullptr) continue;
-          warn(WarningKind::term_never_true, line, which + " ",
-               " " + as_written(*written.first) + " and " + as_written(*written.second));
+          std::string both = as_written(*written.first) + " and " + as_written(*written.second);
+          warn(WarningKind::term_never_true, line, which + " ", " " + both);
         }
         auto same = std::find(seen.begin(), seen.end(), literals);
         if (same != seen.end()) {
@@ -489,15 +488,13 @@ class Checker {
   // The pin names as written, read again from the start of the text as the
   // pin list reads them.
   void read_written_pin_names() {
-    ScanCursor cursor;
-    ScanFlags flags;
-    bool combinatorial = true;
-    reset_scan(text_, cursor, flags);
-    scan_next(text_, cursor, flags, combinatorial);
+    ScanState scan{{}, {}, true};
+    reset_scan(text_, scan);
+    scan_next(text_, scan);
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       NameEntry entry;
-      scan_symbol(text_, cursor, flags, combinatorial, entry);
-      int after = text_index(text_, cursor);
+      scan_symbol(text_, scan, entry);
+      int after = text_index(text_, scan.cursor);
       pin_names_[pin] = {written_symbol(entry, after), symbol_line(text_, after)};
     }
   }
@@ -564,7 +561,7 @@ class Checker {
       for (const RecordedTerm& term : eq.terms) {
         for (const RecordedSymbol& literal : term.literals) {
           auto later = bypassed.find(device_.pins[literal.pin].output_set);
-          if (later == bypassed.end() || later->first == 0 || later->second <= &eq) continue;
+          if (later == bypassed.end() || later->second <= &eq) continue;
           if (!reported.insert(literal.pin).second) continue;
           const RecordedEquation& bypass = *later->second;
           warn(WarningKind::feedback_before_bypass, symbol_line(text_, literal.after),

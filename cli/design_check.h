@@ -32,7 +32,7 @@ enum class WarningKind {
   significant_match,       // a name that matches a pin's name only by its last 8 characters
   names_alike,             // pin names that differ only before their last 8 characters
   security_blown,          // the header blows the security fuse
-  last = security_blown,
+  last = security_blown,  // the final kind above: every kind is from 0 to last
 };
 
 // How a finding is reported. A departure is a fuse map that differs from what

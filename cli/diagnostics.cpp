@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "devices/known_devices.h"
+#include "reports/pin_names.h"
 
 namespace {
 
-std::string trimmed(const char* text, int length) {
-  std::string s(text, static_cast<size_t>(length));
-  size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? "" : s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string device_name(const DeviceProfile& device) {
   return "the " + std::to_string(device.pin_count) + "-pin device (part type " + std::string(device.part_type, 5) +
@@ -19,7 +16,7 @@ std::string device_name(const DeviceProfile& device) {
 
 // "pin 17 (Q0)", or "pin 17" when the pin list gave it no visible name.
 std::string pin_name(const DesignState& run, int pin) {
-  std::string name = trimmed(run.pins.pins[pin].name, 8);
+  std::string name = pin_name(run.pins, pin);
   return "pin " + std::to_string(pin) + (name.empty() ? "" : " (" + name + ")");
 }
 
@@ -36,23 +33,21 @@ std::string known_part_types() {
 // The pins that got a name before the text ended inside the pin list.
 int named_pins(const PathCompile& compile, const DesignState& run) {
   int pin = 1;
-  while (pin <= compile.device->pin_count && !trimmed(run.pins.pins[pin].name, 8).empty()) ++pin;
+  while (pin <= compile.device->pin_count && !trimmed(run.pins.pins[pin].name).empty()) ++pin;
   return pin - 1;
 }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What a symbol that names no pin most likely is: a "(" taken into a name, or
 // a pin's name in another case.
 std::string symbol_hint(const PathCompile& compile, const DesignState& run) {
   const DesignError& e = compile.error;
-  if (trimmed(e.symbol, 8).find('(') != std::string::npos) {
+  if (trimmed(e.symbol).find('(') != std::string::npos) {
     return " (\"(\" became part of the name: terms cannot be grouped, multiply them out)";
   }
   for (int pin = 1; pin <= compile.device->pin_count; ++pin) {
     const char* name = run.pins.pins[pin].name;
-    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper(a) == upper(b); })) {
-      return " (pin " + std::to_string(pin) + " is " + trimmed(name, 8) + ": upper and lower case differ)";
+    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper_ascii(a) == upper_ascii(b); })) {
+      return " (pin " + std::to_string(pin) + " is " + trimmed(run.pins.pins[pin].name) + ": upper and lower case differ)";
     }
   }
   return "";
@@ -60,7 +55,7 @@ std::string symbol_hint(const PathCompile& compile, const DesignState& run) {
 
 std::string what_went_wrong(const PathCompile& compile, const DesignState& run) {
   const DesignError& e = compile.error;
-  std::string symbol = trimmed(e.symbol, 8);
+  std::string symbol = trimmed(e.symbol);
   std::string found = std::string(run.header.part_type, 5);
   found.insert(found.begin(), '\'');
   found += '\'';
@@ -71,7 +66,7 @@ std::string what_went_wrong(const PathCompile& compile, const DesignState& run) 
       return "part type " + found + " is not that of " + device_name(*compile.device) + ", which -d chose";
     case DesignErrorKind::short_pin_list:
       return "fewer than " + std::to_string(compile.device->pin_count) + " pin names in the pin list: " +
-             (run.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
+             (run.scan.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
                                : "the last name taken is followed by an operator");
     case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name" + symbol_hint(compile, run);
     case DesignErrorKind::misplaced_symbol:
@@ -106,7 +101,7 @@ int file_line(const DesignError& e, const DesignState& run) {
     case DesignErrorKind::header_incomplete: return 0;
     case DesignErrorKind::wrong_part_type: return 1;
     case DesignErrorKind::short_pin_list:
-      if (run.cursor.ended) return run.text.line_count > 0 ? run.text.line_count + header_line_count : 0;
+      if (run.scan.cursor.ended) return run.text.line_count > 0 ? run.text.line_count + header_line_count : 0;
       return e.line + header_line_count;
     default: return e.line + header_line_count;
   }
@@ -129,7 +124,7 @@ std::string diagnostic(const std::string& path, const WrittenLines& lines, int l
 // line before it, blank and comment lines passed over, when that one does.
 std::string symbol_note(const std::string& path, const WrittenLines& lines, const DesignError& e, int line) {
   if (e.kind != DesignErrorKind::unknown_symbol && e.kind != DesignErrorKind::invalid_input_pin) return "";
-  std::string symbol = trimmed(e.symbol, 8);
+  std::string symbol = trimmed(e.symbol);
   if (symbol.empty() || lines.line(line).find(symbol) != std::string::npos) return "";
   for (int before = line - 1; before > header_line_count; --before) {
     std::string text = lines.line(before);

@@ -3,7 +3,8 @@
 #include "base/platform.h"
 
 bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
-  int fd = open_for_reading(path, error);
+  bool standard = path == "-";
+  int fd = standard ? standard_input : open_for_reading(path, error);
   if (fd < 0) return false;
   bytes.clear();
   error.clear();
@@ -12,7 +13,7 @@ bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, 
   while ((got = read_some(fd, block, sizeof block)) > 0 && bytes.size() <= limit) {
     bytes.append(block, static_cast<size_t>(got));
   }
-  close_descriptor(fd);
+  if (!standard) close_descriptor(fd);
   if (got < 0) error = "a read failed";
   if (bytes.size() > limit) error = "it is larger than " + std::to_string(limit) + " bytes";
   return error.empty();

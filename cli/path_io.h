@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// False, with `error` saying why, when the file cannot be opened or read, or
-// holds more than `limit` bytes.
+// The file at `path`, or standard input for "-". False, with `error` saying
+// why, when the file cannot be opened or read, or holds more than `limit` bytes.
 bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error);
 
 // One output: its target ("-" for standard output), and what writes it to a

@@ -2,6 +2,7 @@
 
 #include "cli/path_io.h"
 #include "reports/pin_names.h"
+#include "sim/vector_fields.h"
 
 namespace {
 
@@ -52,12 +53,42 @@ const char* level_word(uint8_t level) { return level == level_high ? "H" : level
 
 }  // namespace
 
-bool read_table_source(const std::string& path, bool own_file, const DeviceProfile& device, const PinTable& pins,
-                       TableCheck& check, std::string& error) {
-  check.path = path;
-  if (!read_whole_file(path, largest_table_file, check.text, error)) return false;
+TableLoad load_table(const std::string& program, const std::string& design, const std::string& vectors,
+                     const DeviceProfile& device, const PinTable& pins, TableCheck& check, std::string& messages) {
+  bool own_file = !vectors.empty();
+  check.path = own_file ? vectors : design;
+  std::string error;
+  if (!read_whole_file(check.path, largest_table_file, check.text, error)) {
+    messages += program + ": error: cannot read " + check.path + ": " + error + "\n";
+    return TableLoad::unreadable;
+  }
   check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
-  return true;
+  if (!check.table.present) {
+    messages += program + ": error: " + design + " has no FUNCTION TABLE; give the vectors with --vectors FILE\n";
+    return TableLoad::faulty;
+  }
+  messages += table_fault_diagnostics(check);
+  return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
+}
+
+TableLoad load_file_vectors(const std::string& program, const std::string& path, const DeviceProfile& device,
+                            const PinTable* names, TableCheck& check, std::string& messages) {
+  check.path = path;
+  std::string error;
+  if (!read_whole_file(path, largest_jedec_file, check.text, error)) {
+    messages += program + ": error: cannot read " + path + ": " + error + "\n";
+    return TableLoad::unreadable;
+  }
+  VectorFieldsRead read = read_test_vectors(check.text, device.pin_count);
+  if (!read.ok) {
+    messages += path + ":" + std::to_string(read.error_line) + ": error: " + read.error + "\n";
+    return TableLoad::faulty;
+  }
+  std::vector<std::string> pin_names(static_cast<size_t>(device.pin_count) + 1);
+  for (int pin = 1; pin <= device.pin_count; ++pin) pin_names[static_cast<size_t>(pin)] = listed_name(names, pin);
+  check.table = table_from_vector_fields(device, read.vectors, pin_names);
+  messages += table_fault_diagnostics(check);
+  return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
 }
 
 void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (&combinatorial)[max_output_sets + 1]) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/design_state.h"
+#include "cli/jedec_file.h"
 #include "sim/table_run.h"
 
 struct TableCheck {
@@ -20,11 +21,20 @@ struct TableCheck {
   std::vector<TableWarning> warnings;
 };
 
-// Reads the table of `path`: a design file when `own_file` is false, else a
-// table file (heading optional). False, with `error` saying why, when the file
-// cannot be read.
-bool read_table_source(const std::string& path, bool own_file, const DeviceProfile& device, const PinTable& pins,
-                       TableCheck& check, std::string& error);
+enum class TableLoad { loaded, faulty, unreadable };
+
+// Reads the table of `design`, or of the table file `vectors` when it is not
+// empty (its heading optional). Faulty: the table has faults or there is none;
+// unreadable: the file cannot be read. `messages` gets the diagnostics, each
+// program's own name `program` in front of a plain error.
+TableLoad load_table(const std::string& program, const std::string& design, const std::string& vectors,
+                     const DeviceProfile& device, const PinTable& pins, TableCheck& check, std::string& messages);
+
+// The V fields of the JEDEC file at `path` (of `device`) as a function table,
+// its pins named by `names` (the pin list, or P1, P2, ... when null). A file
+// without V fields gives a table of no vectors.
+TableLoad load_file_vectors(const std::string& program, const std::string& path, const DeviceProfile& device,
+                            const PinTable* names, TableCheck& check, std::string& messages);
 
 // The output sets' kinds as the design gives them: combinatorial where an
 // output was written with "=".

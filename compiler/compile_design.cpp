@@ -14,13 +14,12 @@ void load_design_file(const DeviceProfile& device, Streams& streams, DesignState
 int start_compile(const DeviceProfile& device, DesignState& design) {
   clear_fuse_map(design.fuses);
   clear_term_counts(design.tables);
-  return prepare_device(device, design.header, design.text, design.cursor, design.flags);
+  return prepare_device(device, design.header, design.text, design.scan);
 }
 
 void compile_loaded_design(const DeviceProfile& device, Streams& streams, DesignState& design, CompileRecord* record) {
   if (start_compile(device, design) != 1) raise_design_error(design_error(DesignErrorKind::wrong_part_type));
-  bool skip_equations = read_pin_list(device, design.header, design.text, design.cursor, design.flags,
-                                      design.combinatorial, design.pins);
+  bool skip_equations = read_pin_list(device, design.header, design.text, design.scan, design.pins);
   if (!skip_equations) compile_equations(device, streams, design, record);
 }
 

@@ -11,9 +11,7 @@ struct DesignState {
   DesignHeader header;
   DesignText text;
   PinTable pins;
-  ScanCursor cursor;
-  ScanFlags flags;
-  bool combinatorial;
+  ScanState scan;
   FuseMap fuses;
   CompileTables tables;
 };

@@ -36,11 +36,11 @@ struct Compiler {
   NameEntry current_symbol{};
   int error_line = 0;
 
-  bool text_ended() const { return run.cursor.ended; }
-  void next_char() { scan_next(run.text, run.cursor, run.flags, run.combinatorial); }
-  void next_symbol() { scan_symbol(run.text, run.cursor, run.flags, run.combinatorial, current_symbol); }
+  bool text_ended() const { return run.scan.cursor.ended; }
+  void next_char() { scan_next(run.text, run.scan); }
+  void next_symbol() { scan_symbol(run.text, run.scan, current_symbol); }
   int symbol_pin() const { return find_indexed_pin(pin_index, current_symbol.name); }
-  int cursor_index() const { return text_index(run.text, run.cursor); }
+  int cursor_index() const { return text_index(run.text, run.scan.cursor); }
   // After the output checks an output's set is registered exactly when the
   // equation was written with ':='.
   bool registered(int pin) const { return run.fuses.output_sets[device.pins[pin].output_set].registered; }
@@ -49,9 +49,9 @@ struct Compiler {
   // `equal` already set the symbol just read is the output symbol. False when
   // the text ends first.
   bool find_equation() {
-    while (!run.flags.equal) {
+    while (!run.scan.flags.equal) {
       next_symbol();
-      record.searched(current_symbol, run.flags, cursor_index());
+      record.searched(current_symbol, run.scan.flags, cursor_index());
       if (text_ended()) return false;
     }
     return true;
@@ -60,20 +60,20 @@ struct Compiler {
   // Scans the line that holds the equal mark again from its start, up to its
   // first "(" or "=", so that an enable clause before the output is compiled as
   // its first term. False when the text ends first.
-  bool rescan_line() { return rescan_to_clause(run.text, run.cursor, run.flags, run.combinatorial); }
+  bool rescan_line() { return rescan_to_clause(run.text, run.scan); }
 
   // Skips the rest of an enable clause, up to the equal mark. False when the text ends first.
   bool skip_to_equal() {
     do {
       next_char();
       if (text_ended()) return false;
-    } while (!run.flags.equal);
+    } while (!run.scan.flags.equal);
     return true;
   }
 
   [[noreturn]] void fail_too_many_terms(int pin, int pair_count) {
     DesignError error = design_error(DesignErrorKind::too_many_terms, error_line, pin);
-    error.cursor_line = run.cursor.line;
+    error.cursor_line = run.scan.cursor.line;
     error.count = pair_count;
     raise_design_error(error);
   }
@@ -86,7 +86,7 @@ struct Compiler {
   bool error_exit(DesignErrorKind kind, int pin) {
     const DesignText& text = run.text;
     DesignError error = design_error(kind, error_line, pin);
-    error.cursor_line = run.cursor.line;
+    error.cursor_line = run.scan.cursor.line;
     set_error_symbol(error, current_symbol.name);
     if (error_line == text.function_table_line || error_line == text.description_line ||
         error_line == text.line_count) {
@@ -102,7 +102,7 @@ struct Compiler {
     int input = symbol_pin();
     run.tables.feedback_used[input] = true;
     if (input == 0 || !owns_input_column(device, input)) {
-      error_line = run.cursor.line;
+      error_line = run.scan.cursor.line;
       error_exit(input == 0 ? DesignErrorKind::unknown_symbol : DesignErrorKind::invalid_input_pin, input);
       return 0;
     }
@@ -124,26 +124,26 @@ struct Compiler {
       ++tables.term_count[pin];
       int pair_count = tables.term_count[pin] + tables.term_count[device.pins[pin].partner];
       // A pair with too many terms is refused at the term's first literal, on the line the term began on.
-      error_line = run.cursor.line;
+      error_line = run.scan.cursor.line;
       next_symbol();
       if (pair_count > max_terms_per_pair) fail_too_many_terms(pin, pair_count);
       int input = literal_input();
       if (input == 0) return false;
       start_term(device, run.fuses, row, pin);
       connect_literal(input, row);
-      while (run.flags.star) {
+      while (run.scan.flags.star) {
         next_symbol();
         input = literal_input();
         if (input == 0) return false;
         connect_literal(input, row);
       }
-      if (run.flags.right_paren) {
+      if (run.scan.flags.right_paren) {
         int paren = cursor_index();
         bool found = skip_to_equal();
         record.skipped(paren, cursor_index());
         if (!found) return false;
       }
-      if (!run.flags.plus && !run.flags.equal) break;
+      if (!run.scan.flags.plus && !run.scan.flags.equal) break;
     }
     return true;
   }
@@ -152,34 +152,34 @@ struct Compiler {
   // compilation has ended.
   bool compile_equation() {
     write_progress_dot(streams);
-    error_line = run.cursor.line;
+    error_line = run.scan.cursor.line;
     int pin = symbol_pin();
     if (pin == 0) return error_exit(DesignErrorKind::unknown_symbol, 0);
     if (!is_output_pin(device, pin)) return error_exit(DesignErrorKind::invalid_output_pin, pin);
-    check_output_config(device, run, pin, run.combinatorial);
+    check_output_config(device, run, pin, run.scan.combinatorial);
     set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
     if (!rescan_line()) return false;
     record.equation(current_symbol, pin, registered(pin), error_line, cursor_index());
     if (!compile_terms(pin)) return false;
-    error_line = run.cursor.line;
+    error_line = run.scan.cursor.line;
     next_symbol();
-    record.after_equation(current_symbol, run.flags, error_line, cursor_index());
+    record.after_equation(current_symbol, run.scan.flags, error_line, cursor_index());
     if (text_ended()) return false;
-    if (!run.flags.left_paren && !run.flags.equal) return error_exit(DesignErrorKind::misplaced_symbol, 0);
+    if (!run.scan.flags.left_paren && !run.scan.flags.equal) return error_exit(DesignErrorKind::misplaced_symbol, 0);
     return true;
   }
 };
 
 template <class Record>
 void compile_noting(const DeviceProfile& device, Streams& streams, DesignState& run, Record& record) {
-  record.start(text_index(run.text, run.cursor));
+  record.start(text_index(run.text, run.scan.cursor));
   PinIndex pin_index;
   index_pins(device, run.pins, pin_index);
   Compiler<Record> compiler{device, streams, run, record, pin_index};
   while (compiler.find_equation()) {
     if (!compiler.compile_equation()) break;
   }
-  record.finish(text_index(run.text, run.cursor));
+  record.finish(text_index(run.text, run.scan.cursor));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ constexpr int cells_per_word = 64;
 }
 
 uint8_t* row_start(FuseMap& map, int row) { return map.and_array + row_bytes * (row - 1); }
-const uint8_t* row_start(const FuseMap& map, int row) { return map.and_array + row_bytes * (row - 1); }
 
 // The word of the row that holds cell `column`, and the cell's bit in it: cell c
 // is bit (c - 1) mod 64 of word (c - 1) div 64, as the row's bytes are
@@ -35,17 +34,19 @@ CellBit cell_bit(FuseMap& map, int column, int row) {
 
 // Blows every array cell of a row; returns how many were intact. The blown ones
 // are counted only in a row that holds one already, a row placed again. Whole
-// words: the profiles' columns are whole words (devices/geometry.h).
+// words of the RowCells, a loop of fixed length: the words past the device's
+// columns (devices/geometry.h: whole words) hold 0 and are stored as 0.
 int blow_row(const DeviceProfile& device, FuseMap& map, int row) {
+  constexpr int row_words = row_bytes / 8;
   uint8_t* cells = row_start(map, row);
   int words = device.columns / cells_per_word;
   uint64_t any = 0;
-  for (int k = 0; k < words; ++k) any |= load_word(cells + 8 * k);
+  for (int k = 0; k < row_words; ++k) any |= load_word(cells + 8 * k);
   int blown = 0;
   if (any != 0) {
-    for (int k = 0; k < words; ++k) blown += std::popcount(load_word(cells + 8 * k));
+    for (int k = 0; k < row_words; ++k) blown += std::popcount(load_word(cells + 8 * k));
   }
-  for (int k = 0; k < words; ++k) store_word(cells + 8 * k, ~uint64_t{0});
+  for (int k = 0; k < row_words; ++k) store_word(cells + 8 * k, k < words ? ~uint64_t{0} : 0);
   return device.columns - blown;
 }
 
@@ -63,7 +64,7 @@ void clear_output_sets(FuseMap& map) { std::memset(map.output_sets, 0, sizeof ma
 bool and_cell([[maybe_unused]] const DeviceProfile& device, const FuseMap& map, int column, int row) {
   assert(in_array(device, column, row));
   unsigned cell = static_cast<unsigned>(column - 1);
-  return (row_start(map, row)[cell / 8] >> (cell % 8)) & 1;
+  return (and_row(map, row)[cell / 8] >> (cell % 8)) & 1;
 }
 
 void set_and_cell([[maybe_unused]] const DeviceProfile& device, FuseMap& map, int column, int row, bool blown) {
@@ -71,13 +72,6 @@ void set_and_cell([[maybe_unused]] const DeviceProfile& device, FuseMap& map, in
   CellBit bit = cell_bit(map, column, row);
   uint64_t word = load_word(bit.word);
   store_word(bit.word, blown ? word | bit.mask : word & ~bit.mask);
-}
-
-void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, int count, RowCells* rows) {
-  assert(first >= 1 && count >= 0 && first + count - 1 <= device.rows);
-  for (int i = 0; i < count; ++i) {
-    std::memcpy(rows[i], row_start(map, first + i), static_cast<size_t>(device.columns / 8));
-  }
 }
 
 // Of the two steering cells exactly the other output's ends blown.

@@ -34,10 +34,9 @@ void clear_output_sets(FuseMap& map);
 bool and_cell(const DeviceProfile& device, const FuseMap& map, int column, int row);
 void set_and_cell(const DeviceProfile& device, FuseMap& map, int column, int row, bool blown);
 
-// The cells of `count` rows from `first`, row first + i into rows[i]: the bulk
-// reader for the reports, which turn each byte into eight characters at once.
-// Bytes of rows[i] past the device's columns are left as they were.
-void read_and_rows(const DeviceProfile& device, const FuseMap& map, int first, int count, RowCells* rows);
+// The cells of row `row` where they lie, a RowCells: for the reports, which
+// turn each byte into eight characters at once.
+inline const uint8_t* and_row(const FuseMap& map, int row) { return map.and_array + sizeof(RowCells) * (row - 1); }
 
 // Places a product term for output `pin` in `row`: every cell of the row blown,
 // the steering cell of the other output of the pair blown and the own one intact.

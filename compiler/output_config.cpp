@@ -6,7 +6,7 @@ namespace {
 
 // The scanner still stands on the line that the equation or literal ends on.
 [[noreturn]] void fail(DesignErrorKind kind, const DesignState& run, int pin) {
-  raise_design_error(design_error(kind, run.cursor.line, pin));
+  raise_design_error(design_error(kind, run.scan.cursor.line, pin));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "frontend/loader.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "base/words.h"
 #include "design/design_error.h"
 
 namespace {
@@ -43,21 +43,9 @@ constexpr std::array<Kind, 256> kinds = [] {
 
 Kind kind(char c) { return kinds[static_cast<unsigned char>(c)]; }
 
-constexpr uint64_t high_bits = 0x8080808080808080ULL;
-constexpr uint64_t blank_word = 0x2020202020202020ULL;
-
-// Sixteen characters at once: GCC and Clang keep these in vector registers where
-// the machine has them. Their flags are read as words whose low byte comes first.
-static_assert(std::endian::native == std::endian::little);
-typedef unsigned char Chunk __attribute__((vector_size(16)));
-
-Chunk chunk_at(const char* characters) {
-  Chunk chunk;
-  std::memcpy(&chunk, characters, sizeof chunk);
-  return chunk;
-}
-
-// A comparison's result as two words, a nonzero byte where it holds.
+// A comparison of two Chunks (base/words.h) as two words, byte 0xFF where it
+// holds, else 0: the first eight characters' in half[0], the first character's
+// in its low byte.
 struct Flags {
   uint64_t half[2];
   explicit Flags(auto comparison) {
@@ -88,20 +76,20 @@ class Compaction {
   int compact(const char* line) {
     static_assert(line_width % 16 == 0);
     for (int k = 0; k < line_width; k += 16) {
-      if (after_blank_ != 0 && all_blanks(line + k)) continue;  // within a run of blanks
-      Chunk chunk = chunk_at(line + k);
+      if (after_blank_ && all_blanks(line + k)) continue;  // within a run of blanks
+      Chunk chunk = load_chunk(line + k);
       Chunk blanks = chunk == ' ';
       // Flipping the bits of 27 keeps the bytes below 32 (TAB, form feed and the
       // other control bytes) below 32 and makes ";" a 32.
       Flags special((chunk ^ 27) < 33);
-      Flags blank_pairs(blanks & (chunk_at(line + k - 1) == ' '));
+      Flags blank_pairs(blanks & (load_chunk(line + k - 1) == ' '));
       // The character before may have been a TAB, which the pairs do not show.
-      if (!special.any() && (after_blank_ == 0 || line[k] != ' ')) {
+      if (!special.any() && (!after_blank_ || line[k] != ' ')) {
         int kept = kept_before_blanks(blank_pairs);
         if (kept >= 0) {  // as most are
           std::memcpy(stored_ + length_, &chunk, sizeof chunk);
           length_ += kept;
-          after_blank_ = line[k + 15] == ' ' ? 0x80 : 0;
+          after_blank_ = line[k + 15] == ' ';
           continue;
         }
       }
@@ -112,10 +100,11 @@ class Compaction {
           if (by_characters(at)) return close();
           continue;
         }
-        uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        append_kept(word, blank.half[h] & ((blank.half[h] << 8) | after_blank_));
-        after_blank_ = blank.half[h] >> 56;
+        // A blank is dropped when the character before it is one: the flags moved
+        // up one byte, the first taking the flag of the character before the word.
+        uint64_t blank_before = (blank.half[h] << 8) | (after_blank_ ? 0xFF : 0);
+        append_kept(load_word(at), blank.half[h] & blank_before);
+        after_blank_ = (blank.half[h] >> 56) != 0;
       }
     }
     return length_ == 1 ? close() : length_;
@@ -129,35 +118,31 @@ class Compaction {
     constexpr uint64_t all = ~uint64_t{0};
     auto [low, high] = pairs.half;
     if (low != 0) {
-      int first = std::countr_zero(low) / 8;
+      int first = first_flagged_byte(low);
       return low == all << (8 * first) && high == all ? first : -1;
     }
     if (high == 0) return static_cast<int>(sizeof(Chunk));
-    int first = std::countr_zero(high) / 8;
+    int first = first_flagged_byte(high);
     return high == all << (8 * first) ? 8 + first : -1;
   }
 
-  static bool all_blanks(const char* at) {
-    uint64_t halves[2];
-    std::memcpy(halves, at, sizeof halves);
-    return halves[0] == blank_word && halves[1] == blank_word;
-  }
+  static bool all_blanks(const char* at) { return load_word(at) == blank_word && load_word(at + 8) == blank_word; }
 
   // Appends the characters of `word` whose byte in `drops` is zero: each run of
   // kept characters is one word written.
   void append_kept(uint64_t word, uint64_t drops) {
     int left = 8;  // characters of `word` not yet looked at
     for (;;) {
-      std::memcpy(stored_ + length_, &word, sizeof word);
+      store_word(stored_ + length_, word);
       if (drops == 0) {
         length_ += left;
         return;
       }
-      int kept = std::countr_zero(drops) / 8;
+      int kept = first_flagged_byte(drops);
       length_ += kept;
       uint64_t after_run = ~drops & high_bits & (~uint64_t{0} << (8 * kept));
       if (after_run == 0) return;
-      int next = std::countr_zero(after_run) / 8;
+      int next = first_flagged_byte(after_run);
       if (next >= left) return;
       word >>= 8 * next;
       drops >>= 8 * next;
@@ -172,12 +157,12 @@ class Compaction {
       char c = characters[i];
       Kind k = kind(c);
       if (k == Kind::blank) {
-        if (after_blank_ == 0) stored_[length_++] = ' ';
-        after_blank_ = 0x80;
+        if (!after_blank_) stored_[length_++] = ' ';
+        after_blank_ = true;
         continue;
       }
       stored_[length_++] = c;
-      after_blank_ = 0;
+      after_blank_ = false;
       if (k == Kind::comment) return true;
     }
     return false;
@@ -190,7 +175,7 @@ class Compaction {
 
   char* stored_;
   int length_ = 0;
-  uint64_t after_blank_ = 0;  // a flag in byte 0 when the character before was a blank
+  bool after_blank_ = false;  // the character before was a blank
 };
 
 // Turns a line buffer into its stored form; returns the stored length: column 80

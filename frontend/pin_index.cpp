@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "base/words.h"
+
 namespace {
 
-uint64_t name_word(const char (&name)[8]) {
-  uint64_t word;
-  std::memcpy(&word, name, sizeof word);
-  return word;
-}
+uint64_t name_word(const char (&name)[8]) { return load_word(name); }
 
 int home_slot(uint64_t name) { return static_cast<int>((name * 0x9E3779B97F4A7C15ULL) >> 56); }
 

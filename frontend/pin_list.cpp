@@ -12,11 +12,11 @@ namespace {
 
 }  // namespace
 
-bool read_pin_list(const DeviceProfile& device, const DesignHeader& header, const DesignText& text, ScanCursor& cursor,
-                   ScanFlags& flags, bool& combinatorial, PinTable& pins) {
+bool read_pin_list(const DeviceProfile& device, const DesignHeader& header, const DesignText& text, ScanState& scan,
+                   PinTable& pins) {
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    if (!scan_symbol(text, cursor, flags, combinatorial, pins.pins[pin])) fail_short_list(cursor);
+    if (!scan_symbol(text, scan, pins.pins[pin])) fail_short_list(scan.cursor);
   }
-  if (flags.equal || flags.left_paren || flags.star || flags.plus || flags.right_paren) fail_short_list(cursor);
+  if (scan_chars::any_mark(scan.flags, scan_chars::symbol_operator_marks)) fail_short_list(scan.cursor);
   return header.family_code[0] == 'H';
 }

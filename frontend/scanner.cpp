@@ -11,7 +11,9 @@ namespace {
 
 // The step that runs off the last line: the symbol in progress ends at the
 // closing blank, the cursor stays on it, and every later step says the same.
-void end_of_text(const DesignText& text, ScanCursor& cursor, ScanFlags& flags) {
+void end_of_text(const DesignText& text, ScanState& scan) {
+  ScanCursor& cursor = scan.cursor;
+  ScanFlags& flags = scan.flags;
   cursor.ended = true;
   if (text.line_count > 0) {
     cursor.line = text.line_count;
@@ -24,21 +26,22 @@ void end_of_text(const DesignText& text, ScanCursor& cursor, ScanFlags& flags) {
 // The usual step: onto the next character of the same line, when the general
 // step is not needed for it. It only sets that character's own mark. False
 // (nothing changed) when the general step is needed.
-bool usual_step(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+bool usual_step(const DesignText& text, ScanState& scan) {
+  ScanCursor& cursor = scan.cursor;
   if (cursor.ended || cursor.column >= text.line_length[cursor.line]) return false;
   char c = stored_char(text, cursor.line, cursor.column + 1);
   if (needs_general_step(c)) return false;
   ++cursor.column;
-  flags = marks_of[static_cast<unsigned char>(c)];
-  combinatorial = true;
+  scan.flags = marks_of[static_cast<unsigned char>(c)];
+  scan.combinatorial = true;
   return true;
 }
 
 }  // namespace
 
-void reset_scan(const DesignText& text, ScanCursor& cursor, ScanFlags& flags) {
-  cursor = ScanCursor{1, 0, text.line_count == 0};
-  flags = ScanFlags{};
+void reset_scan(const DesignText& text, ScanState& scan) {
+  scan.cursor = ScanCursor{1, 0, text.line_count == 0};
+  scan.flags = ScanFlags{};
 }
 
 char current_char(const DesignText& text, const ScanCursor& cursor) {
@@ -46,11 +49,13 @@ char current_char(const DesignText& text, const ScanCursor& cursor) {
   return stored_char(text, cursor.line, cursor.column);
 }
 
-void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
-  if (usual_step(text, cursor, flags, combinatorial)) return;
-  combinatorial = true;
+void scan_next(const DesignText& text, ScanState& scan) {
+  if (usual_step(text, scan)) return;
+  ScanCursor& cursor = scan.cursor;
+  ScanFlags& flags = scan.flags;
+  scan.combinatorial = true;
   if (cursor.ended) {
-    end_of_text(text, cursor, flags);
+    end_of_text(text, scan);
     return;
   }
   flags.blank_before = false;
@@ -60,7 +65,7 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
     ++cursor.column;
     if (cursor.column > text.line_length[cursor.line] || stored_char(text, cursor.line, cursor.column) == ';') {
       if (cursor.line >= text.line_count) {
-        end_of_text(text, cursor, flags);
+        end_of_text(text, scan);
         return;
       }
       ++cursor.line;
@@ -85,18 +90,21 @@ void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, boo
       continue;
     }
     set_character_marks(flags, c);
-    if (flags.equal && colon_seen) combinatorial = false;
+    if (flags.equal && colon_seen) scan.combinatorial = false;
     return;
   }
 }
 
 namespace {
 
+// The marks a rescan ends on.
+constexpr uint64_t clause_marks = marks_word(flags_with({&ScanFlags::left_paren, &ScanFlags::equal}));
+
 // The characters at which the rescan at once looks closer: the marks it ends
 // on, the colon and the comment.
 constexpr std::array<bool, 256> rescan_stops = [] {
   std::array<bool, 256> stops{};
-  for (unsigned char c : {'(', '=', ':', ';'}) stops[c] = true;
+  for (int c = 0; c < 256; ++c) stops[c] = (marks_word(marks_of[c]) & clause_marks) != 0 || c == ':' || c == ';';
   return stops;
 }();
 
@@ -107,7 +115,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // ends on the next character that is none of these, and only the last one
 // passes blanks and colons; so the result is the last step's. False (nothing
 // changed) for anything else.
-bool rescan_at_once(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
+bool rescan_at_once(const DesignText& text, ScanState& scan) {
+  ScanCursor& cursor = scan.cursor;
   if (cursor.ended) return false;
   const char* line = stored_line(text, cursor.line);
   int length = text.line_length[cursor.line];
@@ -115,27 +124,27 @@ bool rescan_at_once(const DesignText& text, ScanCursor& cursor, ScanFlags& flags
   while (first_stop < length && !rescan_stops[static_cast<unsigned char>(line[first_stop])]) ++first_stop;
   int mark = first_stop;
   while (mark < length && (line[mark] == ':' || is_blank(line[mark]))) ++mark;
-  if (mark == length || (line[mark] != '(' && line[mark] != '=')) return false;
+  if (mark == length || (marks_word(marks_of[static_cast<unsigned char>(line[mark])]) & clause_marks) == 0) return false;
   int last_step_from = first_stop - 1;  // the character the last step starts from (-1: before the line)
   while (last_step_from >= 0 && is_blank(line[last_step_from])) --last_step_from;
   bool blank = false;
   for (int k = last_step_from + 1; k < mark; ++k) blank = blank || is_blank(line[k]);
   cursor.column = mark + 1;
-  flags = marks_of[static_cast<unsigned char>(line[mark])];
-  flags.blank_before = blank;
-  combinatorial = !(flags.equal && line[first_stop] == ':');
+  scan.flags = marks_of[static_cast<unsigned char>(line[mark])];
+  scan.flags.blank_before = blank;
+  scan.combinatorial = !(scan.flags.equal && line[first_stop] == ':');
   return true;
 }
 
 }  // namespace
 
-bool rescan_to_clause(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial) {
-  cursor.column = 0;
-  if (rescan_at_once(text, cursor, flags, combinatorial)) return true;
+bool rescan_to_clause(const DesignText& text, ScanState& scan) {
+  scan.cursor.column = 0;
+  if (rescan_at_once(text, scan)) return true;
   do {
-    scan_next(text, cursor, flags, combinatorial);
-    if (cursor.ended) return false;
-  } while (!flags.equal && !flags.left_paren);
+    scan_next(text, scan);
+    if (scan.cursor.ended) return false;
+  } while (!any_mark(scan.flags, clause_marks));
   return true;
 }
 

@@ -23,6 +23,14 @@ struct ScanFlags {
   bool xor_pending;   // a colon and a plus were passed over in this step
 };
 
+// Where the scanner stands and what its last step found: the one value the pin
+// list, the compiler and the checks carry through the design text.
+struct ScanState {
+  ScanCursor cursor;
+  ScanFlags flags;
+  bool combinatorial;  // false only after a step that ended on ':='
+};
+
 // A symbol: its last 8 characters right-aligned, and whether it was written
 // without the inversion mark "/".
 struct NameEntry {
@@ -35,7 +43,7 @@ struct PinTable {
 };
 
 // Places the cursor before the first stored character and clears the marks.
-void reset_scan(const DesignText& text, ScanCursor& cursor, ScanFlags& flags);
+void reset_scan(const DesignText& text, ScanState& scan);
 
 // The character under the cursor; the closing blank of the last line once the text has ended.
 char current_char(const DesignText& text, const ScanCursor& cursor);
@@ -43,11 +51,11 @@ char current_char(const DesignText& text, const ScanCursor& cursor);
 // Steps to the next significant character and rewrites the marks. `combinatorial`
 // ends false only when the step ends on an equal mark preceded by a colon (':=').
 // At the end of the text the step ends with blank_before alone and no longer moves.
-void scan_next(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial);
+void scan_next(const DesignText& text, ScanState& scan);
 
 // Steps again from before the first character of the cursor's line until a step
 // ends on "(" or "=", leaving what those steps leave. False when the text ends first.
-bool rescan_to_clause(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial);
+bool rescan_to_clause(const DesignText& text, ScanState& scan);
 
 // The pin whose name equals `name` exactly (all 8 characters), 0 when none does.
 int find_pin(const DeviceProfile& device, const PinTable& pins, const char (&name)[8]);

@@ -2,23 +2,14 @@
 
 using namespace scan_chars;
 
-namespace {
-
-bool ends_symbol(const ScanFlags& f) {
-  return f.left_paren || f.blank_before || f.star || f.plus || f.right_paren || f.equal;
-}
-
-}  // namespace
-
 // Kept out of line, so that the usual symbol's inline path stays short.
-[[gnu::noinline]] bool scan_symbol_by_steps(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
-  if (flags.left_paren || flags.star || flags.plus || flags.equal || flags.right_paren) {
-    scan_next(text, cursor, flags, combinatorial);
-  }
-  entry.polarity = !flags.slash;
-  if (flags.slash) scan_next(text, cursor, flags, combinatorial);
+[[gnu::noinline]] bool scan_symbol_by_steps(const DesignText& text, ScanState& scan, NameEntry& entry) {
+  ScanCursor& cursor = scan.cursor;
+  if (any_mark(scan.flags, symbol_operator_marks)) scan_next(text, scan);
+  entry.polarity = !scan.flags.slash;
+  if (scan.flags.slash) scan_next(text, scan);
   bool from_text = !cursor.ended;
-  uint64_t name = 0x2020202020202020ULL;
+  uint64_t name = blank_word;
   auto take = [&name](char c) { take_char(name, c); };
   do {
     if (cursor.ended) {
@@ -32,18 +23,18 @@ bool ends_symbol(const ScanFlags& f) {
       while (column < length && is_plain(line[column])) take(line[column++]);
       if (column < length && !needs_general_step(line[column])) {  // the usual step, at once
         cursor.column = column + 1;
-        flags = marks_of[static_cast<unsigned char>(line[column])];
-        combinatorial = true;
+        scan.flags = marks_of[static_cast<unsigned char>(line[column])];
+        scan.combinatorial = true;
         continue;
       }
       if (column != cursor.column) {
         cursor.column = column;
-        flags = ScanFlags{};
-        combinatorial = true;
+        scan.flags = ScanFlags{};
+        scan.combinatorial = true;
       }
     }
-    scan_next(text, cursor, flags, combinatorial);
-  } while (!ends_symbol(flags));
-  std::memcpy(entry.name, &name, sizeof entry.name);
+    scan_next(text, scan);
+  } while (!any_mark(scan.flags, symbol_operator_marks | blank_mark));
+  store_word(entry.name, name);
   return from_text;
 }

@@ -9,7 +9,7 @@
 #include "frontend/scan_chars.h"
 
 // Any symbol, step by step.
-bool scan_symbol_by_steps(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry);
+bool scan_symbol_by_steps(const DesignText& text, ScanState& scan, NameEntry& entry);
 
 namespace usual_symbol {
 
@@ -24,26 +24,19 @@ inline constexpr std::array<uint64_t, 8> kept_bytes = [] {
 }();
 
 // The last 8 characters of [first, end) as a symbol's name word: taken with one
-// load of the 8 bytes that end there when they lie in the stored text.
+// load of the 8 bytes that end there when they lie in the stored text. It is
+// the word take_char builds: the last character in the top byte (base/words.h),
+// and of a shorter symbol the bytes before its first character made blanks.
 inline uint64_t last_eight(const DesignText& text, const char* first, const char* end) {
-  constexpr uint64_t blanks = 0x2020202020202020ULL;
   if (end - text.chars < 8) {
-    uint64_t name = blanks;
+    uint64_t name = blank_word;
     for (const char* c = first; c < end; ++c) take_char(name, *c);
     return name;
   }
-  uint64_t word;
-  std::memcpy(&word, end - 8, sizeof word);
+  uint64_t word = load_word(end - 8);
   if (end - first >= 8) return word;
-  return blanks ^ ((word ^ blanks) & kept_bytes[end - first]);
+  return blank_word ^ ((word ^ blank_word) & kept_bytes[end - first]);
 }
-
-inline uint64_t marks_word(const ScanFlags& flags) { return std::bit_cast<uint64_t>(flags); }
-
-// The marks of a step onto an operator that scan_symbol skips: "(", "*", "+",
-// "=" or ")"; and the inversion mark.
-inline constexpr uint64_t skipped_operator_marks = std::bit_cast<uint64_t>(ScanFlags{false, true, true, true, false, true, true, false});
-inline constexpr uint64_t slash_mark = std::bit_cast<uint64_t>(ScanFlags{false, false, false, false, true, false, false, false});
 
 // The step from the character before `next` onto `next`, or over one blank
 // there onto the character after it, when the general step is not needed for
@@ -54,7 +47,9 @@ inline const char* step_over_blank(const char* next, const char* closing_blank) 
 }
 
 // The end of the run of plain characters from `first`, two at a time, so that
-// the loop's own step and test are paid once for two characters.
+// the loop's own step and test are paid once for two characters. It never reads
+// past the line: the closing blank ends every run, and end[1] is read only
+// after end[0] was plain, so never beyond that blank.
 inline const char* plain_run_end(const char* first) {
   const char* end = first;
   while (is_plain(end[0]) && is_plain(end[1])) end += 2;
@@ -68,8 +63,8 @@ inline const char* plain_run_end(const char* first) {
 // blank of the line among them). The steps it stands for set every mark, so the
 // result is theirs; the step after the blank is the general one when a colon, a
 // comment or the end of the text follows. False (nothing changed) for anything else.
-inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial,
-                 NameEntry& entry) {
+inline bool read(const DesignText& text, ScanState& scan, NameEntry& entry) {
+  ScanCursor& cursor = scan.cursor;
   const char* line = stored_line(text, cursor.line);
   int length = text.line_length[cursor.line];
   // The cursor stands on a character before the closing blank (column 1 ..
@@ -80,9 +75,9 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   if (static_cast<unsigned>(cursor.column - 1) >= static_cast<unsigned>(length - 1)) return false;
   const char* closing_blank = line + length - 1;
   const char* first = line + cursor.column - 1;  // the cursor's character
-  uint64_t marks = marks_word(flags);
+  uint64_t marks = marks_word(scan.flags);
   bool inverted = false;
-  if (marks & skipped_operator_marks) {
+  if (marks & symbol_operator_marks) {  // a step onto an operator that scan_symbol skips
     first = step_over_blank(first + 1, closing_blank);
     if (first == nullptr) return false;
     marks = *first == '/' ? slash_mark : 0;
@@ -98,12 +93,12 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   bool blank = after == ' ';
   if (!blank && !ends_plain_run[static_cast<unsigned char>(after)]) return false;
   uint64_t name = last_eight(text, first, end);
-  std::memcpy(entry.name, &name, sizeof entry.name);
+  store_word(entry.name, name);
   entry.polarity = !inverted;
-  combinatorial = true;
+  scan.combinatorial = true;
   if (!blank) {  // the usual step onto the operator
     cursor.column = static_cast<int>(end - line) + 1;
-    flags = marks_of[static_cast<unsigned char>(after)];
+    scan.flags = marks_of[static_cast<unsigned char>(after)];
     return true;
   }
   // The step over the blank: onto the next character, the next line's first
@@ -113,14 +108,14 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
   if ((end != closing_blank || next_line) && !needs_general_step(*stop)) {
     if (next_line) ++cursor.line;
     cursor.column = next_line ? 1 : static_cast<int>(stop - line) + 1;
-    flags = marks_of[static_cast<unsigned char>(*stop)];
-    flags.blank_before = true;
+    scan.flags = marks_of[static_cast<unsigned char>(*stop)];
+    scan.flags.blank_before = true;
     return true;
   }
   // The general step, from the run's last character.
   cursor.column = static_cast<int>(end - line);
-  flags = ScanFlags{};
-  scan_next(text, cursor, flags, combinatorial);
+  scan.flags = ScanFlags{};
+  scan_next(text, scan);
   return true;
 }
 
@@ -129,7 +124,6 @@ inline bool read(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, b
 // Skips one operator and one inversion mark, then reads one symbol into `entry`.
 // Returns false when the text had ended before the symbol's first character was
 // taken (the name is then 8 blanks).
-inline bool scan_symbol(const DesignText& text, ScanCursor& cursor, ScanFlags& flags, bool& combinatorial, NameEntry& entry) {
-  return usual_symbol::read(text, cursor, flags, combinatorial, entry) ||
-         scan_symbol_by_steps(text, cursor, flags, combinatorial, entry);
+inline bool scan_symbol(const DesignText& text, ScanState& scan, NameEntry& entry) {
+  return usual_symbol::read(text, scan, entry) || scan_symbol_by_steps(text, scan, entry);
 }

@@ -2,22 +2,21 @@
 
 namespace {
 
-constexpr int fuses_per_array_line = 64;
 constexpr int fuses_per_steering_line = 32;
 
 }  // namespace
 
-std::vector<bool> fuses_after_array(const DeviceProfile& device, const FuseMap& map) {
-  std::vector<bool> fuses;
-  for (int i = 0; i < device.output_count; ++i) fuses.push_back(map.output_polarity[device.report_order[i]]);
+int fuses_after_array(const DeviceProfile& device, const FuseMap& map, bool (&fuses)[max_fuses_after_array]) {
+  int count = 0;
+  for (int i = 0; i < device.output_count; ++i) fuses[count++] = map.output_polarity[device.report_order[i]];
   for (int row = 1; row <= device.rows; ++row) {
-    fuses.push_back(map.steering[row][1]);
-    fuses.push_back(map.steering[row][2]);
+    fuses[count++] = map.steering[row][1];
+    fuses[count++] = map.steering[row][2];
   }
   if (device.jedec_bypass_line) {
-    for (int set = 1; set <= device.output_set_count; ++set) fuses.push_back(map.output_sets[set].bypass);
+    for (int set = 1; set <= device.output_set_count; ++set) fuses[count++] = map.output_sets[set].bypass;
   }
-  return fuses;
+  return count;
 }
 
 std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
@@ -25,8 +24,8 @@ std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
   for (int row = 1; row <= device.rows; ++row) {
     for (int column = 1; column <= device.columns; ++column) fuses.push_back(and_cell(device, map, column, row));
   }
-  std::vector<bool> rest = fuses_after_array(device, map);
-  fuses.insert(fuses.end(), rest.begin(), rest.end());
+  bool rest[max_fuses_after_array];
+  fuses.insert(fuses.end(), rest, rest + fuses_after_array(device, map, rest));
   return fuses;
 }
 

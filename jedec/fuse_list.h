@@ -13,8 +13,10 @@
 // device defines no bypass cells in its fuse list.
 std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map);
 
-// The fuses of that list after the and_array's rows * columns, in the same order.
-std::vector<bool> fuses_after_array(const DeviceProfile& device, const FuseMap& map);
+// The fuses of that list after the and_array's rows * columns, in the same
+// order, into `fuses`; returns how many.
+inline constexpr int max_fuses_after_array = max_output_pins + 2 * max_rows + max_output_sets;
+int fuses_after_array(const DeviceProfile& device, const FuseMap& map, bool (&fuses)[max_fuses_after_array]);
 
 // The reverse: sets the cells of a cleared map from a fuse list in that order,
 // counting the blown and_array and steering cells in blown_count.
@@ -22,7 +24,9 @@ void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses
 
 // The fuses on each line of the JEDEC file, in order: the lines of the programs'
 // J file, which every JEDEC file of this system keeps. The and_array's lines hold
-// 64 fuses each, so that none crosses a row (the columns are whole 64s).
+// fuses_per_array_line fuses each, so that none crosses a row (the columns are
+// whole 64s, devices/geometry.h).
+inline constexpr int fuses_per_array_line = 64;
 std::vector<int> fuse_line_lengths(const DeviceProfile& device);
 
 // The number of fuses in the device's fuse list.

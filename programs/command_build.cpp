@@ -14,6 +14,9 @@
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
 #include "jedec/standard_jedec.h"
+#include "jedec/test_vectors.h"
+#include "cli/table_check.h"
+#include "sim/vector_fields.h"
 #include "reports/svg_picture.h"
 
 namespace {
@@ -27,6 +30,8 @@ struct BuildOptions {
   std::string svg;
   bool quiet = false;
   Strictness strictness;
+  bool test_vectors = false;
+  std::string vectors;
   std::vector<std::string> designs;
 };
 
@@ -97,6 +102,26 @@ std::string usage_problem(BuildOptions& o) {
   return "";
 }
 
+// Runs the design's function table on its fuse map and, when every vector
+// passes, puts its vectors into the standard file; an exit status.
+int add_test_vectors(const BuildOptions& o, const std::string& design, const DeviceProfile& device,
+                     const DesignState& run, std::string& standard) {
+  TableCheck check;
+  std::string messages;
+  TableLoad load = load_table("zedrax build", design, o.vectors, device, run.pins, check, messages);
+  std::cerr << messages;
+  if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
+  bool combinatorial[max_output_sets + 1];
+  design_set_kinds(device, run.fuses, combinatorial);
+  run_table_check(device, run.fuses, combinatorial, check);
+  bool warnings_stop = o.strictness.werror && !check.warnings.empty();
+  if (!o.quiet || warnings_stop) std::cerr << table_warning_diagnostics(check, run.pins, o.strictness.werror);
+  std::cerr << mismatch_diagnostics(check);
+  if (!check.run.mismatches.empty() || warnings_stop) return exit_design_error;
+  standard = with_test_vectors(standard, vector_field_pins(device, check.table));
+  return 0;
+}
+
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
   CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
   const PathCompile& compile = checked.compile;
@@ -117,10 +142,13 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     }
   }
   const DeviceProfile& device = *compile.device;
+  std::string standard = standard_jedec(device, run.header, run.fuses, program_and_version);
+  if (o.test_vectors) {
+    int status = add_test_vectors(o, design, device, run, standard);
+    if (status != 0) return status;
+  }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
-  std::vector<Output> outputs{{jedec, false, [&](int fd) {
-                                 return write_bytes(fd, standard_jedec(device, run.header, run.fuses, program_and_version));
-                               }}};
+  std::vector<Output> outputs{{jedec, false, [&](int fd) { return write_bytes(fd, standard); }}};
   if (!o.listing.empty()) {
     outputs.push_back({o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); }});
   }
@@ -171,8 +199,17 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--svg", options->svg,
                     "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
+  CLI::Option* test_vectors = build->add_flag(
+      "--test-vectors", options->test_vectors,
+      "Run the function table on the fuse map and, when every vector passes, write its vectors into the JEDEC "
+      "file (QV and V fields)");
+  build->add_option("--vectors", options->vectors,
+                    "Take the function table from this file (the heading optional) instead of the design")
+      ->type_name("FILE")
+      ->needs(test_vectors);
   add_strictness_options(*build, options->strictness);
   build->add_flag("-q,--quiet", options->quiet, "Print no warnings or notes, only errors (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
+  build->footer(exit_statuses);
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

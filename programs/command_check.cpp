@@ -17,11 +17,6 @@ struct CheckOptions {
   std::vector<std::string> designs;
 };
 
-std::string pin_name(const DesignState& run, int pin) {
-  bool polarity;
-  return pin_name(&run.pins, pin, &polarity);
-}
-
 // One line per output pair in use: its outputs by their pin-list names, and how
 // many of the 16 product-term rows they share the equations use; then the
 // pairs left unused.
@@ -34,7 +29,7 @@ std::string pair_summary(const std::string& design, const DeviceProfile& device,
       unused += (unused.empty() ? " " : ", ") + pins;
       continue;
     }
-    text += design + ": " + pin_name(run, pair.first_pin) + "/" + pin_name(run, pair.second_pin) + " (pins " + pins +
+    text += design + ": " + pin_name(run.pins, pair.first_pin) + "/" + pin_name(run.pins, pair.second_pin) + " (pins " + pins +
             "): " + std::to_string(pair.used) + " of " + std::to_string(rows_per_pair) + " product terms used, " +
             std::to_string(rows_per_pair - pair.used) + " left\n";
   }
@@ -65,6 +60,7 @@ void add_check_command(CLI::App& app, int& exit_status) {
   add_device_option(*check, options->device);
   add_strictness_options(*check, options->strictness);
   check->add_option("DESIGN", options->designs, "Design files")->type_name("")->required();
+  check->footer(exit_statuses);
   check->callback([options, &exit_status] {
     exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, DesignState& run) {
       return check_one(*options, design, streams, run);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/diagnostics.h"
+#include "cli/jedec_file.h"
 #include "cli/path_check.h"
 #include "cli/table_check.h"
 #include "devices/known_devices.h"
@@ -17,24 +18,16 @@ struct SimOptions {
   Strictness strictness;
   std::string design;
   std::string vectors;
+  std::string jedec;
   bool fill = false;
   bool quiet = false;
 };
 
 void complain(const std::string& message) { std::cerr << "zedrax sim: error: " << message << "\n"; }
 
-// Runs the table and prints what it found; the exit status.
+// Runs the loaded table and prints what it found; the exit status.
 int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, const FuseMap& design_fuses,
                    const PinTable& pins, TableCheck& check) {
-  if (!check.table.present) {
-    complain(o.design + " has no FUNCTION TABLE; give the vectors with --vectors FILE");
-    return exit_design_error;
-  }
-  std::string faults = table_fault_diagnostics(check);
-  if (!faults.empty()) {
-    std::cerr << faults;
-    return exit_design_error;
-  }
   bool combinatorial[max_output_sets + 1];
   design_set_kinds(device, design_fuses, combinatorial);
   run_table_check(device, fuses, combinatorial, check);
@@ -63,13 +56,32 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
   }
   const DeviceProfile& device = *compile.device;
   TableCheck check;
-  std::string error;
-  bool own_file = !o.vectors.empty();
-  if (!read_table_source(own_file ? o.vectors : o.design, own_file, device, run.pins, check, error)) {
-    complain("cannot read " + check.path + ": " + error);
+  std::string messages;
+  if (o.jedec.empty()) {
+    TableLoad load = load_table("zedrax sim", o.design, o.vectors, device, run.pins, check, messages);
+    std::cerr << messages;
+    if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
+    return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
+  }
+  // A JEDEC file's own fuses, with the output sets' kinds that the design gives.
+  JedecFileRead file = read_jedec_file(o.jedec, &device);
+  if (file.unreadable) {
+    complain("cannot read " + o.jedec + ": " + file.message);
     return exit_usage_or_file;
   }
-  return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
+  if (!file.ok) {
+    std::cerr << file.message;
+    return exit_usage_or_file;
+  }
+  TableLoad load = o.vectors.empty() ? load_file_vectors("zedrax sim", o.jedec, device, &run.pins, check, messages)
+                                     : load_table("zedrax sim", o.design, o.vectors, device, run.pins, check, messages);
+  std::cerr << messages;
+  if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
+  if (check.table.vector_count() == 0) {
+    complain(o.jedec + " holds no test vectors (V fields); give them with --vectors FILE");
+    return exit_design_error;
+  }
+  return run_and_report(o, device, file.contents.fuses, run.fuses, run.pins, check);
 }
 
 }  // namespace
@@ -82,11 +94,21 @@ void add_sim_command(CLI::App& app, int& exit_status) {
   sim->add_option("--vectors", options->vectors,
                   "Read the function table from this file (the heading optional) instead of the design")
       ->type_name("FILE");
+  sim->add_option("--jedec", options->jedec,
+                                       "Run the test vectors of this JEDEC file (or those of --vectors) on its own "
+                                       "fuses; the design gives the pin names and the output sets' kinds")
+      ->type_name("FILE.jed");
   sim->add_flag("--fill", options->fill,
-                "Print the table back with every output value X replaced by the level the output took");
+                "Print the table back with every output value X replaced by the level the output took (with "
+                "--jedec, only for the table of --vectors)");
   sim->add_flag("-q,--quiet", options->quiet, "Print only the vectors with a mismatch, and no warnings");
   sim->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
   sim->callback([options, &exit_status] {
+    if (options->fill && !options->jedec.empty() && options->vectors.empty()) {
+      complain("--fill prints a table back; a JEDEC file's V fields are no table to print back");
+      exit_status = exit_usage_or_file;
+      return;
+    }
     exit_status = for_each_design({options->design}, [&](const std::string&, Streams& streams, DesignState& run) {
       return run_sim(*options, streams, run);
     });

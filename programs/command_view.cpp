@@ -4,6 +4,8 @@
 
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
+#include "cli/table_check.h"
+#include "sim/table_print.h"
 #include "base/platform.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
@@ -41,6 +43,18 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, Strea
   return 0;
 }
 
+// The file's test vectors, when it has any, as a function table.
+int show_vectors(const ViewOptions& o, const JedecContents& contents, const PinTable* names) {
+  TableCheck check;
+  std::string messages;
+  TableLoad load = load_file_vectors("zedrax view", o.file, *contents.device, names, check, messages);
+  std::cerr << messages;
+  if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
+  if (check.table.vector_count() == 0) return 0;
+  std::cout << "\nTest vectors: " << check.table.vector_count() << ", as a function table\n" << table_text(check.table);
+  return 0;
+}
+
 // The picture, when asked for, and the equations, unless the picture has standard output.
 int show(const ViewOptions& o, const JedecContents& contents, const DesignState* design) {
   std::string error;
@@ -50,12 +64,13 @@ int show(const ViewOptions& o, const JedecContents& contents, const DesignState*
     return exit_usage_or_file;
   }
   if (o.svg == "-") return 0;
-  std::cout << "File: " << o.file
+  std::cout << "File: " << (o.file == "-" ? "standard input" : o.file)
             << (contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
             << "\n";
-  if (design) std::cout << "Names: from " << o.design << "\n";
-  std::cout << fuse_equations_text(contents, design ? &design->pins : nullptr);
-  return 0;
+  const PinTable* names = design ? &design->pins : nullptr;
+  if (names) std::cout << "Names: from " << o.design << "\n";
+  std::cout << fuse_equations_text(contents, names);
+  return show_vectors(o, contents, names);
 }
 
 int run_view(const ViewOptions& o) {
@@ -87,7 +102,8 @@ void add_view_command(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<ViewOptions>();
   CLI::App* view = app.add_subcommand("view", "Show what the fuses of a JEDEC file program, as equations or a picture");
   view->add_option("FILE", options->file,
-                   "A JEDEC file: a standard one, or the programs' J file (also inside an output file)")
+                   "A JEDEC file: a standard one, or the programs' J file (also inside an output file); - reads "
+                   "standard input")
       ->type_name("")
       ->required();
   view->add_option("--design", options->design, "Name the pins as this design's pin list does")->type_name("DESIGN");

@@ -55,6 +55,14 @@ inline void add_device_option(CLI::App& command, int& device) {
       ->check(device_choice());
 }
 
+// The exit statuses, for the help of the commands that compile.
+inline constexpr const char* exit_statuses =
+    "Exit status:\n"
+    "  0  every design compiled (and, for build, its files are written); warnings do not count without --werror\n"
+    "  1  a design has an error, or a warning with --werror: nothing is written for it\n"
+    "  2  a usage error, or a file that cannot be read or written\n"
+    "Output to a pipe whose reader has gone (zedrax ... | head) ends the run quietly with status 0.";
+
 // --lenient and --werror of the commands that compile.
 inline void add_strictness_options(CLI::App& command, Strictness& strictness) {
   command.add_flag("--lenient", strictness.lenient,

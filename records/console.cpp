@@ -1,10 +1,10 @@
 #include "records/console.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "base/platform.h"
+#include "base/words.h"
 #include "records/record_end.h"
 
 namespace {
@@ -13,16 +13,6 @@ constexpr unsigned char ctrl_z = 26;
 constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
 constexpr unsigned char ff = 12;
-
-bool write_all(int fd, const unsigned char* bytes, int count) {
-  while (count > 0) {
-    long n = write_some(fd, bytes, count);
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<int>(n);
-  }
-  return true;
-}
 
 void write_report(Streams& streams, std::string_view report) {
   Out(streams.console_out).text(" ").next().text(report).end();
@@ -62,7 +52,7 @@ void release(OutputStream& s) {
 void write_up_to(OutputStream& s, int end) {
   int from = s.unwritten;
   s.unwritten = end;
-  if (!write_all(s.fd, s.buffer + from, end - from)) write_refused(s);
+  if (!write_bytes(s.fd, s.buffer + from, static_cast<size_t>(end - from))) write_refused(s);
 }
 
 // Writes every byte not yet written and empties the buffer.
@@ -76,7 +66,7 @@ bool write_last_block(OutputStream& file) {
     file.buffer[file.used++] = ctrl_z;
     while (file.used % OutputStream::block_size != 0) file.buffer[file.used++] = 0;
   }
-  return write_all(file.fd, file.buffer + file.unwritten, file.used - file.unwritten);
+  return write_bytes(file.fd, file.buffer + file.unwritten, static_cast<size_t>(file.used - file.unwritten));
 }
 
 // Whether the bytes are dropped: those for an output file that is not open.
@@ -139,17 +129,11 @@ Fill refill(InputStream& in) {
 }
 
 // The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
-// one. Eight bytes are tested at a time: a byte below 32 sets its flag, and the
-// lowest flag is always such a byte (a borrow only runs on from one).
+// one. Eight bytes are tested at a time (base/words.h: the lowest flag is exact).
 const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
-  static_assert(std::endian::native == std::endian::little);
-  constexpr uint64_t blanks = 0x2020202020202020ULL;
-  constexpr uint64_t high_bits = 0x8080808080808080ULL;
   while (stop - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    uint64_t flags = (word - blanks) & ~word & high_bits;
-    if (flags != 0) return p + std::countr_zero(flags) / 8;
+    uint64_t flags = bytes_below(load_word(p), 32);
+    if (flags != 0) return p + first_flagged_byte(flags);
     p += 8;
   }
   while (p < stop && *p >= 32) ++p;

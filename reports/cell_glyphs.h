@@ -4,6 +4,7 @@
 // prints for them.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -27,6 +28,7 @@ inline void write_64_cell_glyphs(const CellGlyphs& glyphs, const uint8_t* bytes,
 // Writes the characters of `cells` cells (a multiple of 8) from `bytes` to `out`,
 // 64 at a time while they last.
 inline void write_cell_glyphs(const CellGlyphs& glyphs, const uint8_t* bytes, int cells, char* out) {
+  assert(cells >= 0 && cells % 8 == 0);
   int k = 0;
   for (; k + 8 <= cells / 8; k += 8) write_64_cell_glyphs(glyphs, bytes + k, out + 8 * k);
   for (; k < cells / 8; ++k) std::memcpy(out + 8 * k, glyphs.of_byte[bytes[k]].data(), 8);

@@ -1,6 +1,7 @@
 #include "reports/fuse_plot.h"
 
 #include <algorithm>
+#include <array>
 
 #include "reports/cell_glyphs.h"
 
@@ -22,23 +23,37 @@ long total_blown(const DeviceProfile& device, const FuseMap& map) {
 
 // The digits a ruler shows above a column or a pin number `n`: its tens (blank
 // below 10; of a three-digit number the middle digit), or its units.
-char tens_digit(int n) { return n < 10 ? ' ' : static_cast<char>('0' + n / 10 % 10); }
-char units_digit(int n) { return static_cast<char>('0' + n % 10); }
+constexpr char tens_digit(int n) { return n < 10 ? ' ' : static_cast<char>('0' + n / 10 % 10); }
+constexpr char units_digit(int n) { return static_cast<char>('0' + n % 10); }
 using Digit = char (*)(int);
 
-// One ruler line over the array columns (numbered from 0), a blank before every
-// group of `group` columns (0: no groups).
-void column_ruler(Out& out, int columns, int group, Digit digit) {
-  for (int column = 0; column < columns; ++column) {
-    if (group != 0 && column % group == 0) out.ch(' ');
-    out.ch(digit(column));
+// The ruler lines' digits for columns 0 .. max_columns - 1: [0] the tens, [1] the units.
+constexpr std::array<std::array<char, max_columns>, 2> ruler_digits = [] {
+  std::array<std::array<char, max_columns>, 2> digits{};
+  for (int column = 0; column < max_columns; ++column) {
+    digits[0][column] = tens_digit(column);
+    digits[1][column] = units_digit(column);
   }
+  return digits;
+}();
+
+// One ruler line over the array columns, a blank before every group of `group`
+// columns (0: no groups).
+void column_ruler(Out& out, int columns, int group, Digit digit) {
+  const char* digits = ruler_digits[digit == tens_digit ? 0 : 1].data();
+  columns = std::min(columns, max_columns);
+  if (group == 0) {
+    out.chars(digits, columns);
+    return;
+  }
+  for (int first = 0; first < columns; first += group) out.ch(' ').chars(digits + first, group);
 }
 
 // The steering cells' ruler: " " and their numbers, 0 and 1.
 void steering_ruler(Out& out, Digit digit) {
-  out.ch(' ');
-  for (int cell = 0; cell < steering_cells; ++cell) out.ch(digit(cell));
+  char text[1 + steering_cells] = {' '};
+  for (int cell = 0; cell < steering_cells; ++cell) text[1 + cell] = digit(cell);
+  out.chars(text, 1 + steering_cells);
 }
 
 constexpr CellGlyphs plot_glyphs = make_cell_glyphs('X', '-');
@@ -51,7 +66,7 @@ int add_steering(char* text, int length, const FuseMap& map, int row) {
 }
 
 // One array row of a layout, from the row's cells.
-using RowWriter = void (*)(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells);
+using RowWriter = void (*)(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const uint8_t* cells);
 
 // The row numbers' positions in the grouped layout: the first, always a blank
 // (rows are numbered from 0 to 255), is the record's carriage control.
@@ -59,7 +74,7 @@ constexpr int number_width = 4;
 
 // Row number, then the array cells in groups of 8, then the steering cells, as
 // one run. The number is right-aligned.
-void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
+void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const uint8_t* cells) {
   char text[number_width + max_columns / cells_per_group * (cells_per_group + 1) + 2 + steering_cells];
   int number = row - 1;
   for (int i = number_width - 1; i >= 0; --i) {
@@ -78,7 +93,7 @@ void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int 
 }
 
 // All array cells side by side, then the steering cells, made in place.
-void wide_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const RowCells& cells) {
+void wide_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row, const uint8_t* cells) {
   int columns = std::min(device.columns, max_columns);  // bounded for the compiler, as in grouped_row
   out.ch(' ').made(columns + 1 + steering_cells, [&](char* text) {
     write_cell_glyphs(plot_glyphs, cells, columns, text);
@@ -90,13 +105,11 @@ void wide_row(Out& out, const DeviceProfile& device, const FuseMap& map, int row
 // The array rows in blocks of 16, one output operation (and one dot) each, then a blank record.
 void plot_rows(const DeviceProfile& device, Streams& streams, const FuseMap& map, RowWriter write_row) {
   OutputStream& report = report_output(streams);
-  RowCells cells[max_rows];
-  read_and_rows(device, map, 1, device.rows, cells);
   for (int first = 1; first <= device.rows; first += rows_per_block) {
     write_report_progress(streams);
     Out out(report);
     for (int row = first; row < first + rows_per_block; ++row) {
-      write_row(out, device, map, row, cells[row - 1]);
+      write_row(out, device, map, row, and_row(map, row));
       out.next();
     }
     out.end();
@@ -109,11 +122,16 @@ void plot_rows(const DeviceProfile& device, Streams& streams, const FuseMap& map
 void polarity_heading(Out& out, const DeviceProfile& device) {
   for (Digit digit : {tens_digit, units_digit}) {
     out.next().text(digit == tens_digit ? " OUTPIN POLARITY: " : " ").blanks(digit == tens_digit ? 0 : 17);
+    char text[max_output_pins + max_output_sets];
+    int length = 0;
     int i = 0;
-    for (int g = 0; device.plot.polarity_groups[g] != 0; ++g) {
-      if (g > 0) out.ch(' ');
-      for (int end = i + device.plot.polarity_groups[g]; i < end; ++i) out.ch(digit(device.report_order[i]));
+    for (int g = 0; g < max_output_sets && device.plot.polarity_groups[g] != 0; ++g) {
+      if (g > 0) text[length++] = ' ';
+      for (int end = i + device.plot.polarity_groups[g]; i < end && i < max_output_pins; ++i) {
+        text[length++] = digit(device.report_order[i]);
+      }
     }
+    out.chars(text, length);
   }
 }
 

@@ -58,23 +58,25 @@ struct FuseLine {
 
 // Writes a line of `length` fuses taken from `fuses`: the address and the fuses
 // followed by "*", then moves the address on past them.
-void write_fuse_line(OutputStream& jedec, FuseLine& line, const std::vector<bool>& fuses, size_t first, int length) {
-  for (int i = 0; i < length; ++i) line.add(fuses[first + static_cast<size_t>(i)]);
+void write_fuse_line(OutputStream& jedec, FuseLine& line, const bool* fuses, int length) {
+  for (int i = 0; i < length; ++i) line.add(fuses[i]);
   line.fuses()[line.count] = '*';
   Out(jedec).chars(line.record, 4 + line.digits + line.count).end();
   line.advance_address(line.count);
   line.count = 0;
 }
 
-// A line of array cells, made in place from eight cells a byte: " L", the
-// address, a blank, the fuse characters and "*".
-void write_array_line(OutputStream& jedec, FuseLine& line, const uint8_t* cells, int length) {
+// An array line, made in place from eight cells a byte: " L", the address, a
+// blank, the fuse characters and "*". Its length is a constant, so that the
+// characters are made in a loop of fixed length.
+void write_array_line(OutputStream& jedec, FuseLine& line, const uint8_t* cells) {
+  constexpr int length = fuses_per_array_line;
   int head = 2 + line.digits;  // "L", the address and the blank
-  assert(head + length + 1 >= 16);  // the 16 bytes copied first lie within the line
+  static_assert(2 + 2 + length + 1 >= 16);  // the 16 bytes copied first lie within the line
   Out(jedec)
       .ch(' ')
       .made(head + length + 1,
-            [&line, cells, head, length](char* dest) {
+            [&line, cells, head](char* dest) {
               std::memcpy(dest, line.record + 1, 16);  // the head, and bytes that the fuses then cover
               write_cell_glyphs(fuse_glyphs, cells, length, dest + head);
               dest[head + length] = '*';
@@ -95,28 +97,26 @@ void write_header(const DeviceProfile& device, OutputStream& jedec, const Design
 }  // namespace
 
 // The fuse lines as the fuse-line table has them: the and_array's lines straight
-// from the rows' bytes, with one progress dot as each row begins, then the
-// lines of the fuses after the array.
+// from the rows' bytes, one progress dot as each row begins, then the lines of
+// the fuses after the array.
 void write_jedec(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const FuseMap& map) {
   OutputStream& jedec = report_output(streams);
   write_header(device, jedec, header);
-  RowCells cells[max_rows];
-  read_and_rows(device, map, 1, device.rows, cells);
-  std::vector<bool> after_array = fuses_after_array(device, map);
-  const int array_fuses = device.rows * device.columns;
   FuseLine line(device.jedec_address_digits);
-  int fuse = 0;
-  for (int length : fuse_line_lengths(device)) {
-    assert(length <= max_fuses_per_line);
-    if (fuse < array_fuses) {
-      int column = fuse % device.columns;
-      assert(column % 8 == 0 && length % 8 == 0 && column + length <= device.columns);
-      if (column == 0) write_report_progress(streams);
-      write_array_line(jedec, line, cells[fuse / device.columns] + column / 8, length);
-    } else {
-      write_fuse_line(jedec, line, after_array, static_cast<size_t>(fuse - array_fuses), length);
+  const std::vector<int> lengths = fuse_line_lengths(device);
+  auto length = lengths.begin();
+  for (int row = 1; row <= device.rows; ++row) {
+    write_report_progress(streams);
+    for (int column = 0; column < device.columns; column += *length++) {
+      assert(*length == fuses_per_array_line && column + *length <= device.columns);
+      write_array_line(jedec, line, and_row(map, row) + column / 8);
     }
-    fuse += length;
+  }
+  bool after_array[max_fuses_after_array];
+  [[maybe_unused]] int after_count = fuses_after_array(device, map, after_array);
+  for (int first = 0; length != lengths.end(); first += *length++) {
+    assert(*length <= max_fuses_per_line && first + *length <= after_count);
+    write_fuse_line(jedec, line, after_array + first, *length);
   }
   // The transmission checksum is not computed: it is always written as 0000.
   Out(jedec).text(" \x03").text("0000").next().end();

@@ -1,15 +1,15 @@
 #include "reports/pin_names.h"
 
+#include "base/ascii.h"
+
 std::string pin_name(const PinTable* names, int pin, bool* polarity) {
   if (!names) {
     *polarity = true;
     return std::string("P").append(std::to_string(pin));
   }
   const NameEntry& entry = names->pins[pin];
-  std::string name(entry.name, 8);
-  name.erase(0, name.find_first_not_of(' '));
   *polarity = entry.polarity;
-  return name;
+  return trimmed(std::string_view(entry.name, 8));
 }
 
 std::string signal_name(const PinTable* names, int pin, bool as_listed) {

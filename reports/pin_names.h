@@ -9,6 +9,12 @@
 // The pin's name without its inversion mark, and whether the pin list wrote it without one.
 std::string pin_name(const PinTable* names, int pin, bool* polarity);
 
+// The pin's pin-list name without its inversion mark ("" when the list gave it none).
+inline std::string pin_name(const PinTable& names, int pin) {
+  bool polarity;
+  return pin_name(&names, pin, &polarity);
+}
+
 // The pin's signal written as the pin list writes it when `as_listed`, else inverted.
 std::string signal_name(const PinTable* names, int pin, bool as_listed);
 

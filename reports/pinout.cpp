@@ -1,9 +1,10 @@
 #include "reports/pinout.h"
 
-#include <bit>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+
+#include "base/words.h"
 
 namespace {
 
@@ -47,19 +48,13 @@ Marking device_marking(const DesignHeader& header) {
 // characters, blank after the name (the word read with its first character in
 // its low byte). Returns its length, or 0 for any other name.
 int short_name(const char* c, const char* end, char* name) {
-  static_assert(std::endian::native == std::endian::little);
-  constexpr uint64_t ones = 0x0101010101010101ULL;
-  constexpr uint64_t blank_word = ones * ' ';
   if (end - c < 8) return 0;
-  uint64_t word;
-  std::memcpy(&word, c, sizeof word);
-  uint64_t x = word ^ blank_word;
-  uint64_t blanks = (x - ones) & ~x & (ones * 0x80);  // the lowest one flagged is the first blank
+  uint64_t word = load_word(c);
+  uint64_t blanks = bytes_below(word ^ blank_word, 1);  // a blank is a zero byte here; the lowest flag is the first blank
   if (blanks == 0) return 0;
-  int length = std::countr_zero(blanks) / 8;
+  int length = first_flagged_byte(blanks);
   uint64_t kept = (uint64_t{1} << (8 * length)) - 1;
-  word = (word & kept) | (blank_word & ~kept);
-  std::memcpy(name, &word, sizeof word);
+  store_word(name, (word & kept) | (blank_word & ~kept));
   return length;
 }
 

@@ -58,7 +58,7 @@ int row_y(int row) { return grid_top() + (row - 1) * cell + (row - 1) / rows_per
 // ---- Names ----
 
 struct PictureNames {
-  bool from_design = false;
+  bool from_design = false;         // else every pin is named P and its number
   std::string word[max_pins + 1];   // the pin's name as the pin list writes it
   std::string shown[max_pins + 1];  // as its side of the package shows it
 };
@@ -267,7 +267,8 @@ void draw_column_header(Svg& svg, const JedecContents& contents, const PinRoles&
                                                       : input_colour;
     int first = std::min(g.true_column, g.complement_column);
     svg.rect(column_x(first), top, 2 * cell, band_label_height - 2, colour, " opacity=\"0.5\"");
-    std::string label = std::to_string(pin) + " " + names.word[pin] + (blocked ? " (no feedback)" : "");
+    std::string label = (names.from_design ? std::to_string(pin) + " " : "") + names.word[pin] +
+                        (blocked ? " (no feedback)" : "");
     svg.text(column_x(first) + cell + 4, marks - 4, name_size, "start", label, true);
     svg.text(column_x(g.complement_column) + cell / 2, marks + mark_height - 2, number_size, "middle", "/");
   }
@@ -325,7 +326,7 @@ void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, c
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     const PinGeometry& g = device.pins[pin];
     if (g.row_step == 0) continue;
-    std::string label = names.word[pin] + " (" + std::to_string(pin) + ")";
+    std::string label = names.word[pin] + (names.from_design ? " (" + std::to_string(pin) + ")" : "");
     svg.rect(grid_left() - 8, row_y(g.first_row), 5, cell, pin_colour(contents, roles, pin));
     svg.text(grid_left() - 11, row_y(g.first_row) + cell, name_size, "end", label);
   }

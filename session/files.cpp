@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/platform.h"
 
 namespace {
@@ -21,11 +22,9 @@ bool is_name_char(unsigned char c) { return name_chars[c]; }
 // Copies a name with its terminating NUL.
 void copy_name(char* dest, const char* name) { std::memcpy(dest, name, std::strlen(name) + 1); }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool same_ignoring_case(const char* a, const char* b) {
   for (; *a != 0 && *b != 0; ++a, ++b) {
-    if (upper(*a) != upper(*b)) return false;
+    if (upper_ascii(*a) != upper_ascii(*b)) return false;
   }
   return *a == *b;
 }
@@ -62,7 +61,7 @@ FileName parse_file_name(const char typed[20]) {
   int end = 20;
   while (end > 0 && typed[end - 1] == ' ') --end;
   int i = 0;
-  if (end >= 2 && upper(typed[0]) >= 'A' && upper(typed[0]) <= 'Z' && typed[1] == ':') i = 2;
+  if (end >= 2 && upper_ascii(typed[0]) >= 'A' && upper_ascii(typed[0]) <= 'Z' && typed[1] == ':') i = 2;
   auto name_char_at = [&](int at) { return at < end && is_name_char(static_cast<unsigned char>(typed[at])); };
   FileName name;
   for (; name_char_at(i); ++i) {

@@ -72,3 +72,26 @@ std::string filled_table(std::string_view text, const SimModel& model, const Fun
   }
   return out;
 }
+
+std::string table_text(const FunctionTable& table) {
+  std::string out = "FUNCTION TABLE\n";
+  std::string names;
+  for (const TableColumn& c : table.columns) {
+    size_t mark = names.size();
+    names += c.name;
+    pad_to(names, mark, c.name.size() + 1);
+  }
+  while (!names.empty() && names.back() == ' ') names.pop_back();
+  out += names + "\n" + std::string(names.size(), '-') + "\n";
+  for (int v = 0; v < table.vector_count(); ++v) {
+    std::string line;
+    for (size_t c = 0; c < table.columns.size(); ++c) {
+      size_t mark = line.size();
+      line += driven_char(table.vector(v)[c]);
+      pad_to(line, mark, table.columns[c].name.size() + 1);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}

@@ -17,3 +17,7 @@ std::string table_view(const SimModel& model, const FunctionTable& table, const 
 // The table's text as read from `text` (heading, names, comments, vectors),
 // each output value X replaced by the level the output took (X where unknown).
 std::string filled_table(std::string_view text, const SimModel& model, const FunctionTable& table, const TableRun& run);
+
+// The table in the form a design or a table file holds it: the heading, the
+// names, a line of dashes and the vectors, in columns.
+std::string table_text(const FunctionTable& table);

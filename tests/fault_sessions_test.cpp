@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -136,7 +137,8 @@ TEST_P(FaultSession, ALinkPlantedDuringTheCreateIsNeverWrittenThrough) {
   write_file(dir.file("TARGET"), "");
   std::atomic<bool> done{false};
   std::thread planter([&] {
-    while (!done) ::symlink("TARGET", dir.file("OUT.LST").c_str());
+    // Most plants fail, the name being there already; the loop plants again.
+    while (!done) std::ignore = ::symlink("TARGET", dir.file("OUT.LST").c_str());
   });
   for (int i = 0; i < 40; ++i) run_binary(GetParam().path, dir.path(), "DESIGN.PLD\nOUT.LST\nE\nQ\nN\n");
   done = true;

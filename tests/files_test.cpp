@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "session/files.h"
 
@@ -196,7 +197,8 @@ TEST_F(FilesInDirectory, ALinkPlantedDuringTheCreateIsNeverWrittenThrough) {
   write_file(dir.file("TARGET"), "");
   std::atomic<bool> done{false};
   std::thread planter([&] {
-    while (!done) ::symlink("TARGET", dir.file("OUT.LST").c_str());
+    // Most plants fail, the name being there already; the loop plants again.
+    while (!done) std::ignore = ::symlink("TARGET", dir.file("OUT.LST").c_str());
   });
   int created = 0;
   for (int i = 0; i < 400; ++i) {

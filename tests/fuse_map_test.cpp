@@ -258,13 +258,9 @@ TEST(FuseMapCells, HFamilyDesignLeavesTheMapCleared) {
 
 }  // namespace
 
-// The bulk row reader agrees with and_cell on random maps, for row ranges that
-// start and end inside and across the packed bytes, and writes nothing beyond
-// the device's columns.
-TEST(FuseMapRows, BulkRowsMatchSingleCells) {
-  struct Range {
-    int first, count;
-  };
+// The rows as the reports read them agree with and_cell on random maps, and
+// hold nothing beyond the device's columns.
+TEST(FuseMapRows, RowsMatchSingleCells) {
   for (const DeviceProfile* device : {&zedrax40_profile(), &zedrax84_profile()}) {
     SCOPED_TRACE(device->part_type);
     auto map = std::make_unique<FuseMap>();
@@ -276,19 +272,13 @@ TEST(FuseMapRows, BulkRowsMatchSingleCells) {
         set_and_cell(*device, *map, c, r, (seed >> 16) % 3 == 0);
       }
     }
-    int rows = device->rows;
-    for (Range range : {Range{1, rows}, Range{1, 16}, Range{17, 16}, Range{rows, 1}, Range{7, 3}, Range{rows - 6, 7}}) {
-      SCOPED_TRACE(range.first);
-      std::vector<RowCells> cells(static_cast<size_t>(range.count));
-      for (RowCells& row : cells) std::memset(row, 0xA5, sizeof row);
-      read_and_rows(*device, *map, range.first, range.count, cells.data());
-      for (int i = 0; i < range.count; ++i) {
-        for (int c = 1; c <= device->columns; ++c) {
-          bool bit = (cells[i][(c - 1) / 8] >> ((c - 1) % 8)) & 1;
-          ASSERT_EQ(bit, and_cell(*device, *map, c, range.first + i)) << "cell " << c << "," << range.first + i;
-        }
-        for (int k = device->columns / 8; k < max_columns / 8; ++k) ASSERT_EQ(cells[i][k], 0xA5);
+    for (int r = 1; r <= device->rows; ++r) {
+      const uint8_t* cells = and_row(*map, r);
+      for (int c = 1; c <= device->columns; ++c) {
+        bool bit = (cells[(c - 1) / 8] >> ((c - 1) % 8)) & 1;
+        ASSERT_EQ(bit, and_cell(*device, *map, c, r)) << "cell " << c << "," << r;
       }
+      for (int k = device->columns / 8; k < max_columns / 8; ++k) ASSERT_EQ(cells[k], 0);
     }
   }
 }

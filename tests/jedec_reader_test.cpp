@@ -83,7 +83,22 @@ TEST(JedecReader, ProgramFileGivesBackTheCompiledMap) {
       EXPECT_EQ(read.contents.security, c.security) << what;
       EXPECT_EQ(read.contents.holds_bypass_cells, &c.device == &d40);
       expect_same_fuses(c.device, s.run->fuses, read.contents, what);
+      std::string line1 = c.design.substr(0, c.design.find("\r\n"));
+      line1.resize(79, ' ');  // the J file keeps the first 79 of the line's 80 columns
+      EXPECT_EQ(read.contents.header_line, line1) << what;
     }
+  }
+}
+
+// A J file cut before its four header lines is still read, without a header
+// line; a standard file has none either.
+TEST(JedecReader, HeaderLineOnlyWhereTheJFileHoldsIt) {
+  JedecSession s = jedec_session(d40, example("DEMO.PLD"), "J", false);
+  std::string cut = s.output_file.substr(s.output_file.find("*D2240*"));
+  for (const std::string& bytes : {cut, "\n" + cut, transmission("*\r\nQF8466*\r\nF0*\r\n")}) {
+    JedecRead read = read_jedec(bytes, nullptr);
+    ASSERT_TRUE(read.ok) << read.error.message;
+    EXPECT_EQ(read.contents.header_line, "");
   }
 }
 

@@ -108,7 +108,7 @@ TEST(OutputConfig, InputColumnRefusesAPinWithoutColumns) {
   const DeviceProfile& device = zedrax40_profile();
   auto run = std::make_unique<RunState>();
   run->pins.pins[11].polarity = false;
-  run->cursor.line = 7;
+  run->scan.cursor.line = 7;
   EXPECT_EQ(input_column(device, *run, 11, false), 2);
   EXPECT_EQ(input_column(device, *run, 11, true), 1);
   try {

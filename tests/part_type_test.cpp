@@ -188,9 +188,9 @@ void dirty(const DeviceProfile& device, RunState& run) {
   set_and_cell(device, run.fuses, device.columns, device.rows, true);
   set_output_polarity(run.fuses, pin, true);
   run.tables.term_count[pin] = 7;
-  run.cursor = ScanCursor{9, 9, true};
-  run.flags.star = true;
-  run.flags.xor_pending = true;
+  run.scan.cursor = ScanCursor{9, 9, true};
+  run.scan.flags.star = true;
+  run.scan.flags.xor_pending = true;
 }
 
 void expect_clean_fuse_map(const DeviceProfile& device, const RunState& run) {
@@ -228,16 +228,16 @@ TEST(PrepareDevice, ComparesAllFiveCharactersExactlyAfterClearingTheRun) {
 
     EXPECT_EQ(start_compile(c.device, *run), c.device_index);
     expect_clean_fuse_map(c.device, *run);
-    EXPECT_FALSE(run->cursor.ended);
-    EXPECT_FALSE(run->flags.star || run->flags.xor_pending);
+    EXPECT_FALSE(run->scan.cursor.ended);
+    EXPECT_FALSE(run->scan.flags.star || run->scan.flags.xor_pending);
     if (c.device_index == 1) {
       // On the first significant character of the body: "P" of line 3, column 2.
-      EXPECT_EQ(run->cursor.line, 3);
-      EXPECT_EQ(run->cursor.column, 2);
-      EXPECT_EQ(current_char(run->text, run->cursor), 'P');
+      EXPECT_EQ(run->scan.cursor.line, 3);
+      EXPECT_EQ(run->scan.cursor.column, 2);
+      EXPECT_EQ(current_char(run->text, run->scan.cursor), 'P');
     } else {
-      EXPECT_EQ(run->cursor.line, 1);
-      EXPECT_EQ(run->cursor.column, 0);
+      EXPECT_EQ(run->scan.cursor.line, 1);
+      EXPECT_EQ(run->scan.cursor.column, 0);
     }
   }
 }
@@ -247,7 +247,7 @@ TEST(PrepareDevice, EmptyBodyHasEndedAtOnce) {
   store_lines(run->text, {});
   std::memcpy(run->header.part_type, "57K09", 5);
   EXPECT_EQ(start_compile(zedrax40_profile(), *run), 1);
-  EXPECT_TRUE(run->cursor.ended);
+  EXPECT_TRUE(run->scan.cursor.ended);
 }
 
 // ---------------------------------------------------------------------------

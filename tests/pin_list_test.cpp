@@ -36,7 +36,7 @@ struct PinListRun {
     std::memcpy(run->header.part_type, device.part_type, 5);
     EXPECT_EQ(start_compile(device, *run), 1);
   }
-  bool read() { return read_pin_list(device, run->header, run->text, run->cursor, run->flags, run->combinatorial, run->pins); }
+  bool read() { return read_pin_list(device, run->header, run->text, run->scan, run->pins); }
   std::string name(int pin) const { return std::string(run->pins.pins[pin].name, 8); }
   bool polarity(int pin) const { return run->pins.pins[pin].polarity; }
 
@@ -57,11 +57,11 @@ TEST(PinList, FullListHandsTheCursorToTheFirstEquation) {
       EXPECT_EQ(r.name(pin), padded(pin_name(pin))) << "pin " << pin;
       EXPECT_TRUE(r.polarity(pin)) << "pin " << pin;
     }
-    EXPECT_FALSE(r.run->cursor.ended);
-    EXPECT_EQ(r.run->cursor.line, static_cast<int>(lines.size()));
-    EXPECT_EQ(r.run->cursor.column, 1);
-    EXPECT_EQ(current_char(r.run->text, r.run->cursor), 'Q');
-    const ScanFlags& f = r.run->flags;
+    EXPECT_FALSE(r.run->scan.cursor.ended);
+    EXPECT_EQ(r.run->scan.cursor.line, static_cast<int>(lines.size()));
+    EXPECT_EQ(r.run->scan.cursor.column, 1);
+    EXPECT_EQ(current_char(r.run->text, r.run->scan.cursor), 'Q');
+    const ScanFlags& f = r.run->scan.flags;
     EXPECT_TRUE(f.blank_before);
     EXPECT_FALSE(f.left_paren || f.star || f.plus || f.slash || f.equal || f.right_paren);
   }
@@ -83,7 +83,7 @@ TEST(PinList, NamesOverSeveralLinesWithCommentsInversionMarksAndLongNames) {
     EXPECT_EQ(r.name(p.pin), padded(p.name)) << "pin " << p.pin;
     EXPECT_EQ(r.polarity(p.pin), p.polarity) << "pin " << p.pin;
   }
-  EXPECT_EQ(current_char(r.run->text, r.run->cursor), 'Q');
+  EXPECT_EQ(current_char(r.run->text, r.run->scan.cursor), 'Q');
 }
 
 TEST(PinList, ExtraNamesAreLeftForTheEquations) {
@@ -102,9 +102,9 @@ TEST(PinList, ExtraNamesAreLeftForTheEquations) {
     PinListRun r(c.device, "VQL", concat({numbered_names(1, pins + 2), {"Q = P1"}}));
     EXPECT_FALSE(r.read());
     EXPECT_EQ(r.name(pins), padded(pin_name(pins)));
-    EXPECT_EQ(r.run->cursor.line, c.line);
-    EXPECT_EQ(r.run->cursor.column, c.column);
-    EXPECT_EQ(current_char(r.run->text, r.run->cursor), 'P');
+    EXPECT_EQ(r.run->scan.cursor.line, c.line);
+    EXPECT_EQ(r.run->scan.cursor.column, c.column);
+    EXPECT_EQ(current_char(r.run->text, r.run->scan.cursor), 'P');
   }
 }
 
@@ -116,7 +116,7 @@ TEST(PinList, NameEndingAtTheVeryEndOfTheTextIsComplete) {
       PinListRun r(*device, "VQL", numbered_names(1, pins));
       EXPECT_FALSE(r.read());
       EXPECT_EQ(r.name(pins), padded(pin_name(pins)));
-      EXPECT_TRUE(r.run->cursor.ended);
+      EXPECT_TRUE(r.run->scan.cursor.ended);
     }
     {
       // Two names short, but the last name taken (the equation's operand) is followed
@@ -202,14 +202,14 @@ TEST(PinListSession, ShortListTakesTheFirstEquationsSymbolsAsPinNames) {
                                                 crlf_lines(short_lists[0].body(pins))));
     run_session(*device, dir.path(), "ONE.VQL\n\n", *run);
     EXPECT_EQ(std::string(run->pins.pins[pins].name, 8), padded("Q"));
-    EXPECT_TRUE(run->flags.equal);
+    EXPECT_TRUE(run->scan.flags.equal);
 
     write_file(dir.file("TWO.VQL"), design_file(std::string("VQL") + device->part_type,
                                                 crlf_lines(short_lists[1].body(pins))));
     run_session(*device, dir.path(), "TWO.VQL\n\n", *run);
     EXPECT_EQ(std::string(run->pins.pins[pins - 1].name, 8), padded("Q"));
     EXPECT_EQ(std::string(run->pins.pins[pins].name, 8), padded("A"));
-    EXPECT_TRUE(run->flags.star);
+    EXPECT_TRUE(run->scan.flags.star);
   }
 }
 

@@ -29,19 +29,16 @@ std::string marks(const ScanFlags& f) {
 
 // The scanner over a stored text, placed as the part-type check leaves it: the
 // cursor before the first character of line 1, then one step.
-struct Scan {
-  explicit Scan(const std::vector<std::string>& lines) : text(std::make_unique<DesignText>()) {
+struct Scan : ScanState {
+  explicit Scan(const std::vector<std::string>& lines) : ScanState{{}, {}, true}, text(std::make_unique<DesignText>()) {
     store_lines(*text, lines);
-    reset_scan(*text, cursor, flags);
+    reset_scan(*text, *this);
     step();
   }
-  void step() { scan_next(*text, cursor, flags, combinatorial); }
-  bool symbol(NameEntry& entry) { return scan_symbol(*text, cursor, flags, combinatorial, entry); }
+  void step() { scan_next(*text, *this); }
+  bool symbol(NameEntry& entry) { return scan_symbol(*text, *this, entry); }
 
   std::unique_ptr<DesignText> text;
-  ScanCursor cursor{};
-  ScanFlags flags{};
-  bool combinatorial = true;
 };
 
 struct Symbol {
@@ -178,13 +175,12 @@ TEST(Scanner, EndOfTextRestsOnTheLastClosingBlankAndNoLongerMoves) {
 
 TEST(Scanner, NoStoredLineHasEndedFromTheStart) {
   DesignText text{};
-  ScanCursor cursor{5, 5, false};
-  ScanFlags flags{};
-  flags.star = true;
-  reset_scan(text, cursor, flags);
-  EXPECT_TRUE(cursor.ended);
-  EXPECT_EQ(marks(flags), "");
-  EXPECT_EQ(current_char(text, cursor), ' ');
+  ScanState scan{{5, 5, false}, {}, true};
+  scan.flags.star = true;
+  reset_scan(text, scan);
+  EXPECT_TRUE(scan.cursor.ended);
+  EXPECT_EQ(marks(scan.flags), "");
+  EXPECT_EQ(current_char(text, scan.cursor), ' ');
 }
 
 // The symbol rule step by step, from scan_next alone: one operator and one
@@ -282,7 +278,7 @@ void expect_same_scan(const Scan& got, const Scan& want) {
 // comments each must leave exactly what the steps leave, also when reading on
 // after the text has ended (and on a text of no lines).
 TEST(Scanner, BothSymbolReadersAgreeWithTheStepsOnRandomText) {
-  using Reader = bool (*)(const DesignText&, ScanCursor&, ScanFlags&, bool&, NameEntry&);
+  using Reader = bool (*)(const DesignText&, ScanState&, NameEntry&);
   const struct {
     const char* name;
     Reader read;
@@ -298,7 +294,7 @@ TEST(Scanner, BothSymbolReadersAgreeWithTheStepsOnRandomText) {
         SCOPED_TRACE(std::string(reader.name) + ", trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) +
                      ", line 1: " + (lines.empty() ? "(none)" : lines[0]));
         NameEntry got{}, want{};
-        ASSERT_EQ(reader.read(*fast.text, fast.cursor, fast.flags, fast.combinatorial, got), symbol_by_steps(steps, want));
+        ASSERT_EQ(reader.read(*fast.text, fast, got), symbol_by_steps(steps, want));
         ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
         ASSERT_EQ(got.polarity, want.polarity);
         expect_same_scan(fast, steps);
@@ -326,7 +322,7 @@ TEST(Scanner, RescanToClauseAgreesWithTheSteps) {
         steps.step();
         if (steps.cursor.ended) stepped_to_clause = false;
       } while (stepped_to_clause && !steps.flags.equal && !steps.flags.left_paren);
-      ASSERT_EQ(rescan_to_clause(*fast.text, fast.cursor, fast.flags, fast.combinatorial), stepped_to_clause);
+      ASSERT_EQ(rescan_to_clause(*fast.text, fast), stepped_to_clause);
       expect_same_scan(fast, steps);
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/jedec_reader.h"
 #include "support/test_support.h"
 
 namespace {
@@ -133,6 +134,168 @@ TEST(ZedraxCheck, MemoryStaysFlatInTheFilesLength) {
     if (alone.max_rss_kb < limit_kb / 2) {
       EXPECT_LT(padded.max_rss_kb, limit_kb);
     }
+  }
+}
+
+// Designs whose fuse map differs from what their text says: an error and no
+// file, or, with --lenient, a warning and the fuse map of the interactive
+// program; and the warnings for fuse maps as written but rarely meant.
+
+// The fuses of the J file that a session of zedrax40 writes for D.PLD.
+std::vector<int> session_fuses(const std::string& dir) {
+  run_binary(ZEDRAX40_BINARY, dir, "D.PLD\nSESSION.LST\nJ\nQ\nN\n");
+  return j_file_fuses(read_file(dir + "/SESSION.LST"));
+}
+
+struct Departure {
+  const char* name;
+  std::string body;      // after the pin list
+  int line;              // where the message stands
+  std::string message;   // how it begins
+};
+
+// Each case compiles in the interactive program, without a message, into a fuse
+// map that leaves out or moves something the text says.
+const Departure departures[] = {
+    {"a misspelled last literal before DESCRIPTION", "Q0 = A * B\r\nQ1 = C * ZZ\r\nDESCRIPTION\r\n", 10,
+     "compilation ended here without an error: \"ZZ\" is no pin name, and an error on the DESCRIPTION line ends the "
+     "equations silently"},
+    {"a misspelled last literal before FUNCTION TABLE", "Q0 = A\r\nQ1 = C * ZZ\r\nFUNCTION TABLE\r\n", 10,
+     "compilation ended here without an error: \"ZZ\" is no pin name, and an error on the FUNCTION TABLE line"},
+    {"a misspelled last literal at the end of the file", "Q0 = A\r\nQ1 = C * ZZ\r\n", 10,
+     "compilation ended here without an error: \"ZZ\" is no pin name, and an error on the last line"},
+    {"an equation after the function table", "Q0 = A\r\nFUNCTION TABLE\r\nA Q0\r\nQ1 = B\r\n", 10,
+     "the equations end at the FUNCTION TABLE line; 1 further \"=\" mark was never compiled"},
+    {"a last line without a line end", "Q0 = A\r\nQ1 = C + D", 10,
+     "this last line has no line end and is not read: \"Q1 = C + D\""},
+    {"an output written by a second equation", "Q0 = A * B\r\nQ0 = C\r\nDESCRIPTION\r\n", 10,
+     "Q0 is already written at line 9: this equation starts again at its first row and overwrites"},
+    {"an enable clause on the line before its equation", "IF (A * B)\r\nQ0 = C\r\nDESCRIPTION\r\n", 9,
+     "text between equations is passed over and not compiled, though it holds \"*\" and the pin names A and B"},
+    {"a literal on a set that a later \"=\" makes combinatorial", "Y0 = Q1 * A\r\nQ0 = C\r\nDESCRIPTION\r\n", 9,
+     "pin 18 (Q1) is used as an input here, but a later equation makes its output set combinatorial: the \"=\" of "
+     "Q0 at line 10"},
+    {"a line of the equations cut at column 79", "Q0 = A" + std::string(73, ' ') + "+ B\r\nDESCRIPTION\r\n", 9,
+     "only the first 79 columns of a line are read; \"+ B\" is lost"},
+    {"a name after the last pin name", "Q0 = A\r\nDESCRIPTION\r\n", 8, "\"Y4\" after the 40 pin names is passed over"},
+    {"a \")\" that closes no enable clause", "Q0 = A)\r\nQ1 = B\r\nDESCRIPTION\r\n", 9,
+     "\")\" closes no enable clause: the compiler skips from it to the next \"=\", on line 10"},
+    {"a name that two pins bear", "Q0 = B\r\nDESCRIPTION\r\n", 9,
+     "\"B\" is the name of pins 12 and 13 in the pin list; every use of it means pin 12"},
+};
+
+TEST(ZedraxStrict, ADepartureIsAnErrorUnlessLenient) {
+  for (const Departure& c : departures) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string pins = pins40;
+    if (std::string(c.name) == "a name after the last pin name") pins.insert(pins.size() - 2, " Y4");
+    if (std::string(c.name) == "a name that two pins bear") pins.replace(pins.find("A B C D"), 7, "A B B D");
+    write_file(dir.file("D.PLD"), design_file("VQL57K09", pins + c.body));
+    std::string at = "D.PLD:" + std::to_string(c.line) + ": ";
+    for (const char* command : {"build", "check"}) {
+      SCOPED_TRACE(command);
+      CommandResult strict = zedrax({command, "D.PLD"}, dir.path());
+      EXPECT_EQ(strict.status, 1);
+      EXPECT_EQ(strict.err.find(at + "error: " + c.message), 0u) << strict.err;
+      EXPECT_FALSE(file_exists(dir.file("D.jed")));
+    }
+    CommandResult quiet = zedrax({"build", "-q", "D.PLD"}, dir.path());
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.err.find(at + "error: " + c.message), 0u) << "-q hides no error";
+    CommandResult lenient = zedrax({"build", "--lenient", "D.PLD"}, dir.path());
+    EXPECT_EQ(lenient.status, 0);
+    EXPECT_EQ(lenient.err.find(at + "warning: " + c.message), 0u) << lenient.err;
+    StrictJedec file = read_jedec_strictly(read_file(dir.file("D.jed")));
+    ASSERT_EQ(file.problem, "");
+    EXPECT_EQ(file.fuses, session_fuses(dir.path()));
+    EXPECT_EQ(zedrax({"build", "--lenient", "--werror", "-o", "W.jed", "D.PLD"}, dir.path()).status, 1);
+    EXPECT_FALSE(file_exists(dir.file("W.jed")));
+  }
+}
+
+// Text lost after the heading that ends the equations leaves the fuse map as written.
+TEST(ZedraxStrict, TextLostAfterTheEquationsIsAWarning) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_file("VQL57K09", pins40 + "Q0 = A\r\nDESCRIPTION\r\nLAST WORDS"));
+  CommandResult r = zedrax({"build", "D.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "D.PLD:11: warning: this last line has no line end and is not read: \"LAST WORDS\"\n");
+  EXPECT_TRUE(file_exists(dir.file("D.jed")));
+}
+
+struct Rare {
+  const char* name;
+  std::string title;  // header line 1 after the part type
+  std::string pins;
+  std::string body;
+  std::string diagnostics;  // all of standard error
+  int security;             // the G field of the JEDEC file
+};
+
+const std::string address_pins =
+    "S0 S1 S2 S3 CLK EN CLR UP LOAD GND\r\n"
+    "ADDRESS15 B C D NC NC Q0 Q1 Q2 Q3\r\n"
+    "Q4 Q5 Q6 Q7 NC E F G H VCC\r\n"
+    "I J K L NC NC Y0 Y1 Y2 Y3\r\n";
+
+// Each builds, with a warning on its line, into the fuse map its text gives.
+const Rare rare[] = {
+    {"\"SEC\" inside a title word", "TRAFFIC LIGHT AT THE INTERSECTION", pins40, "Q0 = A\r\nDESCRIPTION\r\n",
+     "D.PLD:1: warning: \"SEC\" inside the word \"INTERSECTION\" blows the security fuse: only SEC, SECURE or SECURITY in "
+     "header line 1 is meant to; write the word in lower case or keep its S, E and C apart otherwise\n"
+     "    VQL57K09 TRAFFIC LIGHT AT THE INTERSECTION\n"
+     "D.PLD:1: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"INTERSECTION\")\n"
+     "    VQL57K09 TRAFFIC LIGHT AT THE INTERSECTION\n",
+     1},
+    {"\"SECURE\" asks for the security fuse", "SECURE DECODER", pins40, "Q0 = A\r\nDESCRIPTION\r\n",
+     "D.PLD:1: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"SECURE\")\n"
+     "    VQL57K09 SECURE DECODER\n",
+     1},
+    {"\"sec\" in lower case asks for nothing", "a second try", pins40, "Q0 = A\r\nDESCRIPTION\r\n", "", 0},
+    {"a literal that matches a pin by its last 8 characters", "DECODER", address_pins,
+     "Q0 = XDDRESS15\r\nDESCRIPTION\r\n",
+     "D.PLD:9: warning: \"XDDRESS15\" is taken as pin 11 (ADDRESS15): only the last 8 characters of a name count, and "
+     "both end in \"DDRESS15\"\n"
+     "    Q0 = XDDRESS15\n",
+     0},
+    {"an output that matches a pin by its last 8 characters", "DECODER",
+     "S0 S1 S2 S3 CLK EN CLR UP LOAD GND\r\nA B C D NC NC SELECT_Q0 Q1 Q2 Q3\r\nQ4 Q5 Q6 Q7 NC E F G H VCC\r\n"
+     "I J K L NC NC Y0 Y1 Y2 Y3\r\n",
+     "ELECT_Q0 = A\r\nDESCRIPTION\r\n",
+     "D.PLD:9: warning: \"ELECT_Q0\" is taken as pin 17 (SELECT_Q0): only the last 8 characters of a name count, and "
+     "both end in \"ELECT_Q0\"\n"
+     "    ELECT_Q0 = A\n",
+     0},
+    {"two pin names the compiler cannot tell apart", "DECODER",
+     "S0 S1 S2 S3 CLK EN CLR UP LOAD GND\r\nADDRESS15 B C D NC NC Q0 Q1 Q2 Q3\r\nQ4 Q5 Q6 Q7 NC E F G H VCC\r\n"
+     "BDDRESS15 J K L NC NC Y0 Y1 Y2 Y3\r\n",
+     "Q0 = B\r\nDESCRIPTION\r\n",
+     "D.PLD:8: warning: the names of pin 11 (ADDRESS15) and pin 31 (BDDRESS15) cannot be told apart: only the last 8 "
+     "characters of a name count, and both end in \"DDRESS15\"; every use of either means pin 11\n"
+     "    BDDRESS15 J K L NC NC Y0 Y1 Y2 Y3\n",
+     0},
+};
+
+TEST(ZedraxStrict, WarningsForFuseMapsRarelyMeant) {
+  for (const Rare& c : rare) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file("D.PLD"), "VQL57K09 " + c.title + "\r\nSECOND\r\nTHIRD\r\nFOURTH\r\n" + c.pins + c.body);
+    CommandResult r = zedrax({"build", "D.PLD"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.diagnostics);
+    StrictJedec file = read_jedec_strictly(read_file(dir.file("D.jed")));
+    ASSERT_EQ(file.problem, "");
+    EXPECT_EQ(file.security, c.security);
+    EXPECT_EQ(file.fuses, session_fuses(dir.path()));
+    CommandResult quiet = zedrax({"build", "-q", "-o", "Q.jed", "D.PLD"}, dir.path());
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    bool warned = c.diagnostics.find(": warning: ") != std::string::npos;
+    EXPECT_EQ(zedrax({"build", "--werror", "-o", "W.jed", "D.PLD"}, dir.path()).status, warned ? 1 : 0);
+    EXPECT_EQ(file_exists(dir.file("W.jed")), !warned);
+    EXPECT_EQ(zedrax({"check", "--werror", "D.PLD"}, dir.path()).status, warned ? 1 : 0);
   }
 }
 

@@ -30,8 +30,8 @@ std::string after_header(const std::string& design) {
 }
 
 // Every example, both devices: the J file inside the listing of every report,
-// and alone, converts into the very bytes zedrax build writes, with the design
-// named or not.
+// alone, and as an interactive session shows it on the console converts into
+// the very bytes zedrax build writes, with the design named or not.
 TEST(ZedraxConvert, EveryListingGivesTheBuiltFile) {
   std::vector<std::string> designs = example_designs();
   ASSERT_FALSE(designs.empty());
@@ -45,7 +45,9 @@ TEST(ZedraxConvert, EveryListingGivesTheBuiltFile) {
     ASSERT_EQ(zedrax({"build", design, "-o", "-", "--listing", "J.LST", "--reports", "J"}, dir.path()).status, 0);
     std::string built = read_file(dir.file("built.jed"));
     ASSERT_FALSE(built.empty());
-    for (const char* listing : {"ALL.LST", "J.LST"}) {
+    const char* program = example(design).compare(3, 5, "93K41") == 0 ? ZEDRAX84_BINARY : ZEDRAX40_BINARY;
+    write_file(dir.file("CONSOLE.TXT"), run_binary(program, dir.path(), design + "\n\nJ\nQ\nN\n"));
+    for (const char* listing : {"ALL.LST", "J.LST", "CONSOLE.TXT"}) {
       SCOPED_TRACE(listing);
       CommandResult r = zedrax({"convert", listing}, dir.path());
       EXPECT_EQ(r.status, 0) << r.err;

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+// zedrax's command line beyond its subcommands' work: standard input as a file,
+// an output whose reader has gone, and the exit statuses its help lists.
+
+namespace {
+
+std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
+
+// A shell command line in `dir`, with the program's path as $Z.
+CommandResult shell(const std::string& command, const std::string& dir) {
+  return run_command("/bin/sh", {"-c", "Z='" + std::string(ZEDRAX_BINARY) + "'; " + command}, dir);
+}
+
+TEST(ZedraxCommandLine, ViewReadsStandardInputForADash) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
+  ASSERT_EQ(run_command(ZEDRAX_BINARY, {"build", "DEMO.PLD"}, dir.path()).status, 0);
+  CommandResult named = run_command(ZEDRAX_BINARY, {"view", "DEMO.jed"}, dir.path());
+  CommandResult piped = shell("\"$Z\" view - < DEMO.jed", dir.path());
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  ASSERT_EQ(named.out.rfind("File: DEMO.jed (standard JEDEC file)\n", 0), 0u);
+  EXPECT_EQ(piped.out, "File: standard input" + named.out.substr(named.out.find(" (")));
+  CommandResult empty = shell("\"$Z\" view - < /dev/null", dir.path());
+  EXPECT_EQ(empty.status, 2);
+}
+
+// The listing of the 84-pin example is larger than a pipe holds, so its writer
+// meets the reader's end whatever the timing: the run ends there, quietly.
+TEST(ZedraxCommandLine, AnOutputWhoseReaderHasGoneEndsQuietly) {
+  TempDir dir;
+  write_file(dir.file("DEMO84.PLD"), example("DEMO84.PLD"));
+  CommandResult r = shell("{ \"$Z\" build DEMO84.PLD -o X.jed --listing - 2>err; echo $? >status; } | :; cat err status",
+                          dir.path());
+  EXPECT_EQ(r.out, "0\n");
+}
+
+TEST(ZedraxCommandLine, HelpListsTheExitStatuses) {
+  for (const char* command : {"build", "check"}) {
+    SCOPED_TRACE(command);
+    TempDir dir;
+    CommandResult r = run_command(ZEDRAX_BINARY, {command, "--help"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    for (const char* line : {"\nExit status:\n", "\n  0  ", "\n  1  a design has an error", "\n  2  a usage error",
+                             "reader has gone", "--lenient"}) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    }
+  }
+}
+
+}  // namespace
