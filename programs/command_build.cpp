@@ -59,14 +59,6 @@ std::string shared_default_output(const std::vector<std::string>& designs) {
   return "";
 }
 
-// A design whose JEDEC file can be named after it: one that is missing or a
-// directory is left to the read, which says so.
-bool can_name_outputs(const std::string& design) {
-  FileIdentity identity;
-  bool directory = false;
-  return !identify_entry(design.c_str(), identity, directory) || directory || is_file_among_files(design);
-}
-
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // What the parser cannot check; empty when the options fit together.
@@ -90,7 +82,7 @@ std::string usage_problem(BuildOptions& o) {
     std::string clash = shared_default_output(o.designs);
     if (!clash.empty()) return clash;
     for (const std::string& design : o.designs) {
-      if (!can_name_outputs(design)) return design + " is not a regular file in a directory of files: name the JEDEC file with -o";
+      if (!can_name_output_after(design)) return design + " is not a regular file in a directory of files: name the JEDEC file with -o";
     }
   }
   for (char& c : o.reports) {

@@ -239,7 +239,7 @@ TEST(ZedraxOutputs, MessagesSayWhyATargetCannotBeWritten) {
 
 // A design that is no regular file in a directory of files (standard input, a
 // FIFO, anything under /dev or /proc) gives no name to derive the JEDEC file's
-// from: -o must name it.
+// from: -o must name it. So must a file that convert reads.
 TEST(ZedraxOutputs, ADesignThatIsNoFileAmongFilesNeedsAnOutputName) {
   TempDir dir;
   write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
@@ -256,6 +256,13 @@ TEST(ZedraxOutputs, ADesignThatIsNoFileAmongFilesNeedsAnOutputName) {
                              " is not a regular file in a directory of files: name the JEDEC file with -o\n");
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"DEMO.PLD", "fifo"}));
   }
+  int listing = ::open(dir.file("DEMO.PLD").c_str(), O_RDONLY);
+  ZedraxRun convert({"convert", "/dev/stdin"}, dir.path(), {}, listing);
+  ::close(listing);
+  EXPECT_TRUE(exited_with(convert.finish(), 2));
+  EXPECT_EQ(convert.err(),
+            "zedrax convert: error: /dev/stdin is not a regular file in a directory of files: name the standard file "
+            "with -o\n");
   bool made_in_dev = file_exists("/dev/stdin.jed");
   if (made_in_dev) std::filesystem::remove("/dev/stdin.jed");
   EXPECT_FALSE(made_in_dev);
