@@ -80,7 +80,7 @@ sigset_t interrupting;
 extern "C" void note_signal(int signal_number) { caught_signal = signal_number; }
 
 // Runs the caller's last step and ends the program by the signal's default action.
-[[noreturn]] void end_by(int signal_number) {
+[[noreturn, gnu::cold, gnu::noinline]] void end_by(int signal_number) {
   run_before_ending();
   std::signal(signal_number, SIG_DFL);
   sigset_t just;
@@ -91,8 +91,9 @@ extern "C" void note_signal(int signal_number) { caught_signal = signal_number; 
   ::_exit(128 + signal_number);  // not reached: the signal ends the program
 }
 
+// Only a watched console's calls act: caught_signal is set only once the console is watched.
 void act_on_caught_signal() {
-  if (caught_signal != 0) end_by(caught_signal);
+  if (caught_signal != 0) [[unlikely]] end_by(caught_signal);
 }
 
 // Waits until the console input has bytes or an interrupting signal comes. The
@@ -292,9 +293,10 @@ int refused_write_error = 0;
 long write_some(int fd, const void* bytes, int count) {
   for (;;) {
     ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));
-    if (fd >= 0 && fd == watched_output) act_on_caught_signal();
-    if (n >= 0 || errno != EINTR) {
-      if (n < 0) refused_write_error = errno;
+    if (fd == watched_output) act_on_caught_signal();
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      refused_write_error = errno;
       return n;
     }
   }
