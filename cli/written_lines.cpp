@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/platform.h"
+#include "cli/written_place.h"
 #include "design/design_error.h"
 #include "records/console.h"
 #include "records/record_end.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr size_t width = 512;
+// Of a line not kept, the loader's stored form depends on the first 80 columns only.
+constexpr size_t stored_columns = 80;
 
 std::string without_trailing_blanks(const char* line) {
   std::string text(line, width);
@@ -45,8 +48,15 @@ int each_line(const std::string& path, const std::function<void(int, const char*
 const std::string& WrittenLines::line(int number) const {
   static const std::string none;
   if (number >= 1 && number <= static_cast<int>(kept.size())) return kept[number - 1];
+  if (number == count + 1) return unended;
   auto found = named.find(number);
   return found != named.end() ? found->second : none;
+}
+
+long WrittenLines::stored_chars_from(int number) const {
+  long stored = unkept_stored_chars;
+  for (int n = std::max(number, 1); n <= static_cast<int>(kept.size()); ++n) stored += stored_length(kept[n - 1]);
+  return stored;
 }
 
 WrittenLines read_written_lines(const std::string& path, const DesignText& stored) {
@@ -55,7 +65,11 @@ WrittenLines read_written_lines(const std::string& path, const DesignText& store
   written.count = each_line(
       path,
       [&](int number, const char* text) {
-        if (number <= kept_lines) written.kept.push_back(without_trailing_blanks(text));
+        if (number <= kept_lines) {
+          written.kept.push_back(without_trailing_blanks(text));
+        } else {
+          written.unkept_stored_chars += stored_length(std::string_view(text, stored_columns));
+        }
       },
       written.unended);
   return written;

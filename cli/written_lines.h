@@ -15,9 +15,15 @@ struct WrittenLines {
   std::map<int, std::string> named;  // later lines, read again by number
   int count = 0;                     // every line with its line end, from the first header line on
   std::string unended;               // text after the last line end, which the programs never read
+  long unkept_stored_chars = 0;      // what the loader would store of the lines not kept
 
-  // Line `number` (from 1), when it is kept or named; empty otherwise.
+  // Line `number` (from 1), when it is kept or named, the unended text as line
+  // count + 1; empty otherwise.
   const std::string& line(int number) const;
+
+  // What the loader would store of lines `number` to `count`, for a `number`
+  // at most one past the kept lines (see stored_length).
+  long stored_chars_from(int number) const;
 };
 
 // The lines of the file at `path`, each at most 512 characters, trailing blanks

@@ -115,13 +115,13 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
 }
 
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), o.strictness, streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, o.quiet);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, o.strictness, o.quiet);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
     return exit_design_error;

@@ -38,13 +38,13 @@ std::string pair_summary(const std::string& design, const DeviceProfile& device,
 }
 
 int check_one(const CheckOptions& o, const std::string& design, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), o.strictness, streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, o.strictness, false);
+  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, o.strictness, false);
   std::cerr << compile_diagnostics(design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled) return exit_design_error;
   std::cout << pair_summary(design, *compile.device, run);

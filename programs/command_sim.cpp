@@ -43,13 +43,13 @@ int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseM
 }
 
 int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), o.strictness, streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {
     complain("cannot read " + o.design + ": " + compile.reason);
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, o.strictness, o.quiet);
+  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, compile, run, o.strictness, o.quiet);
   std::cerr << compile_diagnostics(o.design, checked.lines, compile, run);
   if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
     return exit_design_error;

@@ -30,13 +30,13 @@ inline Level taken_level(const OutputLevels& levels, int output) {
 
 enum class TableWarningKind {
   no_clock,       // registered outputs, and no column holds C
-  output_unchecked,  // an output with product terms that no vector checks
+  output_unchecked,  // outputs with product terms that no vector checks
 };
 
 struct TableWarning {
   TableWarningKind kind;
   int line;  // file line
-  int pin;   // output_unchecked: the output
+  std::vector<int> pins;  // output_unchecked: the outputs, in pin order
 };
 
 // What the table leaves untested: outputs that the fuse map uses (rows that

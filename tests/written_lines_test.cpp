@@ -22,12 +22,15 @@ TEST(WrittenLines, KeepsWhatMessagesNameAndCountsTheRest) {
   EXPECT_EQ(lines.line(8), "LINE 8");
   EXPECT_EQ(lines.line(9), "");
   EXPECT_EQ(lines.unended, "TAIL");
+  // What the loader would store of lines 8 to 20: "LINE n" and its closing blank each.
+  EXPECT_EQ(lines.stored_chars_from(8), 2 * 7 + 11 * 8);
 
   add_named_lines(dir.file("D.PLD"), {2, 15, 20, 21}, lines);
   EXPECT_EQ(lines.line(15), "LINE 15");
   EXPECT_EQ(lines.line(20), "LINE 20");
   EXPECT_EQ(lines.line(16), "");
-  EXPECT_EQ(lines.line(21), "") << "the unended text is no line";
+  EXPECT_EQ(lines.line(21), "TAIL") << "the unended text stands as the line after the last";
+  EXPECT_EQ(lines.line(22), "");
   EXPECT_EQ(lines.named.size(), 2u);
 }
 
