@@ -81,6 +81,9 @@ std::string usage_problem(BuildOptions& o) {
   if (o.output.empty()) {
     std::string clash = shared_default_output(o.designs);
     if (!clash.empty()) return clash;
+    for (const std::string& design : o.designs) {
+      if (!can_name_output_after(design)) return design + " is not a regular file in a directory of files: name the JEDEC file with -o";
+    }
   }
   for (char& c : o.reports) {
     c = folded(c);
@@ -89,13 +92,6 @@ std::string usage_problem(BuildOptions& o) {
     }
   }
   return "";
-}
-
-bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write) {
-  std::string error;
-  if (::write_output(target, write_closes, write, error)) return true;
-  complain(error);
-  return false;
 }
 
 // Runs the design's function table on its fuse map and, when every vector
@@ -143,16 +139,17 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     int status = add_test_vectors(o, design, device, run, standard);
     if (status != 0) return status;
   }
-  if (!write_output(jedec, false, [&](int fd) { return write_bytes(fd, standard); })) {
-    return exit_usage_or_file;
-  }
-  if (!o.listing.empty() &&
-      !write_output(o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); })) {
-    return exit_usage_or_file;
-  }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
-  if (!o.svg.empty() &&
-      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); })) {
+  std::vector<Output> outputs{{jedec, false, [&](int fd) { return write_bytes(fd, standard); }}};
+  if (!o.listing.empty()) {
+    outputs.push_back({o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); }});
+  }
+  if (!o.svg.empty()) {
+    outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
+  }
+  std::string error;
+  if (!write_outputs(outputs, error)) {
+    complain(error);
     return exit_usage_or_file;
   }
   if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);

@@ -21,7 +21,7 @@ void complain(const std::string& message) { std::cerr << "zedrax convert: error:
 int write_standard_file(const std::string& output, const JedecContents& contents, std::string_view design_line) {
   std::string error;
   std::string file = standard_jedec(contents, {program_and_version, design_line});
-  if (write_output(output, false, [&](int fd) { return write_bytes(fd, file); }, error)) return 0;
+  if (write_outputs({{output, false, [&](int fd) { return write_bytes(fd, file); }}}, error)) return 0;
   complain(error);
   return exit_usage_or_file;
 }
@@ -55,6 +55,10 @@ int convert_with_design(const ConvertOptions& o, const std::string& output, cons
 }
 
 int run_convert(const ConvertOptions& o) {
+  if (o.output.empty() && !can_name_output_after(o.file)) {
+    complain(o.file + " is not a regular file in a directory of files: name the standard file with -o");
+    return exit_usage_or_file;
+  }
   std::string output = o.output.empty() ? jed_path(o.file) : o.output;
   for (const std::string& input : {o.file, o.design}) {
     if (output != "-" && !input.empty() && same_file(output, input)) {

@@ -120,7 +120,7 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
   GeneratedTests tests = generate_tests(device, run.fuses, combinatorial, run.pins);
   std::string table = table_text(as_table(tests, run.pins));
   std::string error;
-  if (!write_output(o.output, false, [&](int fd) { return write_bytes(fd, table); }, error)) {
+  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, error)) {
     complain(error);
     return exit_usage_or_file;
   }

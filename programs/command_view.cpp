@@ -59,8 +59,7 @@ int show_vectors(const ViewOptions& o, const JedecContents& contents, const PinT
 int show(const ViewOptions& o, const JedecContents& contents, const DesignState* design) {
   std::string error;
   if (!o.svg.empty() &&
-      !write_output(
-          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }, error)) {
+      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }}}, error)) {
     complain(error);
     return exit_usage_or_file;
   }
