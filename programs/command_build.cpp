@@ -11,6 +11,7 @@
 #include "cli/path_io.h"
 #include "base/platform.h"
 #include "devices/known_devices.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
 #include "jedec/standard_jedec.h"
@@ -115,17 +116,10 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
 }
 
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), o.strictness, streams, run);
+  CheckedCompile checked;
+  int status = compile_for_command("build", design, o.device, o.strictness, o.quiet, streams, run, checked);
+  if (status != 0) return status;
   const PathCompile& compile = checked.compile;
-  if (compile.status == PathCompileStatus::unreadable) {
-    complain("cannot read " + design + ": " + compile.reason);
-    return exit_usage_or_file;
-  }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, o.strictness, o.quiet);
-  std::cerr << compile_diagnostics(design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
-    return exit_design_error;
-  }
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
   for (const std::string& target : {jedec, o.listing, o.svg}) {
     if (target != "-" && same_file(target, design)) {

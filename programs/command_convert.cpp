@@ -5,6 +5,7 @@
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
 #include "base/platform.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "jedec/standard_jedec.h"
 
@@ -67,15 +68,8 @@ int run_convert(const ConvertOptions& o) {
       return exit_usage_or_file;
     }
   }
-  JedecFileRead read = read_jedec_file(o.file, nullptr);
-  if (read.unreadable) {
-    complain("cannot read " + o.file + ": " + read.message);
-    return exit_usage_or_file;
-  }
-  if (!read.ok) {
-    std::cerr << read.message;
-    return exit_usage_or_file;
-  }
+  JedecFileRead read;
+  if (int status = read_jedec_for_command("convert", o.file, nullptr, read); status != 0) return status;
   if (!o.design.empty()) return convert_with_design(o, output, read.contents);
   return write_standard_file(output, read.contents, read.contents.header_line);
 }
