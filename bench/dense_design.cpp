@@ -10,10 +10,14 @@ constexpr int line_limit = 76;
 
 std::string pin_name(int pin) { return std::string("P").append(std::to_string(pin)); }
 
-// The body of the design as lines: the pin list, then one registered equation of
-// 8 terms per output (so every pair holds 16), term t of the design having
-// `literals[t]` literals drawn in turn from the pins that own input columns.
-std::vector<std::string> design_lines(const DeviceProfile& device, const std::vector<int>& literals) {
+// The body of the design as lines: the pin list, then one equation of 8 terms
+// per output (so every pair holds 16), term t of the design having
+// `literals[t]` literals. Registered: the literals drawn in turn from the pins
+// that own input columns. Combinatorial: from the pins that are no outputs
+// (combinatorial outputs have no path back), each term from its own place in
+// their list and with its own inversions, so that the terms differ.
+std::vector<std::string> design_lines(const DeviceProfile& device, const std::vector<int>& literals,
+                                      bool combinatorial) {
   std::vector<std::string> lines(1);
   // A word that does not fit opens a new line, with its operator (blanks dropped) in front.
   auto add = [&](const std::string& word, const std::string& before) {
@@ -30,16 +34,25 @@ std::vector<std::string> design_lines(const DeviceProfile& device, const std::ve
   for (int pin = 1; pin <= device.pin_count; ++pin) add(pin_name(pin), " ");
   std::vector<int> inputs;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    if (owns_input_column(device, pin)) inputs.push_back(pin);
+    if (owns_input_column(device, pin) && !(combinatorial && is_output_pin(device, pin))) inputs.push_back(pin);
   }
   size_t next_input = 0;
   int term = 0;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!is_output_pin(device, pin)) continue;
-    lines.emplace_back(pin_name(pin) + " :=");
+    lines.emplace_back(pin_name(pin) + (combinatorial ? " =" : " :="));
     for (int k = 0; k < rows_per_pair / 2; ++k, ++term) {
       for (int i = 0; i < literals[term]; ++i) {
-        add(pin_name(inputs[next_input++ % inputs.size()]), i == 0 ? (k == 0 ? " " : " + ") : "*");
+        const char* op = i == 0 ? (k == 0 ? " " : " + ") : "*";
+        if (!combinatorial) {
+          add(pin_name(inputs[next_input++ % inputs.size()]), op);
+          continue;
+        }
+        // A step of 5 through a list whose length has no factor 5 meets no pin twice within a term.
+        size_t at = (static_cast<size_t>(term) * 3 + static_cast<size_t>(i) * 5) % inputs.size();
+        std::string word = pin_name(inputs[at]);
+        if ((term + i) % 3 == 0) word.insert(word.begin(), '/');
+        add(word, op);
       }
     }
   }
@@ -56,16 +69,16 @@ int stored_size(const std::vector<std::string>& lines) {
 
 // Literal counts that fill the budget as far as it goes: one more literal for
 // each term in turn while the design still fits.
-std::vector<int> literal_counts(const DeviceProfile& device, int stored_chars) {
+std::vector<int> literal_counts(const DeviceProfile& device, int stored_chars, bool combinatorial) {
   int terms = device.output_count * rows_per_pair / 2;
   std::vector<int> literals(terms, 1);
-  if (stored_size(design_lines(device, literals)) > stored_chars) {
+  if (stored_size(design_lines(device, literals, combinatorial)) > stored_chars) {
     std::fprintf(stderr, "dense design: even one literal per term does not fit\n");
     std::exit(1);
   }
   for (int t = 0;; t = (t + 1) % terms) {
     ++literals[t];
-    if (stored_size(design_lines(device, literals)) > stored_chars) {
+    if (stored_size(design_lines(device, literals, combinatorial)) > stored_chars) {
       --literals[t];
       return literals;
     }
@@ -74,8 +87,11 @@ std::vector<int> literal_counts(const DeviceProfile& device, int stored_chars) {
 
 }  // namespace
 
-std::string dense_design_file(const DeviceProfile& device, int stored_chars) {
+std::string dense_design_file(const DeviceProfile& device, int stored_chars, bool combinatorial) {
   std::string file = std::string("VQL") + device.part_type + " BENCHMARK\r\nSECOND\r\nTHIRD\r\nFOURTH\r\n";
-  for (const std::string& line : design_lines(device, literal_counts(device, stored_chars))) file += line + "\r\n";
+  for (const std::string& line :
+       design_lines(device, literal_counts(device, stored_chars, combinatorial), combinatorial)) {
+    file += line + "\r\n";
+  }
   return file;
 }

@@ -11,5 +11,7 @@
 inline constexpr int largest_design_chars = 9000;
 
 // The whole design file: four header lines, the pin list, the equations, each
-// line ended by CR LF, at most `stored_chars` characters as stored.
-std::string dense_design_file(const DeviceProfile& device, int stored_chars = largest_design_chars);
+// line ended by CR LF, at most `stored_chars` characters as stored. Its outputs
+// are registered, or with `combinatorial` every one combinatorial.
+std::string dense_design_file(const DeviceProfile& device, int stored_chars = largest_design_chars,
+                              bool combinatorial = false);

@@ -49,8 +49,6 @@ std::string fault_message(const TableFault& f) {
 
 
 
-const char* level_word(uint8_t level) { return level == level_high ? "H" : level == level_low ? "L" : "X"; }
-
 }  // namespace
 
 TableLoad load_table(const std::string& program, const std::string& design, const std::string& vectors,
@@ -114,9 +112,9 @@ std::string mismatch_diagnostics(const TableCheck& check) {
   for (const TableMismatch& m : check.run.mismatches) {
     const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
     Level taken = taken_level(check.run.taken[static_cast<size_t>(m.vector)], check.model->output_index[column.pin]);
-    const char* expected = level_word(table.vector(m.vector)[m.column]);
+    char expected = level_char(table.vector(m.vector)[m.column]);
     std::string what = column.name + (taken == level_unknown ? std::string(" is unknown (X)")
-                                                            : std::string(" is ") + level_word(taken));
+                                                            : std::string(" is ") + level_char(taken));
     text += located(check, table.lines[static_cast<size_t>(m.vector)], 0, "error",
                     "vector " + std::to_string(m.vector + 1) + ": " + what + ", expected " + expected,
                     table.starts[static_cast<size_t>(m.vector)]);
@@ -128,10 +126,23 @@ std::string table_warning_diagnostics(const TableCheck& check, const PinTable& p
   std::string text;
   const char* severity = as_errors ? "error" : "warning";
   for (const TableWarning& w : check.warnings) {
-    std::string message =
-        w.kind == TableWarningKind::no_clock
-            ? "the design has registered outputs and no column of the table holds C: they stay unknown (X)"
-            : "no vector checks output " + listed_name(&pins, w.pin) + " (pin " + std::to_string(w.pin) + ")";
+    std::string message = "the design has registered outputs and no column of the table holds C: they stay unknown (X)";
+    if (w.kind != TableWarningKind::no_clock) {
+      bool one = w.pins.size() == 1;
+      std::string listed;
+      for (size_t i = 0; i < w.pins.size(); ++i) {
+        if (i != 0) listed += ", ";
+        listed += listed_name(&pins, w.pins[i]) + " (pin " + std::to_string(w.pins[i]) + ")";
+      }
+      if (w.kind == TableWarningKind::output_unchecked) {
+        message = (one ? "no vector checks output " : "no vector checks the outputs ") + listed;
+      } else {
+        message = listed + (one ? " is an output pin that no product term drives: its column holds the level it is "
+                                  "expected to show, not a level driven into it"
+                                : " are output pins that no product term drives: their columns hold the levels they "
+                                  "are expected to show, not levels driven into them");
+      }
+    }
     text += located(check, w.line, 0, severity, message, check.table.names_start);
   }
   return text;

@@ -20,7 +20,7 @@ std::string hex4(unsigned value) {
 }
 
 std::string vector_number(size_t n) {
-  char text[16];
+  char text[24];
   std::snprintf(text, sizeof text, "%04zu", n);
   return text;
 }

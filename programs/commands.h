@@ -27,6 +27,7 @@ void add_check_command(CLI::App& app, int& exit_status);
 void add_view_command(CLI::App& app, int& exit_status);
 void add_convert_command(CLI::App& app, int& exit_status);
 void add_sim_command(CLI::App& app, int& exit_status);
+void add_vectors_command(CLI::App& app, int& exit_status);
 
 // A path with its extension, if any, replaced by ".jed": where a standard file goes by default.
 inline std::string jed_path(const std::string& path) {
@@ -34,6 +35,15 @@ inline std::string jed_path(const std::string& path) {
   size_t dot = path.rfind('.');
   bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1);
   return (has_extension ? path.substr(0, dot) : path) + ".jed";
+}
+
+// Whether an output can be named after `path` and go beside it (see
+// is_file_among_files); a path that is missing or a directory is left to the
+// read, which says so.
+inline bool can_name_output_after(const std::string& path) {
+  FileIdentity identity;
+  bool directory = false;
+  return !identify_entry(path.c_str(), identity, directory) || directory || is_file_among_files(path);
 }
 
 // The values of -d: the pin count of one of the two devices.

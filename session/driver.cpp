@@ -121,14 +121,19 @@ namespace {
 // inside run_program: a function's statics are made on first use behind a
 // thread-safe guard, which would link the C++ runtime's guard functions and the
 // C library calls they need, each bound at start-up.
-Streams program_streams;
-RunState program_run;
+Streams session_streams;
+RunState session_run;
+
+// An interrupted session ends as one whose console went away: the output file
+// closed, its pending block written and padded.
+void close_output_file() { close_stream(session_streams.output_file); }
 
 }  // namespace
 
 int run_program(const DeviceProfile& device) {
   prepare_standard_streams();
-  setup_streams(program_streams, standard_input, standard_output);
-  run_assembler(device, program_streams, program_run);
+  setup_streams(session_streams, standard_input, standard_output);
+  end_on_interrupt(standard_input, standard_output, close_output_file);
+  run_assembler(device, session_streams, session_run);
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "sim/bit_matrix.h"
+
 namespace {
 
 constexpr uint64_t all_lanes = ~uint64_t{0};
@@ -19,28 +21,43 @@ int pair_low_row(const DeviceProfile& device, int pin) {
 // The steering cell that connects a row to `pin`: 1 for an odd pin, 2 for an even one.
 int steering_cell(int pin) { return pin % 2 == 1 ? 1 : 2; }
 
-// Transposes a 64 x 64 bit matrix in place: bit j of word i goes to bit i of word j.
-void transpose64(uint64_t (&a)[64]) {
-  uint64_t mask = 0x00000000FFFFFFFFULL;
-  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j) {
-    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
-      uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
-      a[k] ^= t << j;
-      a[k | j] ^= t;
-    }
+// For the 4 pairs of a word of rows: bit 15 of each pair's 16 rows set when
+// one of them is (the low 15 bits, added to 0x7FFF, carry into bit 15).
+uint64_t pairs_holding(uint64_t rows) {
+  constexpr uint64_t low_bits = 0x7FFF7FFF7FFF7FFFULL;
+  return (((rows & low_bits) + low_bits) | rows) & ~low_bits;
+}
+
+// The outputs whose sums hold a row of `rows`: bit 2k the first pin of pair k, 2k + 1 the second.
+uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
+  // Bits 0, 16, 32 and 48 (the first pins') and the bits above them (the second
+  // pins') moved to 48-55 by one product whose other partial products all fall
+  // below bit 48 or beyond bit 63.
+  constexpr uint64_t spread = (uint64_t{1} << 48) | (uint64_t{1} << 34) | (uint64_t{1} << 20) | (uint64_t{1} << 6);
+  uint64_t sums = 0;
+  for (int w = 0; w < model.row_words; ++w) {
+    uint64_t both = pairs_holding(rows[w] & model.first_rows[w]) >> 15 | pairs_holding(rows[w] & model.second_rows[w]) >> 14;
+    sums |= ((both * spread) >> 48 & 0xFF) << (8 * w);
   }
+  return sums;
 }
 
 void build_state_tables(SimModel& model) {
   for (int g = 0; g < model.group_count; ++g) {
+    unsigned registered = (model.registered >> (8 * g)) & 0xFF;
     for (int b = 1; b < 256; ++b) {
       int o = 8 * g + std::countr_zero(static_cast<unsigned>(b));
       int rest = b & (b - 1);
+      bool used = o < model.output_count;
       for (int w = 0; w < model.row_words; ++w) {
-        bool used = o < model.output_count;
         model.false_if_high[g][b][w] =
             model.false_if_high[g][rest][w] | (used ? model.complement_column_rows[o][w] : 0);
         model.false_if_low[g][b][w] = model.false_if_low[g][rest][w] | (used ? model.true_column_rows[o][w] : 0);
+      }
+    }
+    for (int b = 0; b < 256; ++b) {
+      for (int w = 0; w < model.row_words; ++w) {
+        model.false_if_known[g][b][w] = model.false_if_high[g][b][w] | model.false_if_low[g][~b & registered][w];
       }
     }
   }
@@ -74,29 +91,40 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
     }
   }
   model.dead_rows[w] = all_intact ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
-}
-
-void load_sums(const FuseMap& map, SimModel& model) {
-  const DeviceProfile& device = *model.device;
-  model.comb_reads_state = false;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
     int low = pair_low_row(device, pin);
-    SimModel::Sum& sum = model.sums[o];
-    sum.word = row_word(low);
-    sum.shift = (low - 1) % 64;
-    sum.rows = 0;
-    for (int k = 0; k < rows_per_pair; ++k) {
-      if (!map.steering[low + k][steering_cell(pin)]) sum.rows |= uint64_t{1} << k;
-    }
-    sum.polarity_blown = map.output_polarity[pin];
-    if (model.registered >> o & 1) continue;
-    for (int r = 0; r < model.output_count; ++r) {
-      if (!(model.registered >> r & 1)) continue;
-      uint64_t reads = model.true_column_rows[r][sum.word] | model.complement_column_rows[r][sum.word];
-      if ((reads >> sum.shift) & sum.rows) model.comb_reads_state = true;
+    if (row < low || row >= low + rows_per_pair) continue;
+    uint64_t* steered = o % 2 == 0 ? model.first_rows : model.second_rows;
+    steered[w] = map.steering[row][steering_cell(pin)] ? steered[w] & ~bit : steered[w] | bit;
+  }
+}
+
+// What depends on every row at once: the polarity, the pins the rows read from
+// the batch, whether combinatorial outputs read registered ones, the tables.
+void load_whole(const FuseMap& map, SimModel& model) {
+  const DeviceProfile& device = *model.device;
+  model.polarity_blown = 0;
+  for (int o = 0; o < model.output_count; ++o) {
+    if (map.output_polarity[model.output_pins[o]]) model.polarity_blown |= uint64_t{1} << o;
+  }
+  bool read[max_pins + 1] = {};
+  for (int row = 1; row <= device.rows; ++row) {
+    for (uint16_t c : model.batch_columns[row - 1]) read[c / 2] = true;
+  }
+  model.batch_pins.clear();
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (read[pin]) model.batch_pins.push_back(pin);
+  }
+  uint64_t reads_state[SimModel::words] = {};
+  for (int o = 0; o < model.output_count; ++o) {
+    for (int w = 0; w < model.row_words; ++w) {
+      reads_state[w] |= model.true_column_rows[o][w] | model.complement_column_rows[o][w];
     }
   }
+  uint64_t comb = model.outputs & ~model.registered;
+  model.comb_reads_state = (sums_holding(model, reads_state) & comb) != 0;
+  build_state_tables(model);
 }
 
 // The levels of every output in one vector, from the input part of its rows
@@ -107,36 +135,35 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   uint64_t state_false[SimModel::words] = {};
   uint64_t state_x[SimModel::words] = {};
   uint64_t unknown = model.registered & ~(state.high | state.low);
-  for (int g = 0; g < model.group_count; ++g) {
-    unsigned high = (state.high >> (8 * g)) & 0xFF;
-    unsigned low = (state.low >> (8 * g)) & 0xFF;
-    unsigned x = (unknown >> (8 * g)) & 0xFF;
-    for (int w = 0; w < model.row_words; ++w) {
-      state_false[w] |= model.false_if_high[g][high][w] | model.false_if_low[g][low][w];
+  if (unknown == 0) {
+    for (int g = 0; g < model.group_count; ++g) {
+      const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
+      for (int w = 0; w < model.row_words; ++w) state_false[w] |= rows[w];
     }
-    if (x != 0) {
+  } else {
+    for (int g = 0; g < model.group_count; ++g) {
+      unsigned high = (state.high >> (8 * g)) & 0xFF;
+      unsigned low = (state.low >> (8 * g)) & 0xFF;
+      unsigned x = (unknown >> (8 * g)) & 0xFF;
       for (int w = 0; w < model.row_words; ++w) {
+        state_false[w] |= model.false_if_high[g][high][w] | model.false_if_low[g][low][w];
         state_x[w] |= model.false_if_high[g][x][w] | model.false_if_low[g][x][w];
       }
     }
   }
-  uint64_t true_rows[SimModel::words];
-  uint64_t x_rows[SimModel::words];
+  uint64_t true_rows[SimModel::words] = {};
+  uint64_t x_rows[SimModel::words] = {};
+  uint64_t any_x = 0;
   for (int w = 0; w < model.row_words; ++w) {
     uint64_t false_rows = input_false[w] | state_false[w] | model.dead_rows[w];
-    true_rows[w] = input_true[w] & ~state_false[w] & ~state_x[w] & ~false_rows;
+    true_rows[w] = input_true[w] & ~state_x[w] & ~false_rows;
     x_rows[w] = ~true_rows[w] & ~false_rows;
+    any_x |= x_rows[w] & (model.first_rows[w] | model.second_rows[w]);
   }
-  OutputLevels levels;
-  for (int o = 0; o < model.output_count; ++o) {
-    const SimModel::Sum& sum = model.sums[o];
-    bool sum_true = (true_rows[sum.word] >> sum.shift) & sum.rows;
-    bool sum_x = !sum_true && ((x_rows[sum.word] >> sum.shift) & sum.rows);
-    if (sum_x) continue;
-    bool high = sum_true == sum.polarity_blown;
-    (high ? levels.high : levels.low) |= uint64_t{1} << o;
-  }
-  return levels;
+  uint64_t sum_true = sums_holding(model, true_rows);
+  uint64_t sum_x = any_x != 0 ? sums_holding(model, x_rows) & ~sum_true : 0;
+  uint64_t high = ~(sum_true ^ model.polarity_blown);
+  return {high & ~sum_x & model.outputs, ~high & ~sum_x & model.outputs};
 }
 
 }  // namespace
@@ -145,43 +172,52 @@ void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool
                      SimModel& model) {
   model.device = &device;
   model.row_words = device.rows / 64;
-  model.output_count = 0;
+  model.output_count = device.output_count;
+  model.outputs = device.output_count == 64 ? all_lanes : (uint64_t{1} << device.output_count) - 1;
   model.registered = 0;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     model.output_index[pin] = -1;
-    int set = device.pins[pin].output_set;
-    if (set == 0) continue;
-    int o = model.output_count++;
+    const PinGeometry& g = device.pins[pin];
+    if (g.output_set == 0) continue;
+    int o = 2 * ((pair_low_row(device, pin) - 1) / rows_per_pair) + (g.row_step > 0 ? 0 : 1);
     model.output_pins[o] = pin;
     model.output_index[pin] = o;
-    if (!combinatorial_set[set]) model.registered |= uint64_t{1} << o;
+    if (!combinatorial_set[g.output_set]) model.registered |= uint64_t{1} << o;
   }
   model.group_count = (model.output_count + 7) / 8;
   std::memset(model.true_column_rows, 0, sizeof model.true_column_rows);
   std::memset(model.complement_column_rows, 0, sizeof model.complement_column_rows);
   for (int row = 1; row <= device.rows; ++row) load_row(map, row, model);
-  load_sums(map, model);
-  build_state_tables(model);
+  load_whole(map, model);
 }
 
 void reload_sim_row(const FuseMap& map, int row, SimModel& model) {
   load_row(map, row, model);
-  load_sums(map, model);
-  build_state_tables(model);
+  load_whole(map, model);
+}
+
+uint64_t used_outputs(const SimModel& model) {
+  uint64_t live[SimModel::words];
+  for (int w = 0; w < model.row_words; ++w) live[w] = ~model.dead_rows[w];
+  return sums_holding(model, live);
 }
 
 void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) {
   const DeviceProfile& device = *model.device;
+  uint64_t lanes = batch.count == 64 ? all_lanes : (uint64_t{1} << batch.count) - 1;
   // The levels of every column that the batch decides; a combinatorial
   // output's columns read X.
   Lanes columns[2 * (max_pins + 1)];
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
+  bool all_known = true;
+  for (int pin : model.batch_pins) {
     Lanes level = model.output_index[pin] < 0 ? batch.pins[pin] : Lanes{};
     columns[2 * pin] = level;
     columns[2 * pin + 1] = {level.low, level.high};
+    all_known = all_known && ((level.high | level.low) & lanes) == lanes;
   }
   // The input part of every row for all vectors at once, then turned so that
-  // each vector has its rows side by side.
+  // each vector has its rows side by side. With every level known a row that
+  // is not true is false, so only the true rows need turning.
   uint64_t input_true[SimModel::words][64];
   uint64_t input_false[SimModel::words][64];
   for (int row = 1; row <= device.rows; ++row) {
@@ -198,10 +234,10 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   uint64_t lane_false[64][SimModel::words];
   for (int w = 0; w < model.row_words; ++w) {
     transpose64(input_true[w]);
-    transpose64(input_false[w]);
+    if (!all_known) transpose64(input_false[w]);
     for (int i = 0; i < batch.count; ++i) {
       lane_true[i][w] = input_true[w][i];
-      lane_false[i][w] = input_false[w][i];
+      lane_false[i][w] = all_known ? ~input_true[w][i] : input_false[w][i];
     }
   }
   for (int i = 0; i < batch.count; ++i) {

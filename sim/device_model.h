@@ -23,8 +23,18 @@
 // Use: build a SimModel from a fuse map once (build_sim_model); fill a
 // VectorBatch with up to 64 vectors' input levels and clock pulses; run
 // evaluate_batch with the registered outputs' state carried from batch to
-// batch. A fault simulator changes the fuse map, rebuilds the model (or only
-// the row it changed, with reload_sim_row) and runs the same batches again.
+// batch (power_up_state() before the first). A fault simulator changes the
+// fuse map, rebuilds the model (or only the row it changed, with
+// reload_sim_row) and runs the same batches again, comparing the levels taken
+// vector by vector; BatchLevels::next gives what the registered outputs would
+// load in each vector, for a search of the states that a fault needs.
+//
+// How it runs: the part of every row that the batch's inputs decide is found
+// for all 64 vectors at once (one AND and one OR per literal and row); then,
+// vector by vector, since a registered output's next level depends on its
+// present one, the rows that the registered outputs make false come from
+// tables by byte of their levels, and the sums of four output pairs from each
+// word of rows.
 
 #include <cstdint>
 #include <vector>
@@ -64,19 +74,28 @@ struct BatchLevels {
 
 struct SimModel {
   const DeviceProfile* device = nullptr;
+  // Outputs by index: the output pairs in the order of their rows, the pair's
+  // first pin (its terms count up from the pair's lowest row) at index 2k and
+  // the second at 2k + 1.
   int output_count = 0;
-  int output_pins[max_output_pins];  // output index -> pin, in pin order
+  int output_pins[max_output_pins];  // output index -> pin
   int output_index[max_pins + 1];    // pin -> output index, -1 for a pin that is no output
-  uint64_t registered = 0;           // outputs of registered sets, by output index
+  uint64_t outputs = 0;              // every output's bit
+  uint64_t registered = 0;           // outputs of registered sets
+  uint64_t polarity_blown = 0;       // outputs whose polarity cell is blown (the level is the sum)
   bool comb_reads_state = false;     // a combinatorial output's rows read a registered output
 
-  // Private to the evaluator (sim/device_model.cpp).
+  // Private to the evaluator (sim/device_model.cpp). Rows go by bit: row r is
+  // bit (r - 1) mod 64 of word (r - 1) / 64, so that each word holds 4 pairs.
   static constexpr int words = max_rows / 64;
   int row_words = 0;
   // Each row's intact columns of pins whose levels come from the batch (inputs
   // and combinatorial outputs), as 2 pin + 1 for a complement column.
   std::vector<uint16_t> batch_columns[max_rows];  // by row - 1
+  std::vector<int> batch_pins;     // the pins those columns belong to
   uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (all cells intact)
+  uint64_t first_rows[words] = {};   // rows whose steering cell connects them to their pair's first pin
+  uint64_t second_rows[words] = {};  // ... to its second pin
   // Per registered output: the rows whose cell in its true / complement column is intact.
   uint64_t true_column_rows[max_output_pins][words] = {};
   uint64_t complement_column_rows[max_output_pins][words] = {};
@@ -87,29 +106,28 @@ struct SimModel {
   int group_count = 0;
   uint64_t false_if_high[groups][256][words] = {};
   uint64_t false_if_low[groups][256][words] = {};
-  struct Sum {
-    int word;
-    int shift;
-    uint64_t rows;        // the pair's 16 rows whose steering cell for this output is intact
-    bool polarity_blown;
-  };
-  Sum sums[max_output_pins];
+  uint64_t false_if_known[groups][256][words] = {};  // the registered outputs of the byte high, the others low
 };
 
 // The model of `map`: `combinatorial_set[s]` says that output set s (1..) is
-// combinatorial (bypassed), else it is registered. A fresh model costs some
-// 10 instructions per cell of the map.
+// combinatorial (bypassed), else it is registered (as the design's ":=" and
+// "=" say: the 84-pin device's JEDEC file holds no bypass cells).
 void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool (&combinatorial_set)[max_output_sets + 1],
                      SimModel& model);
 
-// Reloads what depends on one row's cells and steering cells and on the
-// polarity cells, after a change to that row of `map`.
+// Reloads what depends on one row's cells and steering cells, and on every
+// polarity cell, after a change to that row of `map` (or, with any row, after a
+// change to a polarity cell): a small part of the work of a fresh model, whose
+// reading of every cell dominates.
 void reload_sim_row(const FuseMap& map, int row, SimModel& model);
 
 // Applies the vectors of `batch` in order. `state` holds the registered outputs'
 // levels before the first vector (X at power-up: both zero) and is left with
 // their levels after the last.
 void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels);
+
+// The outputs that a row steered to them can make true: the outputs in use.
+uint64_t used_outputs(const SimModel& model);
 
 // The registered outputs' levels at power-up.
 inline OutputLevels power_up_state() { return {}; }

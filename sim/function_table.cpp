@@ -1,6 +1,7 @@
 #include "sim/function_table.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "design/design_error.h"
@@ -24,17 +25,31 @@ constexpr std::array<uint8_t, 256> char_classes = [] {
   return classes;
 }();
 
-// The Level of each value character, 0 for a character that is no value.
+// The Level of each value character; no_value for a character that is none.
+constexpr uint8_t no_value = 0x80;
 constexpr std::array<uint8_t, 256> value_levels = [] {
   std::array<uint8_t, 256> levels{};
-  levels['L'] = level_low;
-  levels['0'] = level_low;
-  levels['H'] = level_high;
-  levels['1'] = level_high;
+  for (uint8_t& level : levels) level = no_value;
+  levels['L'] = levels['0'] = level_low;
+  levels['H'] = levels['1'] = level_high;
   levels['X'] = level_unknown;
   levels['C'] = level_pulse;
   return levels;
 }();
+
+// The levels as the quick reading of a vector line takes them outside the
+// clock column: a C there needs the full reading too.
+constexpr std::array<uint8_t, 256> quick_levels = [] {
+  std::array<uint8_t, 256> levels = value_levels;
+  levels['C'] = no_value;
+  return levels;
+}();
+
+uint64_t word_at(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
 
 uint8_t class_of(char c) { return char_classes[static_cast<unsigned char>(c)]; }
 
@@ -46,12 +61,23 @@ class LineCursor {
   bool at_end() const { return pos_ >= text_.size(); }
   // The next line, without its line end; advances past it.
   std::string_view next() {
-    size_t start = pos_;
-    size_t end = start;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n' && text_[end] != '\f' && text_[end] != ctrl_z) {
-      ++end;
-    }
-    pos_ = end;
+    std::string_view line = text_.substr(pos_, line_end_from(pos_) - pos_);
+    skip(line);
+    return line;
+  }
+  // The next line when it is `length` characters long: the one after them ends
+  // it (or the text ends there); the cursor is left as it was.
+  bool peek(size_t length, std::string_view& line) const {
+    size_t end = pos_ + length;
+    if (end > text_.size() || (end < text_.size() && !ends_line(text_[end]))) return false;
+    line = text_.substr(pos_, length);
+    return true;
+  }
+
+  // Takes the line that peek gave.
+  void skip(std::string_view line) {
+    start_ = pos_;
+    pos_ += line.size();
     if (pos_ < text_.size()) {
       char c = text_[pos_];
       if (c == ctrl_z) {
@@ -62,14 +88,42 @@ class LineCursor {
       }
     }
     ++number_;
-    start_ = start;
-    return text_.substr(start, end - start);
   }
-  int number() const { return number_; }
+
+  int number() const { return number_; }  // the line that next() returned, from 1
   uint32_t offset() const { return static_cast<uint32_t>(pos_); }  // where the next line begins  // the line that next() returned, from 1
   uint32_t start() const { return static_cast<uint32_t>(start_); }
 
  private:
+  static bool ends_line(char c) { return c == '\r' || c == '\n' || c == '\f' || c == ctrl_z; }
+
+  // Where the line from `pos` ends: its first CR, LF, FF or Ctrl-Z, or the end of
+  // the text. Eight bytes are tested at a time for a byte below 32 (a borrow runs
+  // on only from such a byte, so the lowest flag is one).
+  size_t line_end_from(size_t pos) const {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t blanks = 0x2020202020202020ULL;
+    constexpr uint64_t high_bits = 0x8080808080808080ULL;
+    const char* p = text_.data();
+    size_t size = text_.size();
+    while (pos < size) {
+      while (size - pos >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p + pos, sizeof word);
+        uint64_t flags = (word - blanks) & ~word & high_bits;
+        if (flags != 0) {
+          pos += static_cast<size_t>(std::countr_zero(flags) / 8);
+          break;
+        }
+        pos += 8;
+      }
+      while (pos < size && static_cast<unsigned char>(p[pos]) >= 32) ++pos;
+      if (pos == size || ends_line(p[pos])) return pos;
+      ++pos;  // a TAB or another control character within the line
+    }
+    return size;
+  }
+
   std::string_view text_;
   size_t pos_ = 0;
   size_t start_ = 0;
@@ -80,7 +134,7 @@ bool is_table_heading(std::string_view line) {
   return line.size() >= 14 && line.substr(0, 8) == "FUNCTION" && line[9] == 'T' && line[11] == 'B' && line[13] == 'E';
 }
 
-bool is_description(std::string_view line) { return line.substr(0, 11) == "DESCRIPTION"; }
+bool is_description(std::string_view line) { return !line.empty() && line[0] == 'D' && line.substr(0, 11) == "DESCRIPTION"; }
 
 // The tokens of a line before its comment, each with its offset in the line.
 struct Token {
@@ -116,6 +170,25 @@ class TableReader {
  public:
   TableReader(const DeviceProfile& device, const PinTable& pins, FunctionTable& table)
       : device_(device), pins_(pins), table_(table) {}
+
+  // A vector line read by the layout of the last one, or false, with nothing
+  // taken, when it is not laid out so.
+  bool quick_vector(std::string_view line, int number, uint32_t start) {
+    size_t first = table_.values.size();
+    size_t columns = table_.columns.size();
+    if (table_.values.capacity() < first + columns) table_.values.reserve(2 * (first + columns));
+    table_.values.resize(first + columns);
+    if (!quick_read(line, table_.values.data() + first)) {
+      table_.values.resize(first);
+      return false;
+    }
+    table_.lines.push_back(number);
+    table_.starts.push_back(start);
+    return true;
+  }
+
+  // The length of the lines that quick_vector reads, 0 while there is no layout.
+  size_t quick_length() const { return layout_.usable ? layout_.blanks.size() : 0; }
 
   // One line of the table; false when it ends the table.
   bool line(std::string_view line, int number, uint32_t start) {
@@ -185,8 +258,56 @@ class TableReader {
   void read_vector(std::string_view line, int number, uint32_t start) {
     size_t columns = table_.columns.size();
     size_t first = table_.values.size();
-    table_.values.resize(first + columns, level_unknown);
+    if (table_.values.capacity() < first + columns) table_.values.reserve(2 * (first + columns));
+    table_.values.resize(first + columns);
     uint8_t* values = table_.values.data() + first;
+    bool read = quick_read(line, values);
+    if (!read) read = full_read(line, number, values);
+    if (!read) {  // a line of only a comment or blanks is no vector
+      table_.values.resize(first);
+      return;
+    }
+    table_.lines.push_back(number);
+    table_.starts.push_back(start);
+  }
+
+  // A line laid out as the last line read in full that held only values and
+  // blanks, read by its values' offsets: the blanks are compared eight bytes at
+  // a time. False when the line is not laid out so or holds a value that needs
+  // the full reading.
+  bool quick_read(std::string_view line, uint8_t* values) const {
+    const Layout& layout = layout_;
+    if (!layout.usable || line.size() != layout.blanks.size()) return false;
+    const char* p = line.data();
+    size_t size = line.size();
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      if (((word_at(p + i) ^ word_at(layout.blanks.data() + i)) & word_at(layout.blank_mask.data() + i)) != 0) return false;
+    }
+    for (; i < size; ++i) {
+      if (layout.blank_mask[i] != 0 && p[i] != layout.blanks[i]) return false;
+    }
+    const uint32_t* offsets = layout.offsets.data();
+    size_t columns = layout.offsets.size();
+    size_t clock = table_.clock_column < 0 ? columns : static_cast<size_t>(table_.clock_column);
+    // C is a value only in the clock column: it is read apart, the others through
+    // the table without it.
+    for (size_t c = 0; c < columns; ++c) values[c] = quick_levels[static_cast<unsigned char>(p[offsets[c]])];
+    if (clock < columns) values[clock] = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
+    // Every value read, eight at a time.
+    uint64_t seen = 0;
+    size_t c = 0;
+    for (; c + 8 <= columns; c += 8) seen |= word_at(reinterpret_cast<const char*>(values + c));
+    for (; c < columns; ++c) seen |= values[c];
+    return (seen & 0x8080808080808080ULL) == 0;
+  }
+
+  // Every rule of a vector line, each fault found. False for a line that holds no value.
+  bool full_read(std::string_view line, int number, uint8_t* values) {
+    size_t columns = table_.columns.size();
+    size_t faults = table_.faults.size();
+    bool only_values = true;
+    std::vector<uint32_t> offsets;
     size_t n = 0;
     size_t i = 0;
     const char* p = line.data();
@@ -197,33 +318,42 @@ class TableReader {
         ++i;
         continue;
       }
-      if (k == comment) break;
+      if (k == comment) {
+        only_values = false;
+        break;
+      }
       size_t end = i + 1;
       while (end < size && class_of(p[end]) == token_char) ++end;
-      uint8_t level = end == i + 1 ? value_levels[static_cast<unsigned char>(p[i])] : 0;
+      uint8_t level = end == i + 1 ? value_levels[static_cast<unsigned char>(p[i])] : no_value;
       if (n < columns) {
-        if (level == 0) {
+        if (level == no_value) {
           fault(TableFaultKind::bad_value, number, static_cast<int>(i) + 1, line.substr(i, end - i));
         } else if (level == level_pulse) {
           take_clock(n, number, static_cast<int>(i) + 1);
         }
-        values[n] = level == 0 ? uint8_t{level_unknown} : level;
+        values[n] = level == no_value ? uint8_t{level_unknown} : level;
+        offsets.push_back(static_cast<uint32_t>(i));
       } else if (n == columns) {
         extra_at_ = static_cast<int>(i) + 1;
       }
       ++n;
       i = end;
     }
-    if (n == 0) {  // a line of only a comment or blanks is no vector
-      table_.values.resize(first);
-      return;
-    }
+    if (n == 0) return false;
     if (n != columns) {
       int column = n > columns ? extra_at_ : static_cast<int>(size) + 1;
       fault(TableFaultKind::value_count, number, column, "", static_cast<int>(columns), static_cast<int>(n));
     }
-    table_.lines.push_back(number);
-    table_.starts.push_back(start);
+    if (only_values && table_.faults.size() == faults) take_layout(line, std::move(offsets));
+    return true;
+  }
+
+  void take_layout(std::string_view line, std::vector<uint32_t> offsets) {
+    layout_.blanks.assign(line);
+    layout_.blank_mask.assign(line.size(), '\xFF');
+    for (uint32_t offset : offsets) layout_.blank_mask[offset] = 0;
+    layout_.offsets = std::move(offsets);
+    layout_.usable = true;
   }
 
   void take_clock(size_t n, int number, int column) {
@@ -245,6 +375,14 @@ class TableReader {
   FunctionTable& table_;
   bool dashes_checked_ = false;
   int extra_at_ = 0;
+  // The layout of the last vector line read in full that held only values and
+  // blanks: the line itself, a mask of its blank bytes, its values' offsets.
+  struct Layout {
+    bool usable = false;
+    std::string blanks;
+    std::string blank_mask;
+    std::vector<uint32_t> offsets;
+  } layout_;
   uint32_t start_ = 0;
 };
 
@@ -252,11 +390,19 @@ void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& 
   TableReader reader(device, pins, table);
   table.end = lines.offset();
   while (!lines.at_end()) {
-    std::string_view line = lines.next();
+    std::string_view line;
+    size_t quick = reader.quick_length();
+    if (quick != 0 && lines.peek(quick, line) && reader.quick_vector(line, lines.number() + 1, lines.offset())) {
+      lines.skip(line);
+      table.end = lines.offset();
+      continue;
+    }
+    line = lines.next();
     if (!reader.line(line, lines.number(), lines.start())) break;
     table.end = lines.offset();
   }
   reader.finish();
+  table.values.resize(table.values.size() + 8, 0);
 }
 
 }  // namespace

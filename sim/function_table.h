@@ -52,8 +52,13 @@ struct TableFault {
   int found = 0;
 };
 
-// A vector's values in column order, one of these per column.
-enum Level : uint8_t { level_low = 'L', level_high = 'H', level_unknown = 'X', level_pulse = 'C' };
+// A vector's values in column order, one of these per column: one bit each for
+// H, L and a pulse, none for X, so that eight values in a word give eight
+// vectors' bits at once.
+enum Level : uint8_t { level_unknown = 0, level_high = 1, level_low = 2, level_pulse = 4 };
+
+// The value as a table writes it: H, L, X or C.
+inline char level_char(uint8_t level) { return "XHL?C"[level & 7]; }
 
 struct FunctionTable {
   bool present = false;   // a heading, or a table file
@@ -61,7 +66,9 @@ struct FunctionTable {
   int names_line = 0;
   std::vector<TableColumn> columns;
   int clock_column = -1;  // index into columns, -1 when no column holds C
-  std::vector<uint8_t> values;  // vector after vector, one Level per column
+  // Vector after vector, one Level per column, then 8 bytes of padding so that
+  // the values can be read eight at a time.
+  std::vector<uint8_t> values;
   std::vector<int> lines;       // each vector's file line
   std::vector<uint32_t> starts; // each vector's line: its offset in the text parsed
   std::vector<TableFault> faults;

@@ -4,8 +4,6 @@
 
 namespace {
 
-char driven_char(uint8_t value) { return static_cast<char>(value); }
-
 void pad_to(std::string& out, size_t from, size_t width) {
   if (out.size() - from < width) out.append(width - (out.size() - from), ' ');
 }
@@ -43,13 +41,13 @@ std::string table_view(const SimModel& model, const FunctionTable& table, const 
       mark = out.size();
       const TableColumn& column = table.columns[c];
       if (column.role == ColumnRole::output) {
-        out += static_cast<char>(taken_level(run.taken[static_cast<size_t>(v)], model.output_index[column.pin]));
+        out += level_char(taken_level(run.taken[static_cast<size_t>(v)], model.output_index[column.pin]));
         if (m < next_mismatch && run.mismatches[m].column == static_cast<int>(c)) {
           out += '!';
           ++m;
         }
       } else {
-        out += driven_char(values[c]);
+        out += level_char(values[c]);
       }
       pad_to(out, mark, widths[c] + 1);
     }
@@ -67,7 +65,7 @@ std::string filled_table(std::string_view text, const SimModel& model, const Fun
       const TableColumn& column = table.columns[c];
       if (column.role != ColumnRole::output || table.vector(v)[c] != level_unknown) continue;
       out[offsets[c] - table.begin] =
-          static_cast<char>(taken_level(run.taken[static_cast<size_t>(v)], model.output_index[column.pin]));
+          level_char(taken_level(run.taken[static_cast<size_t>(v)], model.output_index[column.pin]));
     }
   }
   return out;
@@ -87,7 +85,7 @@ std::string table_text(const FunctionTable& table) {
     std::string line;
     for (size_t c = 0; c < table.columns.size(); ++c) {
       size_t mark = line.size();
-      line += driven_char(table.vector(v)[c]);
+      line += level_char(table.vector(v)[c]);
       pad_to(line, mark, table.columns[c].name.size() + 1);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -2,19 +2,54 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
+
+#include "sim/bit_matrix.h"
 
 namespace {
 
-// The outputs whose pair holds a row that is steered to them and not false
-// whatever the levels.
-uint64_t used_outputs(const SimModel& model) {
-  uint64_t used = 0;
-  for (int o = 0; o < model.output_count; ++o) {
-    const SimModel::Sum& sum = model.sums[o];
-    if (sum.rows & ~(model.dead_rows[sum.word] >> sum.shift)) used |= uint64_t{1} << o;
+// The lowest bit of each of 8 bytes, gathered into one byte (byte i to bit i).
+uint64_t gather_bits(uint64_t bytes) { return ((bytes & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56; }
+
+// Eight values from `values`, those at `end` and after (the next vector's, or
+// the padding) left out.
+uint64_t eight_values(const uint8_t* values, const uint8_t* end) {
+  uint64_t word;
+  std::memcpy(&word, values, sizeof word);
+  ptrdiff_t kept = end - values;
+  return kept >= 8 ? word : word & ((uint64_t{1} << (8 * kept)) - 1);
+}
+
+// One batch of a table's vectors turned into signals' lanes: each column's H
+// and L values as bit-planes, one bit per vector.
+struct ColumnPlanes {
+  static constexpr int blocks = 2;  // up to 128 columns
+  uint64_t high[blocks][64];
+  uint64_t low[blocks][64];
+  uint64_t clock = 0;
+};
+
+void take_batch(const FunctionTable& table, int first, int count, ColumnPlanes& planes) {
+  size_t columns = table.columns.size();
+  int blocks = static_cast<int>((columns + 63) / 64);
+  std::memset(planes.high, 0, sizeof planes.high);
+  std::memset(planes.low, 0, sizeof planes.low);
+  planes.clock = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* values = table.vector(first + i);
+    const uint8_t* end = values + columns;
+    for (size_t c = 0; c < columns; c += 8) {
+      uint64_t word = eight_values(values + c, end);
+      planes.high[c / 64][i] |= gather_bits(word) << (c % 64);
+      planes.low[c / 64][i] |= gather_bits(word >> 1) << (c % 64);
+    }
+    if (table.clock_column >= 0) planes.clock |= uint64_t{values[table.clock_column] == level_pulse} << i;
   }
-  return used;
+  for (int b = 0; b < blocks; ++b) {
+    transpose64(planes.high[b]);
+    transpose64(planes.low[b]);
+  }
 }
 
 }  // namespace
@@ -24,59 +59,42 @@ TableRun run_table(const SimModel& model, const FunctionTable& table) {
   int count = table.vector_count();
   run.taken.resize(static_cast<size_t>(count));
   size_t columns = table.columns.size();
-  // Each output's column, for the mismatches.
-  int output_column[max_output_pins];
-  for (int& c : output_column) c = -1;
-  for (size_t c = 0; c < columns; ++c) {
-    if (table.columns[c].role == ColumnRole::output) output_column[model.output_index[table.columns[c].pin]] = static_cast<int>(c);
-  }
+  auto planes = std::make_unique<ColumnPlanes>();
   auto batch = std::make_unique<VectorBatch>();
   auto levels = std::make_unique<BatchLevels>();
-  OutputLevels expected[lanes_per_batch];
   OutputLevels state = power_up_state();
+  std::vector<TableMismatch> found;
   for (int first = 0; first < count; first += lanes_per_batch) {
     int n = count - first < lanes_per_batch ? count - first : lanes_per_batch;
+    take_batch(table, first, n, *planes);
     batch->count = n;
-    batch->clock = 0;
-    for (const TableColumn& c : table.columns) batch->pins[c.pin] = {};
-    for (int i = 0; i < n; ++i) {
-      const uint8_t* values = table.vector(first + i);
-      OutputLevels& e = expected[i];
-      e = {};
-      for (size_t c = 0; c < columns; ++c) {
-        const TableColumn& column = table.columns[c];
-        uint64_t high = values[c] == level_high;
-        uint64_t low = values[c] == level_low;
-        switch (column.role) {
-          case ColumnRole::input:
-            batch->pins[column.pin].high |= high << i;
-            batch->pins[column.pin].low |= low << i;
-            break;
-          case ColumnRole::output: {
-            int o = model.output_index[column.pin];
-            e.high |= high << o;
-            e.low |= low << o;
-            break;
-          }
-          case ColumnRole::clock:
-            batch->clock |= uint64_t{values[c] == level_pulse} << i;
-            break;
-          case ColumnRole::other:
-            break;
-        }
+    batch->clock = planes->clock;
+    for (size_t c = 0; c < columns; ++c) {
+      if (table.columns[c].role == ColumnRole::input) {
+        batch->pins[table.columns[c].pin] = {planes->high[c / 64][c % 64], planes->low[c / 64][c % 64]};
       }
     }
     evaluate_batch(model, *batch, state, *levels);
+    uint64_t taken_high[64] = {};
+    uint64_t taken_low[64] = {};
     for (int i = 0; i < n; ++i) {
-      const OutputLevels& taken = levels->taken[i];
-      run.taken[static_cast<size_t>(first + i)] = taken;
-      uint64_t wrong = (expected[i].high & ~taken.high) | (expected[i].low & ~taken.low);
-      // In column order: the columns of the wrong outputs, sorted.
-      std::vector<int> wrong_columns;
-      for (; wrong != 0; wrong &= wrong - 1) wrong_columns.push_back(output_column[std::countr_zero(wrong)]);
-      std::sort(wrong_columns.begin(), wrong_columns.end());
-      for (int c : wrong_columns) run.mismatches.push_back({first + i, c});
+      run.taken[static_cast<size_t>(first + i)] = levels->taken[i];
+      taken_high[i] = levels->taken[i].high;
+      taken_low[i] = levels->taken[i].low;
     }
+    transpose64(taken_high);
+    transpose64(taken_low);
+    found.clear();
+    for (size_t c = 0; c < columns; ++c) {
+      if (table.columns[c].role != ColumnRole::output) continue;
+      int o = model.output_index[table.columns[c].pin];
+      uint64_t wrong = (planes->high[c / 64][c % 64] & ~taken_high[o]) | (planes->low[c / 64][c % 64] & ~taken_low[o]);
+      for (; wrong != 0; wrong &= wrong - 1) found.push_back({first + std::countr_zero(wrong), static_cast<int>(c)});
+    }
+    std::sort(found.begin(), found.end(), [](const TableMismatch& a, const TableMismatch& b) {
+      return a.vector != b.vector ? a.vector < b.vector : a.column < b.column;
+    });
+    run.mismatches.insert(run.mismatches.end(), found.begin(), found.end());
   }
   return run;
 }
@@ -85,11 +103,16 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
   std::vector<TableWarning> warnings;
   uint64_t used = used_outputs(model);
   if ((used & model.registered) != 0 && table.clock_column < 0 && table.vector_count() > 0) {
-    warnings.push_back({TableWarningKind::no_clock, table.names_line, 0});
+    warnings.push_back({TableWarningKind::no_clock, table.names_line, {}});
   }
   uint64_t checked = 0;
+  std::vector<int> undriven;
   for (size_t c = 0; c < table.columns.size(); ++c) {
     if (table.columns[c].role != ColumnRole::output) continue;
+    // A designer who lists an unused output pin among the inputs means to drive
+    // it; the device does not let a table drive an output.
+    int pin = table.columns[c].pin;
+    if ((used >> model.output_index[pin] & 1) == 0) undriven.push_back(pin);
     for (int v = 0; v < table.vector_count(); ++v) {
       uint8_t level = table.vector(v)[c];
       if (level == level_high || level == level_low) {
@@ -98,8 +121,11 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
       }
     }
   }
-  for (uint64_t unchecked = used & ~checked; unchecked != 0; unchecked &= unchecked - 1) {
-    warnings.push_back({TableWarningKind::output_unchecked, table.names_line, model.output_pins[std::countr_zero(unchecked)]});
-  }
+  std::vector<int> unchecked;
+  for (uint64_t left = used & ~checked; left != 0; left &= left - 1) unchecked.push_back(model.output_pins[std::countr_zero(left)]);
+  std::sort(unchecked.begin(), unchecked.end());
+  if (!unchecked.empty()) warnings.push_back({TableWarningKind::output_unchecked, table.names_line, unchecked});
+  std::sort(undriven.begin(), undriven.end());
+  if (!undriven.empty()) warnings.push_back({TableWarningKind::output_undriven, table.names_line, undriven});
   return warnings;
 }

@@ -4,7 +4,7 @@ namespace {
 
 char field_char(ColumnRole role, uint8_t level) {
   if (level == level_pulse) return 'C';
-  if (role == ColumnRole::output) return static_cast<char>(level);
+  if (role == ColumnRole::output) return level_char(level);
   return level == level_high ? '1' : level == level_low ? '0' : 'X';
 }
 

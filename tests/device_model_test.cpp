@@ -43,7 +43,7 @@ Simulated simulate(const DeviceProfile& device, const std::string& body) {
 
 std::string levels_of(const Simulated& s, int pin) {
   std::string levels;
-  for (const OutputLevels& taken : s.result.taken) levels += static_cast<char>(taken_level(taken, s.model->output_index[pin]));
+  for (const OutputLevels& taken : s.result.taken) levels += level_char(taken_level(taken, s.model->output_index[pin]));
   return levels;
 }
 

@@ -1,0 +1,77 @@
+// Test generation on the largest combinatorial design of each device
+// (bench/dense_design.h): every output pair at its 16 product terms, as many
+// literals as the stored text holds. Each iteration generates the vectors for
+// the compiled fuse map afresh and runs every fault on the device model.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "base/platform.h"
+#include "bench/dense_design.h"
+#include "cli/path_compile.h"
+#include "cli/table_check.h"
+#include "sim/test_generation.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "vectors benchmark: %s\n", what);
+  std::exit(1);
+}
+
+// Compiles the design as zedrax does, from a file.
+void compile_dense(const DeviceProfile& device, DesignState& run) {
+  char dir[] = "/tmp/zedrax-bench-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) fail("no temporary directory");
+  std::string path = std::string(dir) + "/DENSE.PLD";
+  std::string file = dense_design_file(device, largest_design_chars, true);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) fail("cannot write the design");
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  auto streams = std::make_unique<Streams>();
+  int console = ::open("/dev/null", O_WRONLY);
+  setup_streams(*streams, -1, console);
+  PathCompile compile = compile_design_path(path, &device, *streams, run);
+  ::close(console);
+  std::remove(path.c_str());
+  ::rmdir(dir);
+  if (compile.status != PathCompileStatus::compiled) fail("the design does not compile");
+}
+
+void vectors_largest_combinatorial(benchmark::State& state, const DeviceProfile& (*profile)()) {
+  const DeviceProfile& device = profile();
+  auto run = std::make_unique<DesignState>();
+  compile_dense(device, *run);
+  bool combinatorial[max_output_sets + 1];
+  design_set_kinds(device, run->fuses, combinatorial);
+  for (int set = 1; set <= device.output_set_count; ++set) {
+    if (!combinatorial[set]) fail("an output set is registered");
+  }
+  GeneratedTests tests;
+  for (auto _ : state) {
+    tests = generate_tests(device, run->fuses, combinatorial, run->pins);
+    benchmark::DoNotOptimize(tests.vectors.data());
+  }
+  size_t counts[4] = {};
+  for (FaultVerdict v : tests.verdicts) ++counts[static_cast<int>(v)];
+  state.counters["used_rows"] = tests.used_rows;
+  state.counters["vectors"] = static_cast<double>(tests.vectors.size());
+  state.counters["faults"] = static_cast<double>(tests.faults.size());
+  state.counters["detected"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::detected)]);
+  state.counters["undetected"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::undetected)]);
+  state.counters["unknown_only"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::unknown_only)]);
+  state.counters["unchanged"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::unchanged)]);
+}
+
+BENCHMARK_CAPTURE(vectors_largest_combinatorial, zedrax40, &zedrax40_profile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(vectors_largest_combinatorial, zedrax84, &zedrax84_profile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// Test vectors for a fuse map: a function table whose vectors show every
+// single-fuse fault (sim/fuse_faults.h) that they can show at the pins.
+//
+// The faults are reasoned on as terms (sim/fault_goals.h); each vector found
+// is then run on the device model (sim/device_model.h) with the fault's fuse
+// programmed into the map, and only what the model shows counts.
+//
+// Combinatorial outputs whose rows read only inputs (and registered outputs
+// that hold one level for good): every fault that some levels of the inputs
+// show is shown, since the search for those levels is complete. One vector
+// often shows the faults of several outputs at once: each vector takes in
+// every further fault whose goal fits the levels already chosen, and a
+// greedy cover then keeps the fewest vectors that show all of them.
+//
+// Registered outputs, and combinatorial ones that read them: the states that
+// the faults need are sought from power-up, over the states that the vectors
+// reach within a few clock pulses (a clear, a load), each fault at the first
+// state from which a vector shows it, or from which one vector leads to such a
+// state. What stays out of reach is reported as not shown.
+//
+// Every table starts, when the design has registered outputs and a pin that
+// can be the clock, with a clock pulse: from then on the registered outputs
+// that no row can load hold their level, which faults on their columns need.
+
+#include <cstdint>
+#include <vector>
+
+#include "frontend/scanner.h"
+#include "sim/fuse_faults.h"
+
+struct TestVector {
+  int8_t level[max_pins + 1];  // inputs: the level driven; outputs: the level expected; -1: X
+  bool pulse = false;
+};
+
+enum class FaultVerdict : uint8_t {
+  detected,      // a vector shows it: an output known with and without the fault, and different
+  undetected,    // some levels of the pins would show it, and the vectors do not reach them
+  unknown_only,  // no levels show it for sure; it only makes an output unknown (X), reading a pin the model
+                 // gives no level (a combinatorial output's column, a pin the table cannot drive, a
+                 // register before its first clock)
+  unchanged,     // no levels of the pins show it: the outputs stay as they are
+};
+
+struct GeneratedTests {
+  int clock_pin = 0;             // 0: no clock column
+  std::vector<int> input_pins;   // the pins driven, in pin order
+  std::vector<int> output_pins;  // the outputs checked: those of every pair with a used row that the table can name
+  std::vector<TestVector> vectors;
+  std::vector<FuseFault> faults;  // every fault, as fuse_faults lists them
+  std::vector<FaultVerdict> verdicts;
+  int used_rows = 0;
+};
+
+// The pins that a table can name: a pin-list name that stands for that pin alone.
+bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
+
+// The tests for `map`, whose output sets are combinatorial where
+// `combinatorial_set[s]` says so; `pins` names the pins (a pin that shares its
+// name with another cannot be named in a table, so it is not driven).
+GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,
+                              const bool (&combinatorial_set)[max_output_sets + 1], const PinTable& pins);

@@ -1,0 +1,221 @@
+// Function tables as zedrax reads them: every fault of a table at its line and
+// column, the warnings, every example's table, and the table as test vectors
+// in the JEDEC file, read back by view, by sim --jedec and by jedutil.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/compile_session.h"
+
+namespace {
+
+const DeviceProfile& small = zedrax40_profile();
+
+// A design of the 40-pin device: CK on pin 5 and NC on pin 10 own no input
+// column; Y (17) is combinatorial, R (37) registered.
+std::string design_with(const std::string& table) {
+  return design_file(part_header(small), design_body(small, "Y = A * B\r\nR := A\r\n" + table,
+                                                     {{5, "CK"}, {10, "NC"}, {11, "A"}, {12, "B"}, {17, "Y"}, {37, "R"}}));
+}
+
+// The file line (from 1) that holds `text`.
+int line_of(const std::string& file, const std::string& text) {
+  size_t at = file.find(text);
+  return 1 + static_cast<int>(std::count(file.begin(), file.begin() + static_cast<long>(at), '\n'));
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+struct FaultCase {
+  const char* table;  // after the heading
+  const char* line;   // the text of the line the fault is on
+  int column;         // 0: none given
+  const char* message;
+};
+
+TEST(FunctionTable, EveryFaultAtItsLineAndColumn) {
+  const FaultCase cases[] = {
+      {"CK A Q Y\r\n", "CK A Q Y", 6,
+       "'Q' is no name of the pin list (write a pin's name as the pin list writes it, with its '/')"},
+      {"CK /A B Y\r\n", "CK /A B Y", 4,
+       "'/A' is no name of the pin list (write a pin's name as the pin list writes it, with its '/')"},
+      {"CK A A Y\r\n", "CK A A Y", 6, "'A' names a pin that the table lists already"},
+      {"CK A B Y\r\n0 1 1\r\n", "0 1 1", 6, "vector has 3 values for 4 pins"},
+      {"CK A B Y\r\n0 1 1 H L\r\n", "0 1 1 H L", 9, "vector has 5 values for 4 pins"},
+      {"CK A B Y\r\n0 1 2 H\r\n", "0 1 2 H", 5, "'2' is no value: use L or 0, H or 1, X, or C for the clock"},
+      {"CK A B Y\r\n0 1 HL H\r\n", "0 1 HL H", 5, "'HL' is no value: use L or 0, H or 1, X, or C for the clock"},
+      {"CK A B Y\r\nC 1 1 C\r\n", "C 1 1 C", 7,
+       "C in the column of Y: only the clock column, of a pin that owns no input column, holds C"},
+      {"CK A B Y\r\n0 C 1 H\r\n", "0 C 1 H", 3,
+       "C in the column of A: the clock must be a pin that owns no input column (this one feeds product terms)"},
+      {"CK NC A Y\r\nC 0 1 L\r\n0 C 1 L\r\n", "0 C 1 L", 3,
+       "C in the column of NC: another column already holds C, and the table has one clock"},
+      {"; nothing but a comment\r\n", "FUNCTION TABLE", 1, "the function table has no line of pin names"},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.table);
+    TempDir dir;
+    std::string file = design_with(std::string("FUNCTION TABLE\r\n") + c.table);
+    write_file(dir.file("D.PLD"), file);
+    CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "D.PLD"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    std::string where = "D.PLD:" + std::to_string(line_of(file, std::string("\n") + c.line) + 1) + ":" +
+                        std::to_string(c.column) + ": error: ";
+    EXPECT_EQ(first_line(r.err), where + c.message);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {
+  TempDir dir;
+  std::string file = design_with("FUNCTION TABLE\r\nA B R\r\n1 1 X\r\n");
+  write_file(dir.file("D.PLD"), file);
+  CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "D.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  std::string where = "D.PLD:" + std::to_string(line_of(file, "A B R")) + ": warning: ";
+  EXPECT_NE(r.err.find(where + "the design has registered outputs and no column of the table holds C: they stay "
+                               "unknown (X)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(where + "no vector checks the outputs Y (pin 17), R (pin 37)\n"), std::string::npos) << r.err;
+  // -q: only mismatches, so nothing here; --werror makes the warnings stop it.
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "-q", "D.PLD"}, dir.path()).err, "");
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "--werror", "D.PLD"}, dir.path()).status, 1);
+}
+
+// P18 and P1 are outputs without product terms: a designer who lists them
+// among the inputs means to drive them, which a table cannot.
+TEST(FunctionTable, WarnsOfOutputColumnsThatNoTermDrives) {
+  TempDir dir;
+  std::string file = design_with("FUNCTION TABLE\r\nP18 A B Y P1\r\nL 1 1 H L\r\n");
+  write_file(dir.file("D.PLD"), file);
+  CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "D.PLD"}, dir.path());
+  std::string where = "D.PLD:" + std::to_string(line_of(file, "P18 A B Y P1")) + ": warning: ";
+  EXPECT_NE(r.err.find(where + "P1 (pin 1), P18 (pin 18) are output pins that no product term drives: their columns "
+                               "hold the levels they are expected to show, not levels driven into them\n"),
+            std::string::npos)
+      << r.err;
+  write_file(dir.file("D.PLD"), design_with("FUNCTION TABLE\r\nP18 A B Y\r\nL 1 1 H\r\n"));
+  EXPECT_NE(run_command(ZEDRAX_BINARY, {"sim", "D.PLD"}, dir.path())
+                .err.find("P18 (pin 18) is an output pin that no product term drives: its column holds the level it "
+                          "is expected to show, not a level driven into it\n"),
+            std::string::npos);
+}
+
+TEST(FunctionTable, AnUnknownLevelIsNamedSo) {
+  TempDir dir;
+  std::string file = design_with("FUNCTION TABLE\r\nCK A B Y R\r\n0 1 X L H\r\n");
+  write_file(dir.file("D.PLD"), file);
+  CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "-q", "D.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  int line = line_of(file, "0 1 X L H");
+  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L\n    0 1 X L H\n" +
+                       "D.PLD:" + std::to_string(line) + ": error: vector 1: R is unknown (X), expected H\n    0 1 X L H\n");
+}
+
+TEST(FunctionTable, UsageAndFileErrors) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_with(""));
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "D.PLD"}, dir.path()).status, 1);  // no table
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "--vectors", "NONE.TXT", "D.PLD"}, dir.path()).status, 2);
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "NONE.PLD"}, dir.path()).status, 2);
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim"}, dir.path()).status, 2);
+}
+
+TEST(FunctionTable, EveryExamplePassesItsTable) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEDRAX_SOURCE_DIR) + "/examples")) {
+    if (entry.path().extension() != ".PLD") continue;
+    SCOPED_TRACE(entry.path().string());
+    CommandResult r = run_command(ZEDRAX_BINARY, {"sim", entry.path().string()}, ".");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("VECTOR LINE"), std::string::npos);
+    EXPECT_EQ(r.out.find('!'), std::string::npos);
+  }
+}
+
+// The 16-bit sum of the bytes from STX to ETX, as JESD3 defines it.
+std::string transmission_sum(const std::string& file) {
+  size_t stx = file.find('\x02');
+  size_t etx = file.find('\x03');
+  unsigned sum = 0;
+  for (size_t i = stx; i <= etx; ++i) sum += static_cast<unsigned char>(file[i]);
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", sum & 0xFFFF);
+  return hex;
+}
+
+std::string with_sum(std::string file) {
+  size_t etx = file.find('\x03');
+  return file.replace(etx + 1, 4, transmission_sum(file));
+}
+
+TEST(TestVectors, WrittenIntoTheJedecFileAndReadBack) {
+  TempDir dir;
+  std::string design = std::string(ZEDRAX_SOURCE_DIR) + "/examples/COUNT8.PLD";
+  ASSERT_EQ(run_command(ZEDRAX_BINARY, {"build", "-o", "PLAIN.jed", design}, dir.path()).status, 0);
+  CommandResult built = run_command(ZEDRAX_BINARY, {"build", "--test-vectors", "-o", "C.jed", design}, dir.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  std::string plain = read_file(dir.file("PLAIN.jed"));
+  std::string file = read_file(dir.file("C.jed"));
+  // The fuse list and its checksum as without vectors; QV and V fields after
+  // them, before the ETX; the transmission checksum over them all.
+  size_t plain_etx = plain.find('\x03');
+  EXPECT_EQ(file.substr(0, plain_etx), plain.substr(0, plain_etx));
+  std::string fields = file.substr(plain_etx, file.find('\x03') - plain_etx);
+  EXPECT_EQ(fields.substr(0, 7), "QV14*\r\n");
+  // Vector 3 loads A5: pins 1-40, each as worked out from the table by hand.
+  EXPECT_NE(fields.find("V0003 XXXXC1010N0101NNHHLLHHLLN001XNXXXXNNLXXX*\r\n"), std::string::npos) << fields;
+  EXPECT_EQ(std::count(fields.begin(), fields.end(), 'V'), 15);
+  EXPECT_EQ(file.substr(file.find('\x03') + 1, 4), transmission_sum(file));
+
+  if (file_exists("/usr/bin/jedutil")) {
+    CommandResult converted = run_command("/usr/bin/jedutil", {"-convert", "C.jed", "C.bin"}, dir.path());
+    EXPECT_EQ(converted.status, 0) << converted.out << converted.err;
+  }
+
+  if (file_exists("/usr/bin/jedecparse")) {
+    // It reads past the V fields to the fuse checksum, and computes the same.
+    CommandResult parsed = run_command("/usr/bin/jedecparse", {"C.jed"}, dir.path());
+    std::string said = parsed.out + parsed.err;
+    size_t at = said.find("Checksum calculated: 0x");
+    ASSERT_NE(at, std::string::npos) << said;
+    std::string calculated = said.substr(at + 23, 4);
+    EXPECT_NE(said.find("Checksum from file 0x" + calculated), std::string::npos) << said;
+  }
+
+  CommandResult viewed = run_command(ZEDRAX_BINARY, {"view", "C.jed", "--design", design}, dir.path());
+  EXPECT_EQ(viewed.status, 0) << viewed.err;
+  EXPECT_NE(viewed.out.find("Test vectors: 14, as a function table\nFUNCTION TABLE\n"
+                            "CLK D0 D1 D2 D3 D4 D5 D6 D7 Q0 Q7 Q1 Q6 Q2 Q5 Q3 Q4 /LOAD EN /CLR CO\n"),
+            std::string::npos)
+      << viewed.out;
+  EXPECT_NE(viewed.out.find("\nC   H  L  H  L  L  H  L  H  H  H  L  L  H  H  L  L  L     L  H    L\n"), std::string::npos);
+
+  CommandResult own = run_command(ZEDRAX_BINARY, {"sim", "-q", "--jedec", "C.jed", design}, dir.path());
+  EXPECT_EQ(own.status, 0) << own.err;
+  // A file whose vector 3 expects Q0 low (its checksum made right) fails there.
+  std::string wrong = file;
+  size_t v3 = wrong.find("V0003 ");
+  wrong[v3 + 6 + 16] = 'L';
+  write_file(dir.file("W.jed"), with_sum(wrong));
+  CommandResult failed = run_command(ZEDRAX_BINARY, {"sim", "-q", "--jedec", "W.jed", design}, dir.path());
+  EXPECT_EQ(failed.status, 1);
+  int line = 1 + static_cast<int>(std::count(wrong.begin(), wrong.begin() + static_cast<long>(v3), '\n'));
+  EXPECT_EQ(first_line(failed.err), "W.jed:" + std::to_string(line) + ": error: vector 3: Q0 is H, expected L");
+}
+
+TEST(TestVectors, ATableThatFailsIsNotWritten) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_with("FUNCTION TABLE\r\nCK A B Y\r\n0 1 1 L\r\n"));
+  CommandResult r = run_command(ZEDRAX_BINARY, {"build", "--test-vectors", "D.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("error: vector 1: Y is H, expected L"), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir.file("D.jed")));
+  // Without the option the table is not run, and the file is written.
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"build", "D.PLD"}, dir.path()).status, 0);
+  EXPECT_TRUE(file_exists(dir.file("D.jed")));
+}
+
+}  // namespace
