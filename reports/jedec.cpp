@@ -66,18 +66,22 @@ void write_fuse_line(OutputStream& jedec, FuseLine& line, const bool* fuses, int
   line.advance_address(length);
 }
 
-// An array line's record, made in place from eight cells a byte: " L", the
-// address, a blank, the fuse characters and "*". Its length is a constant, so
-// that the characters are made in a loop of fixed length.
-void write_array_line(Out& out, FuseLine& line, const uint8_t* cells) {
+// An array line, made in place from eight cells a byte: " L", the address, a
+// blank, the fuse characters and "*". Its length is a constant, so that the
+// characters are made in a loop of fixed length.
+void write_array_line(OutputStream& jedec, FuseLine& line, const uint8_t* cells) {
   constexpr int length = fuses_per_array_line;
   int head = 2 + line.digits;  // "L", the address and the blank
   static_assert(2 + 2 + length + 1 >= 16);  // the 16 bytes copied first lie within the line
-  out.ch(' ').made(head + length + 1, [&line, cells, head](char* dest) {
-    std::memcpy(dest, line.record + 1, 16);  // the head, and bytes that the fuses then cover
-    write_cell_glyphs(fuse_glyphs, cells, length, dest + head);
-    dest[head + length] = '*';
-  });
+  Out(jedec)
+      .ch(' ')
+      .made(head + length + 1,
+            [&line, cells, head](char* dest) {
+              std::memcpy(dest, line.record + 1, 16);  // the head, and bytes that the fuses then cover
+              write_cell_glyphs(fuse_glyphs, cells, length, dest + head);
+              dest[head + length] = '*';
+            })
+      .end();
   line.advance_address(length);
 }
 
@@ -103,18 +107,13 @@ void write_jedec(const DeviceProfile& device, Streams& streams, const DesignHead
   const int* length = lengths.begin();
   for (int row = 1; row <= device.rows; ++row) {
     write_report_progress(streams);
-    // A row's lines are one output operation: the output file's due blocks are
-    // written once a row, before the next dot, as writing block by block would.
     // The step is a constant (the table's array lines all hold
     // fuses_per_array_line), so that the loop is counted, not read from the table.
     const uint8_t* cells = and_row(map, row);
-    Out out(jedec);
     for (int column = 0; column < device.columns; column += fuses_per_array_line, ++length) {
       assert(*length == fuses_per_array_line);
-      if (column > 0) out.next();
-      write_array_line(out, line, cells + column / 8);
+      write_array_line(jedec, line, cells + column / 8);
     }
-    out.end();
   }
   bool after_array[max_fuses_after_array];
   [[maybe_unused]] int after_count = fuses_after_array(device, map, after_array);
