@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <queue>
@@ -629,7 +630,12 @@ class Generator {
 }  // namespace
 
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin) {
-  return find_pin(device, pins, pins.pins[pin].name) == pin;
+  for (int other = 1; other <= device.pin_count; ++other) {
+    if (other != pin && std::memcmp(pins.pins[other].name, pins.pins[pin].name, sizeof pins.pins[pin].name) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,
