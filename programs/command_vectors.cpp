@@ -103,6 +103,10 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
 }
 
 int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
+  if (o.output != "-" && same_file(o.output, o.design)) {
+    complain("refusing to overwrite " + o.design + " with the function table");
+    return exit_usage_or_file;
+  }
   CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), streams, run);
   const PathCompile& compile = checked.compile;
   if (compile.status == PathCompileStatus::unreadable) {

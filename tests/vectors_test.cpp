@@ -482,3 +482,45 @@ TEST(Vectors, RedundantTermsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command's files: the table goes to standard output or to -o, never over
+// the design; a design that does not compile writes nothing.
+TEST(Vectors, OutputsAndFileErrors) {
+  TempDir dir;
+  std::string decode = example("DECODE.PLD");
+  write_file(dir.file("D.PLD"), decode);
+  CommandResult to_stdout = run_command(ZEDRAX_BINARY, {"vectors", "D.PLD"}, dir.path());
+  EXPECT_EQ(to_stdout.status, 0);
+  ASSERT_EQ(run_command(ZEDRAX_BINARY, {"vectors", "-o", "T.TXT", "D.PLD"}, dir.path()).status, 0);
+  EXPECT_EQ(read_file(dir.file("T.TXT")), to_stdout.out);
+  EXPECT_EQ(to_stdout.out.rfind("FUNCTION TABLE\n", 0), 0u);
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"vectors", "-o", "./D.PLD", "D.PLD"}, 2,
+       "zedrax vectors: error: refusing to overwrite D.PLD with the function table\n"},
+      {{"vectors", "NONE.PLD"}, 2, "zedrax vectors: error: cannot read NONE.PLD: "},
+      {{"vectors", "-o", "NO/T.TXT", "D.PLD"}, 2, "zedrax vectors: error: cannot write NO/T.TXT: "},
+      {{"vectors", "-o", "BAD.TXT", "BAD.PLD"}, 1, "BAD.PLD:"},
+  };
+  std::string bad = decode;
+  bad.replace(bad.find("VIDCS = MREQ"), 12, "VIDCS = MREQQ");
+  write_file(dir.file("BAD.PLD"), bad);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    CommandResult r = run_command(ZEDRAX_BINARY, c.args, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(read_file(dir.file("D.PLD")), decode);
+  EXPECT_FALSE(file_exists(dir.file("BAD.TXT")));
+}
+
+}  // namespace
