@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "cli/written_place.h"
+#include "design/text_place.h"
 #include "frontend/symbol_reader.h"
 #include "reports/pin_names.h"
 
@@ -17,36 +19,15 @@ constexpr int header_lines = 4;
 // A body line keeps columns 1-79; column 80 and everything after it are never stored.
 constexpr int kept_columns = 79;
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // A literal or output as written: its name, with the inversion mark when it had one.
 std::string as_written(const NameEntry& symbol) {
   std::string text = symbol.polarity ? "" : "/";
   return text.append(trimmed(symbol.name));
 }
 
-std::string counted(int count, const std::string& one, const std::string& many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// "A", "A and B", "A, B and C".
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
-}
-
 bool is_blank_like(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
-// The stored line that holds position `index`.
-int line_of(const DesignText& text, int index) {
-  const int* first = text.line_start + 1;
-  const int* last = text.line_start + 1 + text.line_count;
-  return static_cast<int>(std::upper_bound(first, last, index) - first);
-}
+int line_of(const DesignText& text, int index) { return stored_line_of(text, index); }
 
 // The position of a symbol's last character, found from the position of the
 // character that ended it: between the two the scanner passes over only blanks,
@@ -68,24 +49,21 @@ Severity severity_of(WarningKind kind) {
     case WarningKind::output_rewritten:
     case WarningKind::pin_name_repeated:
     case WarningKind::names_after_pins:
+    case WarningKind::pin_list_overrun:
     case WarningKind::text_passed_over:
     case WarningKind::paren_in_symbol:
     case WarningKind::skip_after_paren:
+    case WarningKind::output_as_literal:
     case WarningKind::feedback_before_bypass: return Severity::departure;
     case WarningKind::security_blown: return Severity::note;
     default: return Severity::warning;
   }
 }
 
-// A finding on design-file line `file_line`: its kind's stem between `before` and `after`.
-DesignWarning finding(WarningKind kind, int file_line, const std::string& before, const std::string& after) {
-  return DesignWarning{kind, severity_of(kind), file_line, before + warning_stem(kind) + after};
-}
-
-// A finding on stored line `stored_line`, numbered as a design-file line.
-void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, int stored_line, const std::string& before,
-                 const std::string& after) {
-  warnings.push_back(finding(kind, stored_line + header_lines, before, after));
+// A finding at a place in the design file.
+void add_warning(std::vector<DesignWarning>& warnings, WarningKind kind, const TextPlace& place, WarningFacts facts) {
+  warnings.push_back(
+      DesignWarning{kind, severity_of(kind), place.line, std::max(place.column, 1), place.length, std::move(facts)});
 }
 
 // The first stored line of the text after the equations: the FUNCTION TABLE or
@@ -112,36 +90,65 @@ bool in_function_table(const DesignText& text, int n) {
   return heading != 0 && n > heading && (!description_after || n < text.description_line);
 }
 
+// A place at the start of design-file line `line`.
+TextPlace line_place(int line) { return TextPlace{line, 1, 0}; }
+
 // A line keeps its first 79 columns, up to its first ";"; what stood after
 // them before any ";" is lost.
 void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
-  int body_lines = std::min(static_cast<int>(lines.lines.size()) - header_lines, text.line_count);
+  int body_lines = std::min(lines.count - header_lines, text.line_count);
   for (int n = 1; n <= body_lines; ++n) {
     if (in_function_table(text, n)) continue;
-    const std::string& line = lines.lines[n + header_lines - 1];
+    const std::string& line = lines.line(n + header_lines);
     if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
     std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
     while (!lost.empty() && is_blank_like(lost.back())) lost.pop_back();
     if (std::all_of(lost.begin(), lost.end(), is_blank_like)) continue;
-    add_warning(warnings, WarningKind::line_cut, n, "", "; " + quoted(lost) + " is lost");
+    int first = static_cast<int>(std::find_if_not(lost.begin(), lost.end(), is_blank_like) - lost.begin());
+    WarningFacts facts;
+    facts.text = lost;
+    add_warning(warnings, WarningKind::line_cut,
+                TextPlace{n + header_lines, kept_columns + 1 + first, static_cast<int>(lost.size()) - first}, facts);
     mark_harmless_after_heading(warnings.back(), text);
   }
 }
 
+}  // namespace
+
+WarningFacts stored_limit_facts(const DesignText& text, const WrittenLines& lines) {
+  WarningFacts facts;
+  int body_lines = lines.count - header_lines;
+  facts.count = body_lines - text.line_count;
+  facts.by_lines = text.line_count == DesignText::max_lines;
+  if (facts.by_lines) {
+    facts.limit = DesignText::max_lines;
+    facts.over = body_lines - DesignText::max_lines;
+  } else {
+    long stored = text.char_count + lines.stored_chars_from(text.line_count + 1 + header_lines);
+    facts.limit = DesignText::max_chars;
+    facts.over = static_cast<int>(stored - DesignText::max_chars);
+  }
+  return facts;
+}
+
+namespace {
+
 // The stored text ends before the first body line that does not fit, and a
 // line that the end of the file cuts off is never read.
 void check_stored_limits(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
-  int body_lines = static_cast<int>(lines.lines.size()) - header_lines;
+  int body_lines = lines.count - header_lines;
   if (!lines.unended.empty()) {
-    add_warning(warnings, WarningKind::line_unended, body_lines + 1, "", ": " + quoted(lines.unended));
+    WarningFacts facts;
+    facts.text = lines.unended;
+    add_warning(warnings, WarningKind::line_unended,
+                TextPlace{body_lines + header_lines + 1, 1, static_cast<int>(lines.unended.size())}, facts);
     mark_harmless_after_heading(warnings.back(), text);
   }
   if (body_lines <= text.line_count) return;
-  std::string limit = text.line_count == DesignText::max_lines ? std::to_string(DesignText::max_lines) + " lines"
-                                                                : std::to_string(DesignText::max_chars) + " characters";
-  int left = body_lines - text.line_count;
-  add_warning(warnings, WarningKind::text_not_stored, text.line_count + 1,
-              "this line and every line after it (" + counted(left, "line", "lines") + ") ", " " + limit);
+  add_warning(warnings, WarningKind::text_not_stored, line_place(text.line_count + header_lines + 1),
+              stored_limit_facts(text, lines));
+  // Without a heading in the stored text the cut may fall inside the equations.
+  if (text.function_table_line == 0 && text.description_line == 0) warnings.back().severity = Severity::departure;
 }
 
 class Checker {
@@ -158,9 +165,11 @@ class Checker {
       check_uncompiled();
     } else {
       check_end();
+      check_pin_list_overrun();
       check_names_after_pins();
       check_passed_over();
       check_skips();
+      check_outputs_as_literals();
       check_rewritten_outputs();
       check_repeated_names();
       check_significant_matches();
@@ -173,8 +182,13 @@ class Checker {
   }
 
  private:
-  void warn(WarningKind kind, int stored_line, const std::string& before, const std::string& after = "") {
-    add_warning(warnings_, kind, stored_line, before, after);
+  // A warning about the stored text at `stored`.
+  void warn(WarningKind kind, const TextPlace& stored, WarningFacts facts) {
+    add_warning(warnings_, kind, written_place(lines_, stored), std::move(facts));
+  }
+  // A warning about the symbol that ended where the cursor rested at `after`.
+  void warn_at_symbol(WarningKind kind, int after, WarningFacts facts) {
+    warn(kind, symbol_place(text_, after), std::move(facts));
   }
 
   std::string pin_name(int pin) const { return ::pin_name(run_.pins, pin); }
@@ -188,34 +202,13 @@ class Checker {
   int equal_marks_left() const {
     int from = record_.end_at;
     int to = text_.char_count;
-    if (text_.description_line >= record_.end_line) to = text_.line_start[text_.description_line];
+    if (text_.description_line >= record_.end->line) to = text_.line_start[text_.description_line];
     return static_cast<int>(std::count(text_.chars + std::min(from, to), text_.chars + to, '='));
   }
 
-  static std::string never_compiled(int marks) {
-    if (marks == 0) return "no \"=\" mark follows";
-    return counted(marks, "further \"=\" mark was", "further \"=\" marks were") + " never compiled";
-  }
-
-  std::string end_reason() const {
-    std::string symbol = quoted(trimmed(record_.end_symbol.name));
-    int pin = record_.end_pin;
-    switch (record_.end) {
-      case CompileEnd::unknown_output:
-      case CompileEnd::unknown_input:
-        if (trimmed(record_.end_symbol.name).empty()) return "the text ends where a literal is expected";
-        return symbol + " is no pin name";
-      case CompileEnd::invalid_output: return "pin " + std::to_string(pin) + " (" + symbol + ") is not an output pin";
-      case CompileEnd::invalid_input: return "pin " + std::to_string(pin) + " (" + symbol + ") owns no input column";
-      case CompileEnd::not_an_equation: return symbol + " follows an equation but neither continues it nor begins one";
-      case CompileEnd::text_ended: break;
-    }
-    return "";
-  }
-
   std::string end_line_name() const {
-    if (record_.end_line == text_.function_table_line) return "the FUNCTION TABLE line";
-    if (record_.end_line == text_.description_line) return "the DESCRIPTION line";
+    if (record_.end->line == text_.function_table_line) return "the FUNCTION TABLE line";
+    if (record_.end->line == text_.description_line) return "the DESCRIPTION line";
     return "the last line";
   }
 
@@ -225,36 +218,37 @@ class Checker {
     int to = text_.description_line != 0 ? text_.line_start[text_.description_line] : text_.char_count;
     int marks = static_cast<int>(std::count(text_.chars, text_.chars + to, '='));
     if (marks == 0) return;
-    warnings_.push_back(finding(WarningKind::not_compiled, 1, "the family word begins with \"H\", ",
-                                ", though the equations hold " + counted(marks, "\"=\" mark", "\"=\" marks")));
+    WarningFacts facts;
+    facts.count = marks;
+    add_warning(warnings_, WarningKind::not_compiled, TextPlace{1, 1, 3}, facts);
   }
 
   // The compiler ends its equations at its error exit whenever the exit is
   // taken on an end line; only the heading word after the last equation is the
   // intended end, and even then equations may follow a function table.
   void check_end() {
-    if (record_.end == CompileEnd::text_ended) return;
-    int marks = equal_marks_left();
-    int line = symbol_line(text_, record_.end_at);
-    if (record_.end == CompileEnd::not_an_equation && is_heading_line(record_.end_line)) {
-      if (marks > 0) {
-        warn(WarningKind::equations_after_end, line, "", " " + end_line_name() + "; " + never_compiled(marks));
-      }
-      return;
-    }
-    warn(WarningKind::compilation_ended, line, "",
-         ": " + end_reason() + ", and an error on " + end_line_name() + " ends the equations silently; " +
-             never_compiled(marks));
-    if (record_.end != CompileEnd::invalid_output && record_.end != CompileEnd::invalid_input) {
-      check_paren(record_.end_symbol, line);
+    if (!record_.end) return;
+    const DesignError& end = *record_.end;
+    WarningFacts facts;
+    facts.count = equal_marks_left();
+    facts.end_line = end_line_name();
+    bool heading_ends = end.kind == DesignErrorKind::misplaced_symbol && is_heading_line(end.line);
+    if (heading_ends && facts.count == 0) return;
+    if (!heading_ends) facts.end = end;
+    warn_at_symbol(heading_ends ? WarningKind::equations_after_end : WarningKind::compilation_ended, record_.end_at,
+                   facts);
+    if (!heading_ends && end.kind != DesignErrorKind::invalid_output_pin &&
+        end.kind != DesignErrorKind::invalid_input_pin) {
+      check_paren(end.symbol, record_.end_at);
     }
   }
 
-  void check_paren(const NameEntry& symbol, int line) {
-    std::string name = trimmed(symbol.name);
+  void check_paren(const char (&symbol)[8], int after) {
+    std::string name = trimmed(symbol);
     if (name.find('(') == std::string::npos) return;
-    warn(WarningKind::paren_in_symbol, line, "\"(\" ",
-         " " + quoted(name) + ": only an enable clause on the line of its equation's \"=\" opens with \"(\"");
+    WarningFacts facts;
+    facts.name = name;
+    warn_at_symbol(WarningKind::paren_in_symbol, after, facts);
   }
 
   // Names on the line of the last pin name, after it, are passed over like any
@@ -265,18 +259,18 @@ class Checker {
     int pin_line = symbol_line(text_, record_.pin_list_end);
     const PassedSpan& span = record_.passed.front();
     if (!record_.equations.empty() && span.to > record_.equations.front().compiled_from) return;
-    std::vector<std::string> names;
+    WarningFacts facts;
+    int first_after = -1;
     for (const RecordedSymbol& passed : span.symbols) {
       if (passed.after > span.to || symbol_line(text_, passed.after) != pin_line) continue;
-      names.push_back(quoted(trimmed(passed.symbol.name)));
+      if (first_after < 0) first_after = passed.after;
+      facts.names.push_back(trimmed(passed.symbol.name));
     }
-    if (names.empty()) return;
-    int last = device_.pin_count;
-    warn(WarningKind::names_after_pins, pin_line,
-         listed(names) + " after the " + std::to_string(last) + " pin names " + (names.size() == 1 ? "is " : "are "),
-         std::string(" ") + (names.size() == 1 ? "a name" : "names") +
-             " too many, every name before stands on another pin than meant (pin " + std::to_string(last) +
-             " is " + quoted(pin_name(last)) + ")");
+    if (facts.names.empty()) return;
+    facts.count = device_.pin_count + static_cast<int>(facts.names.size());
+    facts.pin = device_.pin_count;
+    facts.name = pin_name(device_.pin_count);
+    warn_at_symbol(WarningKind::names_after_pins, first_after, facts);
   }
 
   // Symbols the search for an equation passed over and that ended before the
@@ -285,7 +279,8 @@ class Checker {
   // description are no part of the equations.
   void check_passed_over() {
     struct Found {
-      std::vector<std::string> marks;  // quoted, each once
+      int first_after = -1;
+      std::vector<std::string> marks;  // each once
       std::vector<std::string> pins;   // pin names, each once
     };
     int sections = text_.line_count + 1;
@@ -297,19 +292,21 @@ class Checker {
       for (const RecordedSymbol& passed : span.symbols) {
         int line = symbol_line(text_, passed.after);
         if (passed.after > span.to || line >= sections) continue;
-        check_paren(passed.symbol, line);
+        check_paren(passed.symbol.name, passed.after);
         Found& here = found[line];
+        size_t before = here.marks.size() + here.pins.size();
         for (char mark : {'*', '+'}) {
-          if (follows_mark(passed, mark)) add_once(here.marks, quoted(std::string(1, mark)));
+          if (follows_mark(passed, mark)) add_once(here.marks, std::string(1, mark));
         }
         if (find_pin(device_, run_.pins, passed.symbol.name) != 0) add_once(here.pins, trimmed(passed.symbol.name));
+        if (here.first_after < 0 && here.marks.size() + here.pins.size() > before) here.first_after = passed.after;
       }
       for (const auto& [line, here] : found) {
-        std::vector<std::string> items = here.marks;
-        if (!here.pins.empty())
-          items.push_back((here.pins.size() == 1 ? "the pin name " : "the pin names ") + listed(here.pins));
-        if (items.empty()) continue;
-        warn(WarningKind::text_passed_over, line, "", ", though it holds " + listed(items));
+        if (here.marks.empty() && here.pins.empty()) continue;
+        WarningFacts facts;
+        for (const std::string& mark : here.marks) facts.text += mark;
+        facts.names = here.pins;
+        warn_at_symbol(WarningKind::text_passed_over, here.first_after, facts);
       }
     }
   }
@@ -336,14 +333,35 @@ class Checker {
         const RecordedSkip& skip = eq.skips[k];
         bool found = skip.to < text_.char_count && text_.chars[skip.to] == '=';
         if (k == 0 && clause && found && line_of(text_, skip.to) == eq.line) continue;
-        std::string text = " \"=\"";
+        WarningFacts facts;
         if (found) {
-          text += ", on line " + std::to_string(line_of(text_, skip.to) + header_lines) + ", passing over " +
-                  quoted(skipped_text(skip)) + ", and compiles the terms after that \"=\" into " + pin_name(eq.pin);
-        } else {
-          text += ", but none follows: compilation ends here";
+          facts.line = line_of(text_, skip.to) + header_lines;
+          facts.text = skipped_text(skip);
+          facts.name = pin_name(eq.pin);
         }
-        warn(WarningKind::skip_after_paren, line_of(text_, skip.from), "\")\" ", text);
+        warn(WarningKind::skip_after_paren, char_place(text_, skip.from), facts);
+      }
+    }
+  }
+
+  // A literal directly followed by "=" is the next equation's output: the
+  // equation before ends in an operator (or has nothing after its "="), so the
+  // compiler takes that output as its literal and the next equation's terms as
+  // its own.
+  void check_outputs_as_literals() {
+    for (const RecordedEquation& eq : record_.equations) {
+      for (const RecordedTerm& term : eq.terms) {
+        for (const RecordedSymbol& literal : term.literals) {
+          if (literal.after >= text_.char_count || text_.chars[literal.after] != '=') continue;
+          TextPlace place = symbol_place(text_, literal.after);
+          int first = text_.line_start[place.line] + place.column - 1;
+          while (first > 0 && (text_.chars[first - 1] == ' ' || text_.chars[first - 1] == ';')) --first;
+          WarningFacts facts;
+          facts.name = std::string(text_.chars + text_.line_start[place.line] + place.column - 1,
+                                   static_cast<size_t>(place.length));
+          facts.text = first > 0 ? std::string(1, text_.chars[first - 1]) : "";
+          warn(WarningKind::output_as_literal, place, facts);
+        }
       }
     }
   }
@@ -360,13 +378,6 @@ class Checker {
     return text;
   }
 
-  // Which of the `rows` terms already written an equation of `terms` terms overwrites.
-  static std::string overwritten(int terms, int rows) {
-    if (terms >= rows) return rows == 1 ? "the product term" : "all " + std::to_string(rows) + " product terms";
-    std::string first = terms == 1 ? "the first" : "the first " + std::to_string(terms);
-    return first + " of the " + std::to_string(rows) + " product terms";
-  }
-
   // A second equation for an output starts again at its first row.
   void check_rewritten_outputs() {
     std::map<int, std::pair<int, int>> written;  // pin: line of the last equation, rows in use
@@ -377,11 +388,13 @@ class Checker {
       auto earlier = written.find(eq.pin);
       if (earlier != written.end()) {
         auto [line, rows] = earlier->second;
-        warn(WarningKind::output_rewritten, eq.line,
-             pin_name(eq.pin) + " is already written at line " + std::to_string(line + header_lines) + ": ",
-             " " + overwritten(terms, rows) +
-                 " written there, while the term count goes on (" + std::to_string(counted_terms[eq.pin]) +
-                 " counted for " + pin_name(eq.pin) + ")");
+        WarningFacts facts;
+        facts.name = pin_name(eq.pin);
+        facts.line = line + header_lines;
+        facts.term = terms;
+        facts.other = rows;
+        facts.count = counted_terms[eq.pin];
+        warn_at_symbol(WarningKind::output_rewritten, eq.output_after, facts);
         written[eq.pin] = {eq.line, std::max(rows, terms)};
       } else {
         written[eq.pin] = {eq.line, terms};
@@ -393,22 +406,21 @@ class Checker {
   // first used.
   void check_repeated_names() {
     std::set<std::string> reported;
-    auto check = [&](const NameEntry& symbol, int pin, int line) {
+    auto check = [&](const NameEntry& symbol, int pin, int after) {
       std::string name = trimmed(symbol.name);
-      std::vector<std::string> pins;
+      WarningFacts facts;
       for (int p = 1; p <= device_.pin_count; ++p) {
-        if (std::equal(symbol.name, symbol.name + 8, run_.pins.pins[p].name)) pins.push_back(std::to_string(p));
+        if (std::equal(symbol.name, symbol.name + 8, run_.pins.pins[p].name)) facts.numbers.push_back(p);
       }
-      if (pins.size() < 2 || !reported.insert(name).second) return;
-      warn(WarningKind::pin_name_repeated, line, quoted(name) + " is the name of pins " + listed(pins) + " in the pin list; ",
-           " " + std::to_string(pin));
+      if (facts.numbers.size() < 2 || !reported.insert(name).second) return;
+      facts.name = name;
+      facts.pin = pin;
+      warn_at_symbol(WarningKind::pin_name_repeated, after, facts);
     };
     for (const RecordedEquation& eq : record_.equations) {
-      check(eq.output, eq.pin, eq.line);
+      check(eq.output, eq.pin, eq.output_after);
       for (const RecordedTerm& term : eq.terms) {
-        for (const RecordedSymbol& literal : term.literals) {
-          check(literal.symbol, literal.pin, symbol_line(text_, literal.after));
-        }
+        for (const RecordedSymbol& literal : term.literals) check(literal.symbol, literal.pin, literal.after);
       }
     }
   }
@@ -418,8 +430,7 @@ class Checker {
       std::vector<std::set<std::pair<int, bool>>> seen;
       for (size_t k = 0; k < eq.terms.size(); ++k) {
         const RecordedTerm& term = eq.terms[k];
-        int line = symbol_line(text_, term.literals.front().after);
-        std::string which = "product term " + std::to_string(k + 1) + " of " + pin_name(eq.pin);
+        int first = term.literals.front().after;
         std::set<std::pair<int, bool>> literals;
         std::map<int, std::pair<const NameEntry*, const NameEntry*>> by_pin;  // written without "/", with it
         for (const RecordedSymbol& literal : term.literals) {
@@ -427,14 +438,19 @@ class Checker {
           auto& [plain, inverted] = by_pin[literal.pin];
           (literal.symbol.polarity ? plain : inverted) = &literal.symbol;
         }
+        WarningFacts facts;
+        facts.name = pin_name(eq.pin);
+        facts.term = static_cast<int>(k) + 1;
         for (const auto& [pin, written] : by_pin) {
           if (written.first == nullptr || written.second == nullptr) continue;
-          std::string both = as_written(*written.first) + " and " + as_written(*written.second);
-          warn(WarningKind::term_never_true, line, which + " ", " " + both);
+          WarningFacts both = facts;
+          both.names = {as_written(*written.first), as_written(*written.second)};
+          warn_at_symbol(WarningKind::term_never_true, first, both);
         }
         auto same = std::find(seen.begin(), seen.end(), literals);
         if (same != seen.end()) {
-          warn(WarningKind::term_repeated, line, which + " ", " " + std::to_string(same - seen.begin() + 1));
+          facts.other = static_cast<int>(same - seen.begin()) + 1;
+          warn_at_symbol(WarningKind::term_repeated, first, facts);
         }
         seen.push_back(std::move(literals));
       }
@@ -448,34 +464,36 @@ class Checker {
     if (!header.security_requested) return;
     std::string line = std::string(header.family_code, 3) + std::string(header.part_type, 5) +
                        std::string(header.line1_text, 72);
-    if (!lines_.lines.empty() && lines_.lines[0].size() > line.size()) line += lines_.lines[0].substr(line.size());
-    std::vector<std::string> words;  // the word around each "SEC", as written
+    if (lines_.line(1).size() > line.size()) line += lines_.line(1).substr(line.size());
+    std::vector<size_t> words;  // where the word around each "SEC" begins
     constexpr size_t last_start = 77;  // "SEC" within columns 9-80
     for (size_t at = line.find("SEC", 8); at <= last_start; at = line.find("SEC", at + 1)) {
-      words.push_back(word_around(line, at));
+      words.push_back(word_start(line, at));
     }
     if (words.empty()) return;
-    auto meant = [](const std::string& word) {
-      std::string upper = word;
+    auto meant = [&](size_t first) {
+      std::string upper = word_at(line, first);
       for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
       return upper == "SEC" || upper == "SECURE" || upper == "SECURITY";
     };
-    if (std::none_of(words.begin(), words.end(), meant)) {
-      warnings_.push_back(finding(WarningKind::sec_in_word, 1, "\"SEC\" inside the word " + quoted(words.front()) + " ",
-                                  ": only SEC, SECURE or SECURITY in header line 1 is meant to; write the word in "
-                                  "lower case or keep its S, E and C apart otherwise"));
-    }
-    warnings_.push_back(
-        finding(WarningKind::security_blown, 1, "", ": header line 1 holds \"SEC\" (in " + quoted(words.front()) + ")"));
+    WarningFacts facts;
+    facts.name = word_at(line, words.front());
+    TextPlace place{1, static_cast<int>(words.front()) + 1, static_cast<int>(facts.name.size())};
+    if (std::none_of(words.begin(), words.end(), meant)) add_warning(warnings_, WarningKind::sec_in_word, place, facts);
+    add_warning(warnings_, WarningKind::security_blown, place, facts);
   }
 
-  // The run of letters around position `at`.
-  static std::string word_around(const std::string& line, size_t at) {
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    size_t first = at;
-    while (first > 0 && letter(line[first - 1])) --first;
-    size_t last = at;
-    while (last < line.size() && letter(line[last])) ++last;
+  static bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+  // The start of the run of letters around position `at`.
+  static size_t word_start(const std::string& line, size_t at) {
+    while (at > 0 && is_letter(line[at - 1])) --at;
+    return at;
+  }
+
+  static std::string word_at(const std::string& line, size_t first) {
+    size_t last = first;
+    while (last < line.size() && is_letter(line[last])) ++last;
     return line.substr(first, last - first);
   }
 
@@ -504,7 +522,7 @@ class Checker {
       NameEntry entry;
       scan_symbol(text_, scan, entry);
       int after = text_index(text_, scan.cursor);
-      pin_names_[pin] = {written_symbol(entry, after), symbol_line(text_, after)};
+      pin_names_[pin] = {written_symbol(entry, after), after, operator_after(scan.flags)};
     }
   }
 
@@ -512,10 +530,6 @@ class Checker {
   std::string written_pin(int pin) const {
     const std::string& name = pin_names_[pin].text;
     return "pin " + std::to_string(pin) + " (" + (name.empty() ? pin_name(pin) : name) + ")";
-  }
-
-  static std::string kept_part(const char (&name)[8]) {
-    return "only the last 8 characters of a name count, and both end in " + quoted(trimmed(name));
   }
 
   // Two names written differently that keep the same last 8 characters are one
@@ -528,10 +542,11 @@ class Checker {
         const std::string& a = pin_names_[other].text;
         const std::string& b = pin_names_[pin].text;
         if (a.empty() || b.empty() || a == b) continue;
-        warn(WarningKind::names_alike, pin_names_[pin].line, "the names of " + written_pin(other) + " and " +
-                                                                 written_pin(pin) + " ",
-             ": " + kept_part(entry.name) + "; every use of either means pin " +
-                 std::to_string(find_pin(device_, run_.pins, entry.name)));
+        WarningFacts facts;
+        facts.names = {written_pin(other), written_pin(pin)};
+        facts.kept = trimmed(entry.name);
+        facts.pin = find_pin(device_, run_.pins, entry.name);
+        warn_at_symbol(WarningKind::names_alike, pin_names_[pin].after, facts);
         break;
       }
     }
@@ -544,13 +559,15 @@ class Checker {
       std::string written = written_symbol(symbol, after);
       const std::string& name = pin_names_[pin].text;
       if (written.empty() || name.empty() || written == name || !reported.insert(written).second) return;
-      warn(WarningKind::significant_match, symbol_line(text_, after), quoted(written) + " ",
-           " " + std::to_string(pin) + " (" + name + "): " + kept_part(symbol.name));
+      WarningFacts facts;
+      facts.name = written;
+      facts.text = name;
+      facts.pin = pin;
+      facts.kept = trimmed(symbol.name);
+      warn_at_symbol(WarningKind::significant_match, after, facts);
     };
     for (const RecordedEquation& eq : record_.equations) {
-      // The output ends before the equation's "=".
-      const char* equal = std::find(text_.chars + eq.compiled_from, text_.chars + text_.char_count, '=');
-      check(eq.output, eq.pin, static_cast<int>(equal - text_.chars));
+      check(eq.output, eq.pin, eq.output_after);
       for (const RecordedTerm& term : eq.terms) {
         for (const RecordedSymbol& literal : term.literals) check(literal.symbol, literal.pin, literal.after);
       }
@@ -573,10 +590,11 @@ class Checker {
           if (later == bypassed.end() || later->second <= &eq) continue;
           if (!reported.insert(literal.pin).second) continue;
           const RecordedEquation& bypass = *later->second;
-          warn(WarningKind::feedback_before_bypass, symbol_line(text_, literal.after),
-               written_pin(literal.pin) + " is used as an input here, ",
-               ": the \"=\" of " + pin_name(bypass.pin) + " at line " + std::to_string(bypass.line + header_lines) +
-                   "; a combinatorial set has no feedback, so this literal reads no output");
+          WarningFacts facts;
+          facts.name = written_pin(literal.pin);
+          facts.text = pin_name(bypass.pin);
+          facts.line = bypass.line + header_lines;
+          warn_at_symbol(WarningKind::feedback_before_bypass, literal.after, facts);
         }
       }
     }
@@ -584,8 +602,36 @@ class Checker {
 
   struct WrittenPinName {
     std::string text;  // empty when the text does not show it
-    int line;          // stored line
+    int after;         // where the cursor rested after it
+    char followed_by;  // the operator that ended the name, or 0
   };
+
+  // The operator mark the scanner stands on, "/" aside; 0 for none.
+  static char operator_after(const ScanFlags& flags) {
+    if (flags.equal) return '=';
+    if (flags.star) return '*';
+    if (flags.plus) return '+';
+    if (flags.left_paren) return '(';
+    if (flags.right_paren) return ')';
+    return 0;
+  }
+
+  // An operator after a pin name before the last is never part of a pin list:
+  // the list is short, and the equations' names filled it up. (After the last
+  // name the compiler itself reports it.)
+  void check_pin_list_overrun() {
+    for (int pin = 1; pin < device_.pin_count; ++pin) {
+      char mark = pin_names_[pin].followed_by;
+      if (mark == 0) continue;
+      WarningFacts facts;
+      facts.name = pin_name(pin);
+      facts.pin = pin;
+      facts.text = std::string(1, mark);
+      facts.count = device_.pin_count;
+      warn_at_symbol(WarningKind::pin_list_overrun, pin_names_[pin].after, facts);
+      return;
+    }
+  }
 
   const DeviceProfile& device_;
   const DesignState& run_;
@@ -612,31 +658,6 @@ bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& s
     std::string_view label = severity_label(finding, strictness);
     return label == "error" || (label == "warning" && strictness.werror);
   });
-}
-
-const char* warning_stem(WarningKind kind) {
-  switch (kind) {
-    case WarningKind::not_compiled: return "so no equation is compiled and every fuse stays intact";
-    case WarningKind::compilation_ended: return "compilation ended here without an error";
-    case WarningKind::equations_after_end: return "the equations end at";
-    case WarningKind::line_cut: return "only the first 79 columns of a line are read";
-    case WarningKind::line_unended: return "this last line has no line end and is not read";
-    case WarningKind::text_not_stored: return "are not read: the stored design text holds at most";
-    case WarningKind::output_rewritten: return "this equation starts again at its first row and overwrites";
-    case WarningKind::pin_name_repeated: return "every use of it means pin";
-    case WarningKind::names_after_pins: return "passed over: if the pin list holds";
-    case WarningKind::text_passed_over: return "text between equations is passed over and not compiled";
-    case WarningKind::paren_in_symbol: return "became part of the symbol";
-    case WarningKind::skip_after_paren: return "closes no enable clause: the compiler skips from it to the next";
-    case WarningKind::feedback_before_bypass: return "but a later equation makes its output set combinatorial";
-    case WarningKind::term_never_true: return "can never be true: it holds both";
-    case WarningKind::term_repeated: return "repeats its product term";
-    case WarningKind::sec_in_word: return "blows the security fuse";
-    case WarningKind::significant_match: return "is taken as pin";
-    case WarningKind::names_alike: return "cannot be told apart";
-    case WarningKind::security_blown: return "the security fuse is blown";
-  }
-  return "";
 }
 
 std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines) {

@@ -8,47 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/findings.h"
 #include "compiler/compile_record.h"
 #include "compiler/design_state.h"
 #include "cli/written_lines.h"
-
-enum class WarningKind {
-  not_compiled,            // a family word beginning with "H": the equations are never compiled
-  compilation_ended,       // compilation ended at an error exit before the end of the design
-  equations_after_end,     // "=" marks after the heading that ended the equations
-  line_cut,                // text beyond the columns the loader keeps
-  line_unended,            // a last line without a line end
-  text_not_stored,         // body lines beyond the stored text's limits
-  output_rewritten,        // an output written by more than one equation
-  pin_name_repeated,       // a name used in the equations that names several pins
-  names_after_pins,        // names after the last pin name on its line: a pin list with names too many
-  text_passed_over,        // text between equations that looks like a term
-  paren_in_symbol,         // a "(" that became part of a symbol
-  skip_after_paren,        // a ")" that closes no enable clause, from which the compiler skips to the next "="
-  feedback_before_bypass,  // a literal on a pin of a set that a later "=" makes combinatorial
-  term_never_true,         // a product term holding a literal and its complement
-  term_repeated,           // a product term written twice in one equation
-  sec_in_word,             // "SEC" inside a title word other than SEC, SECURE, SECURITY
-  significant_match,       // a name that matches a pin's name only by its last 8 characters
-  names_alike,             // pin names that differ only before their last 8 characters
-  security_blown,          // the header blows the security fuse
-  last = security_blown,  // the final kind above: every kind is from 0 to last
-};
-
-// How a finding is reported. A departure is a fuse map that differs from what
-// the text says: an error, but in a lenient build a warning. A warning is a fuse
-// map as written but rarely meant; a note states a fact about the fuse map.
-enum class Severity { note, warning, departure };
-
-// The words that every message of a kind holds, as the guide quotes them.
-const char* warning_stem(WarningKind kind);
-
-struct DesignWarning {
-  WarningKind kind;
-  Severity severity;
-  int line;  // design-file line, from 1
-  std::string text;
-};
 
 // How a build takes the findings.
 struct Strictness {
@@ -72,6 +35,10 @@ std::vector<DesignWarning> check_design(const DeviceProfile& device, const Desig
 // check_design, and on its own for a design that ends with an error, which
 // such a loss often explains.
 std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines);
+
+// Which limit of the stored text a design passes, and by how much: the lines
+// or the stored characters of its whole body against the limit.
+WarningFacts stored_limit_facts(const DesignText& text, const WrittenLines& lines);
 
 // The product terms counted for an output pair: both of its outputs' equations.
 struct PairUsage {

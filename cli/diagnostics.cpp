@@ -1,175 +1,153 @@
 #include "cli/diagnostics.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "base/ascii.h"
-#include "devices/known_devices.h"
-#include "reports/pin_names.h"
+#include "cli/wording.h"
+#include "cli/written_place.h"
 
 namespace {
 
+constexpr int tab_stop = 8;
 
-std::string device_name(const DeviceProfile& device) {
-  return "the " + std::to_string(device.pin_count) + "-pin device (part type " + std::string(device.part_type, 5) +
-         ")";
+// One message at a place in the design file (line 0: about the file as a whole).
+struct Diagnostic {
+  const char* severity;  // "error", "warning" or "note"
+  TextPlace place;
+  std::string message;
+};
+
+// A control character as the escape that shows it: "\x1B".
+std::string escaped(unsigned char c) {
+  const char* digits = "0123456789ABCDEF";
+  return std::string("\\x") + digits[c >> 4] + digits[c & 15];
 }
 
-// "pin 17 (Q0)", or "pin 17" when the pin list gave it no visible name.
-std::string pin_name(const DesignState& run, int pin) {
-  std::string name = pin_name(run.pins, pin);
-  return "pin " + std::to_string(pin) + (name.empty() ? "" : " (" + name + ")");
+bool is_control(unsigned char c) { return c < 32 || c == 127; }
+
+// Message text with its control characters escaped, so that design text in it
+// cannot drive the terminal.
+std::string shown_message(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) shown += is_control(c) ? escaped(c) : std::string(1, static_cast<char>(c));
+  return shown;
 }
 
-std::string known_part_types() {
-  std::string list;
-  for (int i = 0; i < known_device_count; ++i) {
-    const DeviceProfile& device = *known_device(i);
-    if (i > 0) list += i + 1 == known_device_count ? " or " : ", ";
-    list += std::string(device.part_type, 5) + " (" + std::to_string(device.pin_count) + " pins)";
-  }
-  return list;
-}
-
-// The pins that got a name before the text ended inside the pin list.
-int named_pins(const PathCompile& compile, const DesignState& run) {
-  int pin = 1;
-  while (pin <= compile.device->pin_count && !trimmed(run.pins.pins[pin].name).empty()) ++pin;
-  return pin - 1;
-}
-
-// What a symbol that names no pin most likely is: a "(" taken into a name, or
-// a pin's name in another case.
-std::string symbol_hint(const PathCompile& compile, const DesignState& run) {
-  const DesignError& e = compile.error;
-  if (trimmed(e.symbol).find('(') != std::string::npos) {
-    return " (\"(\" became part of the name: terms cannot be grouped, multiply them out)";
-  }
-  for (int pin = 1; pin <= compile.device->pin_count; ++pin) {
-    const char* name = run.pins.pins[pin].name;
-    if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper_ascii(a) == upper_ascii(b); })) {
-      return " (pin " + std::to_string(pin) + " is " + trimmed(run.pins.pins[pin].name) + ": upper and lower case differ)";
+// A design line as shown, TABs expanded and control characters escaped, and
+// the caret line under columns [column, column + length) of the line as written.
+std::pair<std::string, std::string> shown_line(const std::string& line, int column, int length) {
+  std::string shown;
+  std::string carets;
+  int count = static_cast<int>(line.size());
+  int last = column + std::max(length, 1) - 1;
+  for (int at = 1; at <= std::max(count, last); ++at) {
+    std::string piece = " ";  // a place after the line's last character
+    if (at <= count) {
+      unsigned char c = static_cast<unsigned char>(line[at - 1]);
+      piece = c == '\t' ? std::string(tab_stop - shown.size() % tab_stop, ' ')
+                         : is_control(c) ? escaped(c) : std::string(1, static_cast<char>(c));
+      shown += piece;
+    }
+    if (at > last) continue;
+    size_t width = piece.size();
+    if (at < column) {
+      carets.append(width, ' ');
+    } else {
+      carets += at == column ? '^' : '~';
+      carets.append(width - 1, '~');
     }
   }
-  return "";
+  return {shown, carets};
 }
 
-std::string what_went_wrong(const PathCompile& compile, const DesignState& run) {
-  const DesignError& e = compile.error;
-  std::string symbol = trimmed(e.symbol);
-  std::string found = std::string(run.header.part_type, 5);
-  found.insert(found.begin(), '\'');
-  found += '\'';
-  switch (e.kind) {
-    case DesignErrorKind::header_incomplete: return "the file ends before its four header lines are complete";
-    case DesignErrorKind::wrong_part_type:
-      if (compile.device == nullptr) return "part type " + found + " names no known device; expected " + known_part_types();
-      return "part type " + found + " is not that of " + device_name(*compile.device) + ", which -d chose";
-    case DesignErrorKind::short_pin_list:
-      return "fewer than " + std::to_string(compile.device->pin_count) + " pin names in the pin list: " +
-             (run.scan.cursor.ended ? "the design ends after " + std::to_string(named_pins(compile, run)) + " of them"
-                               : "the last name taken is followed by an operator");
-    case DesignErrorKind::unknown_symbol: return symbol + " is not a pin name" + symbol_hint(compile, run);
-    case DesignErrorKind::misplaced_symbol:
-      return symbol + " neither starts a new equation nor is joined to the terms before it by + or *";
-    case DesignErrorKind::invalid_output_pin:
-      return symbol + " is pin " + std::to_string(e.pin) + ", which is not an output of " + device_name(*compile.device);
-    case DesignErrorKind::invalid_input_pin:
-      return symbol + " is pin " + std::to_string(e.pin) + ", which cannot feed a product term in " +
-             device_name(*compile.device);
-    case DesignErrorKind::too_many_terms:
-      return "too many product terms for the output pair of " + pin_name(run, e.pin) + ": " + std::to_string(e.count) +
-             ", at most 16 for both outputs together";
-    case DesignErrorKind::cannot_be_bypassed:
-      return "output " + pin_name(run, e.pin) +
-             " cannot be combinatorial (=): an output of its set is already registered (:=)";
-    case DesignErrorKind::used_in_feedback:
-      return "output " + pin_name(run, e.pin) +
-             " cannot be combinatorial (=): it is already used as an input, and a combinatorial output has no feedback";
-    case DesignErrorKind::cannot_be_registered:
-      return "output " + pin_name(run, e.pin) +
-             " cannot be registered (:=): an output of its set is already combinatorial (=)";
-    case DesignErrorKind::feedback_blocked:
-      return pin_name(run, e.pin) + " cannot be used as an input: its output set is combinatorial (=) and has no feedback";
-  }
-  return "";
+// The first column of a line that holds anything but blanks, 1 when none does.
+int first_written_column(const std::string& line) {
+  size_t first = line.find_first_not_of(" \t\f");
+  return first == std::string::npos ? 1 : static_cast<int>(first) + 1;
 }
 
-// The design-file line a design error is reported on; 0 when it has none. A pin
-// list that the end of the text cuts short is reported on the last line.
-int file_line(const DesignError& e, const DesignState& run) {
-  switch (e.kind) {
-    case DesignErrorKind::header_incomplete: return 0;
-    case DesignErrorKind::wrong_part_type: return 1;
-    case DesignErrorKind::short_pin_list:
-      if (run.scan.cursor.ended) return run.text.line_count > 0 ? run.text.line_count + header_line_count : 0;
-      return e.line + header_line_count;
-    default: return e.line + header_line_count;
-  }
+std::string source_lines(const std::string& line, int column, int length) {
+  if (line.empty()) return "";
+  auto [shown, carets] = shown_line(line, column, length);
+  return shown + "\n" + carets + "\n";
 }
 
-// Line `number` (from 1) of the design as written; empty when there is none.
-const std::string& written_line(const WrittenLines& lines, int number) {
-  static const std::string none;
-  return number >= 1 && number <= static_cast<int>(lines.lines.size()) ? lines.lines[number - 1] : none;
-}
-
-std::string diagnostic(const std::string& path, const WrittenLines& lines, int line, const char* severity,
-                       const std::string& message) {
+// "FILE:LINE:COL: SEVERITY: MESSAGE", or "FILE: SEVERITY: MESSAGE" for the file as a whole.
+std::string first_line(const std::string& path, const Diagnostic& d) {
   std::string text = path;
-  if (line > 0) text.append(":").append(std::to_string(line));
-  text.append(": ").append(severity).append(": ").append(message).append("\n");
-  if (line > 0) {
-    const std::string& written = written_line(lines, line);
-    if (!written.empty()) text += "    " + written + "\n";
-  }
-  return text;
+  if (d.place.line > 0) text += ":" + std::to_string(d.place.line) + ":" + std::to_string(std::max(d.place.column, 1));
+  return text + ": " + d.severity + ": " + shown_message(d.message) + "\n";
 }
 
-// A name that ends its line is judged, and counted, on the next line that holds
-// anything: when the reported line does not hold the symbol, a note shows the
-// line before it, blank and comment lines passed over, when that one does.
-std::string symbol_note(const std::string& path, const WrittenLines& lines, const DesignError& e, int line) {
-  if (e.kind != DesignErrorKind::unknown_symbol && e.kind != DesignErrorKind::invalid_input_pin) return "";
-  std::string symbol = trimmed(e.symbol);
-  if (symbol.empty() || written_line(lines, line).find(symbol) != std::string::npos) return "";
-  for (int before = line - 1; before > header_line_count; --before) {
-    std::string text = written_line(lines, before);
-    text.resize(std::min(text.find(';'), text.size()));
-    if (text.find_first_not_of(" \t\f") == std::string::npos) continue;
-    if (text.find(symbol) == std::string::npos) return "";
-    return diagnostic(path, lines, before, "note",
-                      symbol + " ends this line; the error is counted on the next line that holds anything");
-  }
-  return "";
+// Where a design error's message stands in the file: at its symbol, or at the
+// likely cause it names; the part type in columns 4 to 8 of the first line.
+TextPlace error_place(const DesignError& e, const DesignState& run, const WrittenLines& lines) {
+  if (e.kind == DesignErrorKind::wrong_part_type) return TextPlace{1, 4, 5};
+  TextPlace stored = error_stored_place(e, run);
+  bool located = e.written.line != 0 && stored.line == e.stored.line && stored.column == e.stored.column;
+  return located ? e.written : written_place(lines, stored);
+}
+
+std::string not_text_diagnostic(const std::string& path, const NotText& at) {
+  std::string what = at.after_end ? "follows the Ctrl-Z that ends the text, after which only Ctrl-Z and NUL bytes "
+                                    "may pad the file"
+                                  : std::string("is ") + escaped(at.byte) +
+                                        (at.byte == 0 ? " (NUL)" : " (a control character)") +
+                                        "; a design file holds only printable characters, blanks, TABs and line ends";
+  Diagnostic d{"error", TextPlace{at.line, at.column, 1},
+               "this is not a text file: the byte at offset " + std::to_string(at.offset) + " " + what};
+  return first_line(path, d) + source_lines(at.line_bytes, at.column, 1);
+}
+
+// A diagnostic as printed: its first line, then the line it names as written
+// (taken from `lines`) with the caret line under its place.
+std::string diagnostic_text(const std::string& path, const WrittenLines& lines, const Diagnostic& d) {
+  const TextPlace& place = d.place;
+  if (place.line == 0) return first_line(path, d);
+  return first_line(path, d) + source_lines(written_line(lines, place.line), std::max(place.column, 1), place.length);
 }
 
 }  // namespace
 
+
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
                                 const DesignState& run) {
-  if (compile.status == PathCompileStatus::design_error) {
-    int line = file_line(compile.error, run);
-    return diagnostic(path, lines, line, "error", what_went_wrong(compile, run)) +
-           symbol_note(path, lines, compile.error, line);
+  switch (compile.status) {
+    case PathCompileStatus::compiled:
+    case PathCompileStatus::unreadable: return "";
+    case PathCompileStatus::not_text: return not_text_diagnostic(path, compile.not_text);
+    case PathCompileStatus::text_cut: {
+      WarningFacts limit = stored_limit_facts(run.text, lines);
+      int first_unread = run.text.line_count + header_line_count + 1;
+      return diagnostic_text(path, lines,
+                             Diagnostic{"error", TextPlace{first_unread, 1, 0}, text_cut_message(limit, first_unread - 1)});
+    }
+    case PathCompileStatus::design_error: break;
   }
-  if (compile.status == PathCompileStatus::text_cut) {
-    int first_unread = run.text.line_count + header_line_count + 1;
-    return diagnostic(path, lines, first_unread, "error",
-                      "the design is longer than " + std::to_string(DesignText::max_chars) + " stored characters or " +
-                          std::to_string(DesignText::max_lines) + " lines: it is read up to line " +
-                          std::to_string(first_unread - 1) +
-                          ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations");
+  const DesignError& e = compile.error;
+  TextPlace place = error_place(e, run, lines);
+  std::string text = diagnostic_text(path, lines, Diagnostic{"error", place, error_message(e, compile.device, run)});
+  // The programs count the error on the line their scanner stood on: a name
+  // that ends its line is counted on the next line that holds anything.
+  int counted = e.line + header_line_count;
+  if (e.line != 0 && place.line != 0 && counted != place.line) {
+    TextPlace at{counted, first_written_column(written_line(lines, counted)), 0};
+    text += diagnostic_text(path, lines,
+                            Diagnostic{"note", at, "the interactive programs report this error on line " +
+                                                       std::to_string(counted)});
   }
-  return "";
+  return text;
 }
 
 std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
-                                const std::vector<DesignWarning>& warnings, const Strictness& strictness, bool quiet) {
+                                const std::vector<DesignWarning>& warnings, const PathCompile& compile,
+                                const DesignState& run, const Strictness& strictness, bool quiet) {
   std::string text;
-  for (const DesignWarning& warning : warnings) {
-    const char* label = severity_label(warning, strictness);
+  for (const DesignWarning& w : warnings) {
+    const char* label = severity_label(w, strictness);
     if (quiet && std::string_view(label) != "error") continue;
-    text += diagnostic(path, lines, warning.line, label, warning.text);
+    std::string message = warning_message(w, compile.device, run);
+    text += diagnostic_text(path, lines, Diagnostic{label, TextPlace{w.line, w.column, w.length}, message});
   }
   return text;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The command-line program's messages about a design, in the form compilers
-// use: "FILE:LINE: error: WHAT", then the design line as written, indented.
+// The command-line program's messages about a design, in the form GCC and
+// clang use, so that editors jump to them: "FILE:LINE:COL: error: WHAT", then
+// the design line as written and a caret line under the place ("^~~~").
+// Design text in a message is shown with its control characters escaped.
 
 #include <string>
 #include <vector>
@@ -9,15 +11,15 @@
 #include "cli/path_compile.h"
 #include "cli/written_lines.h"
 
-// Each message shows its line as written, taken from `lines`, the design file's
-// lines.
-
-// The error of a compile whose status is design_error or text_cut; empty for a
-// compiled design.
+// The error of a compile whose status is design_error, text_cut or not_text,
+// with the note on the line the interactive programs report it on when that is
+// another; empty for a compiled design.
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
                                 const DesignState& run);
 
-// The design check's findings, each as "FILE:LINE: error: WHAT" (or warning:,
-// note:, as `strictness` takes it) and the line; `quiet` leaves out all but errors.
+// The design check's findings, each as "FILE:LINE:COL: error: WHAT" (or
+// warning:, note:, as `strictness` takes it) with its line; `quiet` leaves out
+// all but errors.
 std::string warning_diagnostics(const std::string& path, const WrittenLines& lines,
-                                const std::vector<DesignWarning>& warnings, const Strictness& strictness, bool quiet);
+                                const std::vector<DesignWarning>& warnings, const PathCompile& compile,
+                                const DesignState& run, const Strictness& strictness, bool quiet);

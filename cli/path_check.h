@@ -18,4 +18,8 @@ struct CheckedCompile {
   WrittenLines lines;  // the design file's lines as written, for the messages
 };
 
-CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, Streams& streams, DesignState& run);
+// A lenient check takes a design whose text was cut where the equations may
+// stand as compiled, as the interactive programs do, with the finding of the
+// lines left out.
+CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, const Strictness& strictness,
+                                 Streams& streams, DesignState& run);

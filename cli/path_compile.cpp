@@ -1,6 +1,7 @@
 #include "cli/path_compile.h"
 
 #include "base/platform.h"
+#include "cli/wording.h"
 #include "compiler/compile_design.h"
 #include "devices/known_devices.h"
 #include "records/record_end.h"
@@ -23,6 +24,12 @@ PathCompile compile_design_path(const std::string& path, const DeviceProfile* fo
     result.status = PathCompileStatus::unreadable;
     return result;
   }
+  if (std::optional<NotText> not_text = find_non_text(path)) {
+    close_descriptor(fd);
+    result.status = PathCompileStatus::not_text;
+    result.not_text = *not_text;
+    return result;
+  }
   attach_stream(streams.design_file, fd);
   try {
     // The loader is the same for every device but for the summary's wording.
@@ -35,9 +42,9 @@ PathCompile compile_design_path(const std::string& path, const DeviceProfile* fo
   } catch (const DesignError& error) {
     result.status = PathCompileStatus::design_error;
     result.error = error;
-  } catch (const RecordEnd&) {
+  } catch (const RecordEnd& end) {
     result.status = PathCompileStatus::unreadable;
-    result.reason = "a read failed";
+    result.reason = record_end_message(end);
   }
   close_stream(streams.design_file);
   return result;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/text_check.h"
 #include "records/console.h"
 #include "design/design_error.h"
 #include "compiler/design_state.h"
@@ -16,6 +17,7 @@ enum class PathCompileStatus {
   design_error,  // `error` says what
   text_cut,      // the body did not fit the stored text, and the cut may fall inside the equations
   unreadable,    // `reason` says why
+  not_text,      // the file holds bytes no text holds: `not_text` says where
 };
 
 struct PathCompile {
@@ -23,6 +25,7 @@ struct PathCompile {
   const DeviceProfile* device = nullptr;  // the device compiled for; null when the part type names none
   DesignError error{};
   std::string reason;
+  NotText not_text;
 };
 
 // Loads and compiles the design file at `path` for `forced` or, when it is null,

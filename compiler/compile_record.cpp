@@ -3,8 +3,8 @@
 namespace {
 
 // A symbol of 8 blanks was not taken from the text: the text had ended before it.
-bool from_text(const NameEntry& symbol) {
-  for (char c : symbol.name) {
+bool from_text(const char (&name)[8]) {
+  for (char c : name) {
     if (c != ' ') return true;
   }
   return false;
@@ -19,13 +19,13 @@ void CompileRecord::start(int pin_list_end) {
 }
 
 void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, int after) {
-  if (!flags.equal && from_text(symbol)) pass_over(symbol, after);
+  if (!flags.equal && from_text(symbol.name)) pass_over(symbol, after);
 }
 
-void CompileRecord::equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from) {
+void CompileRecord::equation(const NameEntry& output, int output_after, int pin, bool registered, int line,
+                             int compiled_from) {
   close_span(compiled_from);
-  equations.push_back(RecordedEquation{output, pin, registered, line, compiled_from, {}, {}});
-  reading_ = Reading::terms;
+  equations.push_back(RecordedEquation{output, output_after, pin, registered, line, compiled_from, {}, {}});
 }
 
 void CompileRecord::literal(const NameEntry& symbol, int pin, int row, int after) {
@@ -35,31 +35,15 @@ void CompileRecord::literal(const NameEntry& symbol, int pin, int row, int after
 }
 
 // The symbol after an equation either starts the next one ("="), leads into a
-// clause or text that the search passes over ("("), or ends compilation.
-void CompileRecord::after_equation(const NameEntry& symbol, const ScanFlags& flags, int line, int after) {
-  if (flags.equal || flags.left_paren) {
-    reading_ = Reading::output;
-    if (flags.left_paren) pass_over(symbol, after);
-    return;
-  }
-  reading_ = Reading::after_equation;
-  if (from_text(symbol)) {
-    // The compiler ends without an error exit when this symbol was the text's last.
-    end = CompileEnd::not_an_equation;
-    end_symbol = symbol;
-    end_line = line;
-  }
+// clause or text that the search passes over ("("), or ends compilation (ended).
+void CompileRecord::after_equation(const NameEntry& symbol, const ScanFlags& flags, int after) {
+  if (flags.left_paren) pass_over(symbol, after);
 }
 
-void CompileRecord::ended(const NameEntry& symbol, int line, int pin) {
-  switch (reading_) {
-    case Reading::output: end = pin != 0 ? CompileEnd::invalid_output : CompileEnd::unknown_output; break;
-    case Reading::terms: end = pin != 0 ? CompileEnd::invalid_input : CompileEnd::unknown_input; break;
-    case Reading::after_equation: end = CompileEnd::not_an_equation; break;
-  }
-  end_symbol = symbol;
-  end_line = line;
-  end_pin = pin;
+// The text's own end after the last equation is no error exit: a symbol of 8
+// blanks was never read.
+void CompileRecord::ended(const DesignError& error) {
+  if (error.kind != DesignErrorKind::misplaced_symbol || from_text(error.symbol)) end = error;
 }
 
 void CompileRecord::skipped(int from, int to) { equations.back().skips.push_back(RecordedSkip{from, to}); }

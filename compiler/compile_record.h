@@ -5,8 +5,10 @@
 // design check works from this account, so it can never read the equations
 // otherwise than the compiler did. The interactive programs keep no record.
 
+#include <optional>
 #include <vector>
 
+#include "design/design_error.h"
 #include "design/design_text.h"
 #include "frontend/scanner.h"
 
@@ -14,17 +16,6 @@
 inline int text_index(const DesignText& text, const ScanCursor& cursor) {
   return text.line_start[cursor.line] + cursor.column - 1;
 }
-
-// How compilation ended. Every kind but text_ended is the compiler's error exit
-// taken on a line that ends the equations, which ends compilation silently.
-enum class CompileEnd {
-  text_ended,       // the scanner ran off the last stored line
-  unknown_output,   // an output symbol that is no pin name
-  invalid_output,   // an output symbol naming a pin that is no output
-  unknown_input,    // a literal that is no pin name
-  invalid_input,    // a literal on a pin that owns no input column
-  not_an_equation,  // a symbol after an equation, followed by neither "(" nor "="
-};
 
 // A symbol as read, and the position of the character that ended it (where the
 // cursor rested after reading it).
@@ -48,6 +39,7 @@ struct RecordedSkip {
 
 struct RecordedEquation {
   NameEntry output;
+  int output_after;  // where the cursor rested after the output symbol
   int pin;
   bool registered;    // written with ':='
   int line;           // stored line of the equal mark
@@ -69,25 +61,24 @@ struct CompileRecord {
   int pin_list_end = 0;   // where the cursor rested after the pin list's last name
   std::vector<RecordedEquation> equations;
   std::vector<PassedSpan> passed;
-  CompileEnd end = CompileEnd::text_ended;
-  NameEntry end_symbol{};  // the symbol the compiler read last
-  int end_line = 0;        // the stored line its end test compared
-  int end_pin = 0;         // invalid_output, invalid_input: the pin
-  int end_at = 0;          // where the cursor rested when compilation ended
+  // How compilation ended: the error that the error exit took on a line that
+  // ends the equations, which ends compilation silently (for the symbol after the
+  // last equation also when the text ends with it); empty when the scanner ran
+  // off the last stored line. Its `line` is the stored line the end test compared.
+  std::optional<DesignError> end;
+  int end_at = 0;  // where the cursor rested when compilation ended
 
   // The compiler's notes, in the order it makes them.
   void start(int pin_list_end);
   void searched(const NameEntry& symbol, const ScanFlags& flags, int after);
-  void equation(const NameEntry& output, int pin, bool registered, int line, int compiled_from);
+  void equation(const NameEntry& output, int output_after, int pin, bool registered, int line, int compiled_from);
   void literal(const NameEntry& symbol, int pin, int row, int after);
-  void after_equation(const NameEntry& symbol, const ScanFlags& flags, int line, int after);
-  void ended(const NameEntry& symbol, int line, int pin);
+  void after_equation(const NameEntry& symbol, const ScanFlags& flags, int after);
+  void ended(const DesignError& error);
   void skipped(int from, int to);
   void finish(int at);
 
  private:
-  enum class Reading { output, terms, after_equation };
-  Reading reading_ = Reading::output;
   bool span_open_ = false;
   void pass_over(const NameEntry& symbol, int after);
   void close_span(int to);

@@ -3,6 +3,7 @@
 #include "compiler/compile_record.h"
 #include "compiler/output_config.h"
 #include "design/design_error.h"
+#include "design/text_place.h"
 #include "frontend/pin_index.h"
 #include "frontend/symbol_reader.h"
 
@@ -16,10 +17,10 @@ constexpr int max_terms_per_pair = 16;
 struct NoRecord {
   void start(int) {}
   void searched(const NameEntry&, const ScanFlags&, int) {}
-  void equation(const NameEntry&, int, bool, int, int) {}
+  void equation(const NameEntry&, int, int, bool, int, int) {}
   void literal(const NameEntry&, int, int, int) {}
-  void after_equation(const NameEntry&, const ScanFlags&, int, int) {}
-  void ended(const NameEntry&, int, int) {}
+  void after_equation(const NameEntry&, const ScanFlags&, int) {}
+  void ended(const DesignError&) {}
   void skipped(int, int) {}
   void finish(int) {}
 };
@@ -71,29 +72,37 @@ struct Compiler {
     return true;
   }
 
-  [[noreturn]] void fail_too_many_terms(int pin, int pair_count) {
-    DesignError error = design_error(DesignErrorKind::too_many_terms, error_line, pin);
+  // The design error of `kind` about the symbol just read, on the error line.
+  // The error paths are kept out of line and marked cold (each is taken at most
+  // once a compile), so that the loops that call them stay short.
+  [[gnu::noinline]] DesignError symbol_error(DesignErrorKind kind, int pin) const {
+    DesignError error = design_error(kind, error_line, pin);
     error.cursor_line = run.scan.cursor.line;
+    set_error_symbol(error, current_symbol.name);
+    error.stored = symbol_place(run.text, cursor_index());
+    return error;
+  }
+
+  [[noreturn, gnu::noinline, gnu::cold]] void fail_too_many_terms(int pin, int pair_count) {
+    DesignError error = symbol_error(DesignErrorKind::too_many_terms, pin);
     error.count = pair_count;
     raise_design_error(error);
   }
 
-  // The error exit: on one of the lines that end the equations the compilation
-  // is complete (returns false); anywhere else the design error of `kind` ends
-  // the program, naming the symbol just read. The word after the last equation
-  // normally ends them here; an output or literal that names no pin or a wrong
-  // one, ending them on such a line, is kept as passed over.
-  bool error_exit(DesignErrorKind kind, int pin) {
+  // The error exit ends compilation at a symbol that cannot be compiled. On
+  // one of the lines that end the equations the compilation is complete, and
+  // the error is only noted in the record; anywhere else it ends the program.
+  // The word after the last equation normally ends them here; an output or
+  // literal that names no pin or a wrong one, ending them on such a line, is
+  // kept as passed over.
+  [[gnu::noinline, gnu::cold]] void error_exit(DesignErrorKind kind, int pin) {
     const DesignText& text = run.text;
-    DesignError error = design_error(kind, error_line, pin);
-    error.cursor_line = run.scan.cursor.line;
-    set_error_symbol(error, current_symbol.name);
-    if (error_line == text.function_table_line || error_line == text.description_line ||
-        error_line == text.line_count) {
-      record.ended(current_symbol, error_line, pin);
-      return false;
+    DesignError error = symbol_error(kind, pin);
+    if (error_line != text.function_table_line && error_line != text.description_line &&
+        error_line != text.line_count) {
+      raise_design_error(error);
     }
-    raise_design_error(error);
+    record.ended(error);
   }
 
   // The pin that the literal just read names, when it may be compiled; 0 when
@@ -154,19 +163,27 @@ struct Compiler {
     write_progress_dot(streams);
     error_line = run.scan.cursor.line;
     int pin = symbol_pin();
-    if (pin == 0) return error_exit(DesignErrorKind::unknown_symbol, 0);
-    if (!is_output_pin(device, pin)) return error_exit(DesignErrorKind::invalid_output_pin, pin);
+    if (pin == 0 || !is_output_pin(device, pin)) {
+      error_exit(pin == 0 ? DesignErrorKind::unknown_symbol : DesignErrorKind::invalid_output_pin, pin);
+      return false;
+    }
     check_output_config(device, run, pin, run.scan.combinatorial);
     set_output_polarity(run.fuses, pin, current_symbol.polarity == run.pins.pins[pin].polarity);
+    int output_after = cursor_index();
     if (!rescan_line()) return false;
-    record.equation(current_symbol, pin, registered(pin), error_line, cursor_index());
+    record.equation(current_symbol, output_after, pin, registered(pin), error_line, cursor_index());
     if (!compile_terms(pin)) return false;
     error_line = run.scan.cursor.line;
     next_symbol();
-    record.after_equation(current_symbol, run.scan.flags, error_line, cursor_index());
-    if (text_ended()) return false;
-    if (!run.scan.flags.left_paren && !run.scan.flags.equal) return error_exit(DesignErrorKind::misplaced_symbol, 0);
-    return true;
+    record.after_equation(current_symbol, run.scan.flags, cursor_index());
+    if (run.scan.flags.left_paren || run.scan.flags.equal) return true;
+    // The text's last symbol ends the equations wherever it stands.
+    if (text_ended()) {
+      record.ended(symbol_error(DesignErrorKind::misplaced_symbol, pin));
+    } else {
+      error_exit(DesignErrorKind::misplaced_symbol, pin);
+    }
+    return false;
   }
 };
 

@@ -1,12 +1,17 @@
 #include "compiler/output_config.h"
 
+#include "compiler/compile_record.h"
 #include "design/design_error.h"
+#include "design/text_place.h"
 
 namespace {
 
-// The scanner still stands on the line that the equation or literal ends on.
+// The scanner still stands on the line that the equation or literal ends on,
+// after the output or the literal the error is about.
 [[noreturn]] void fail(DesignErrorKind kind, const DesignState& run, int pin) {
-  raise_design_error(design_error(kind, run.scan.cursor.line, pin));
+  DesignError error = design_error(kind, run.scan.cursor.line, pin);
+  error.stored = symbol_place(run.text, text_index(run.text, run.scan.cursor));
+  raise_design_error(error);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // A design error as a value: what the core found wrong with a design, with the
 // facts each program needs to word it. The interactive programs print it as
-// their exact records (session/error_records.h); zedrax prints it as a
-// compiler-style diagnostic.
+// their exact records (session/error_records.h); zedrax words it as a
+// compiler-style diagnostic (cli/wording.h).
 
 #include <cstring>
 
@@ -21,13 +21,25 @@ enum class DesignErrorKind {
   feedback_blocked,            // a literal on an output of a bypassed set
 };
 
+// Where something stands in a text: its line, the column of its first
+// character and how many characters of that line it spans, all from 1; line 0
+// when it has no place.
+struct TextPlace {
+  int line = 0;
+  int column = 0;
+  int length = 0;
+};
+
 struct DesignError {
   DesignErrorKind kind = DesignErrorKind::header_incomplete;
   int line = 0;         // stored line the error is reported on (file line = line + 4); 0: none
   int cursor_line = 0;  // stored line the scanner stood on when the error was found
   char symbol[8] = {};  // the symbol read last, right-aligned as stored (error block kinds)
-  int pin = 0;          // the pin concerned (pin kinds, too_many_terms: the output)
+  int pin = 0;          // the pin concerned (pin kinds, too_many_terms: the output; misplaced_symbol: the
+                        // output of the equation before)
   int count = 0;        // too_many_terms: the product terms of the pair
+  TextPlace stored;     // the symbol (or character) the error is about, in the stored text
+  TextPlace written;    // the same in the design file as written: file line and column (zedrax finds it)
 };
 
 // The design file's four header lines are not stored: stored line n is file line n + 4.

@@ -8,6 +8,7 @@
 #include "cli/path_io.h"
 #include "cli/table_check.h"
 #include "devices/known_devices.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/pin_names.h"
 #include "sim/table_print.h"
@@ -107,24 +108,17 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
     complain("refusing to overwrite " + o.design + " with the function table");
     return exit_usage_or_file;
   }
-  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), streams, run);
+  CheckedCompile checked;
+  int status = compile_for_command("vectors", o.design, o.device, o.strictness, false, streams, run, checked);
+  if (status != 0) return status;
   const PathCompile& compile = checked.compile;
-  if (compile.status == PathCompileStatus::unreadable) {
-    complain("cannot read " + o.design + ": " + compile.reason);
-    return exit_usage_or_file;
-  }
-  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, o.strictness, false);
-  std::cerr << compile_diagnostics(o.design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
-    return exit_design_error;
-  }
   const DeviceProfile& device = *compile.device;
   bool combinatorial[max_output_sets + 1];
   design_set_kinds(device, run.fuses, combinatorial);
   GeneratedTests tests = generate_tests(device, run.fuses, combinatorial, run.pins);
   std::string table = table_text(as_table(tests, run.pins));
   std::string error;
-  if (!write_output(o.output, false, [&](int fd) { return write_bytes(fd, table); }, error)) {
+  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, error)) {
     complain(error);
     return exit_usage_or_file;
   }

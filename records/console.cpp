@@ -1,5 +1,6 @@
 #include "records/console.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -21,11 +22,16 @@ void write_report(Streams& streams, std::string_view report) {
 // Writes one error report of the record layer (a blank record, then the text)
 // and ends the program, closing an open output file first so that the reports
 // it holds are kept; a refused close is reported too, since the file is short.
-[[noreturn]] void fail_stream(Streams& streams, std::string_view report) {
+// The end says what failed first.
+[[noreturn]] void fail_stream(Streams& streams, std::string_view report, RecordEnd end) {
   write_report(streams, report);
   OutputStream& file = streams.output_file;
   if (file.open && !close_stream(file)) write_report(streams, " WRITE ERROR ON OUTPUT FILE");
-  end_records();
+  throw end;
+}
+
+[[noreturn]] void fail_output_file(Streams& streams, int reason) {
+  fail_stream(streams, " WRITE ERROR ON OUTPUT FILE", RecordEnd{RecordStream::output_file, RecordFailure::write_refused, reason});
 }
 
 void release(OutputStream& s) {
@@ -39,13 +45,14 @@ void release(OutputStream& s) {
 
 // A refused write ends the program. Kept out of line, so that writing a block stays short.
 [[noreturn, gnu::noinline]] void write_refused(OutputStream& s) {
+  int reason = errno;
   if (!s.is_file) {
     // The console itself is gone: end silently, keeping what the output file holds.
     close_stream(s.owner->output_file);
-    end_records();
+    end_records(RecordStream::console_output, RecordFailure::write_refused, reason);
   }
   release(s);  // nothing more reaches this file
-  fail_write_output_file(*s.owner);
+  fail_output_file(*s.owner, reason);
 }
 
 // Writes the buffer's bytes from `unwritten` up to `end`.
@@ -320,8 +327,14 @@ void write_progress_dot(Streams& streams) {
 void read_console_line(Streams& streams, char* dest, int width) {
   flush_console(streams);
   Fill f = read_line(streams.console_in, dest, width);
-  if (f == Fill::end) fail_stream(streams, " END OF FILE ON CONSOLE INPUT");
-  if (f == Fill::error) fail_stream(streams, " READ ERROR ON CONSOLE INPUT");
+  if (f == Fill::end) {
+    fail_stream(streams, " END OF FILE ON CONSOLE INPUT",
+                RecordEnd{RecordStream::console_input, RecordFailure::end_of_input, 0});
+  }
+  if (f == Fill::error) {
+    fail_stream(streams, " READ ERROR ON CONSOLE INPUT",
+                RecordEnd{RecordStream::console_input, RecordFailure::read_refused, errno});
+  }
   if (!streams.console_in_is_terminal) {
     put_byte(streams.console_out, '\n');
   }
@@ -329,8 +342,11 @@ void read_console_line(Streams& streams, char* dest, int width) {
 
 LineRead read_design_line(Streams& streams, char* dest, int width) {
   Fill f = read_line(streams.design_file, dest, width);
-  if (f == Fill::error) fail_stream(streams, " READ ERROR ON DESIGN FILE");
+  if (f == Fill::error) {
+    fail_stream(streams, " READ ERROR ON DESIGN FILE",
+                RecordEnd{RecordStream::design_file, RecordFailure::read_refused, errno});
+  }
   return f == Fill::end ? LineRead::end_of_file : LineRead::line;
 }
 
-void fail_write_output_file(Streams& streams) { fail_stream(streams, " WRITE ERROR ON OUTPUT FILE"); }
+void fail_write_output_file(Streams& streams) { fail_output_file(streams, errno); }

@@ -102,11 +102,21 @@ void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run)
   }
 }
 
+namespace {
+
+Streams session_streams;
+
+// An interrupted session ends as one whose console went away: the output file
+// closed, its pending block written and padded.
+void close_output_file() { close_stream(session_streams.output_file); }
+
+}  // namespace
+
 int run_program(const DeviceProfile& device) {
   prepare_standard_streams();
-  static Streams streams;
   static RunState run;
-  setup_streams(streams, standard_input, standard_output);
-  run_assembler(device, streams, run);
+  setup_streams(session_streams, standard_input, standard_output);
+  end_on_interrupt(standard_input, standard_output, close_output_file);
+  run_assembler(device, session_streams, run);
   return 0;
 }

@@ -21,31 +21,30 @@ int pair_low_row(const DeviceProfile& device, int pin) {
 // The steering cell that connects a row to `pin`: 1 for an odd pin, 2 for an even one.
 int steering_cell(int pin) { return pin % 2 == 1 ? 1 : 2; }
 
-// For the 4 pairs of a word of rows: whether each pair's 16 rows hold a set
-// bit, as bits 0, 2, 4 and 6.
+// For the 4 pairs of a word of rows: bit 15 of each pair's 16 rows set when
+// one of them is (the low 15 bits, added to 0x7FFF, carry into bit 15).
 uint64_t pairs_holding(uint64_t rows) {
-  rows |= rows >> 8;
-  rows |= rows >> 4;
-  rows |= rows >> 2;
-  rows |= rows >> 1;
-  // Bits 0, 16, 32 and 48 moved to 48, 50, 52 and 54 by one product whose other
-  // partial products all fall below bit 48 or beyond bit 63.
-  constexpr uint64_t spread = (uint64_t{1} << 48) | (uint64_t{1} << 34) | (uint64_t{1} << 20) | (uint64_t{1} << 6);
-  return ((rows & 0x0001000100010001ULL) * spread >> 48) & 0x55;
+  constexpr uint64_t low_bits = 0x7FFF7FFF7FFF7FFFULL;
+  return (((rows & low_bits) + low_bits) | rows) & ~low_bits;
 }
 
 // The outputs whose sums hold a row of `rows`: bit 2k the first pin of pair k, 2k + 1 the second.
 uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
+  // Bits 0, 16, 32 and 48 (the first pins') and the bits above them (the second
+  // pins') moved to 48-55 by one product whose other partial products all fall
+  // below bit 48 or beyond bit 63.
+  constexpr uint64_t spread = (uint64_t{1} << 48) | (uint64_t{1} << 34) | (uint64_t{1} << 20) | (uint64_t{1} << 6);
   uint64_t sums = 0;
   for (int w = 0; w < model.row_words; ++w) {
-    sums |= (pairs_holding(rows[w] & model.first_rows[w]) | pairs_holding(rows[w] & model.second_rows[w]) << 1)
-            << (8 * w);
+    uint64_t both = pairs_holding(rows[w] & model.first_rows[w]) >> 15 | pairs_holding(rows[w] & model.second_rows[w]) >> 14;
+    sums |= ((both * spread) >> 48 & 0xFF) << (8 * w);
   }
   return sums;
 }
 
 void build_state_tables(SimModel& model) {
   for (int g = 0; g < model.group_count; ++g) {
+    unsigned registered = (model.registered >> (8 * g)) & 0xFF;
     for (int b = 1; b < 256; ++b) {
       int o = 8 * g + std::countr_zero(static_cast<unsigned>(b));
       int rest = b & (b - 1);
@@ -54,6 +53,11 @@ void build_state_tables(SimModel& model) {
         model.false_if_high[g][b][w] =
             model.false_if_high[g][rest][w] | (used ? model.complement_column_rows[o][w] : 0);
         model.false_if_low[g][b][w] = model.false_if_low[g][rest][w] | (used ? model.true_column_rows[o][w] : 0);
+      }
+    }
+    for (int b = 0; b < 256; ++b) {
+      for (int w = 0; w < model.row_words; ++w) {
+        model.false_if_known[g][b][w] = model.false_if_high[g][b][w] | model.false_if_low[g][~b & registered][w];
       }
     }
   }
@@ -131,17 +135,20 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   uint64_t state_false[SimModel::words] = {};
   uint64_t state_x[SimModel::words] = {};
   uint64_t unknown = model.registered & ~(state.high | state.low);
-  for (int g = 0; g < model.group_count; ++g) {
-    unsigned high = (state.high >> (8 * g)) & 0xFF;
-    unsigned low = (state.low >> (8 * g)) & 0xFF;
-    for (int w = 0; w < model.row_words; ++w) {
-      state_false[w] |= model.false_if_high[g][high][w] | model.false_if_low[g][low][w];
-    }
-  }
-  if (unknown != 0) {
+  if (unknown == 0) {
     for (int g = 0; g < model.group_count; ++g) {
+      const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
+      for (int w = 0; w < model.row_words; ++w) state_false[w] |= rows[w];
+    }
+  } else {
+    for (int g = 0; g < model.group_count; ++g) {
+      unsigned high = (state.high >> (8 * g)) & 0xFF;
+      unsigned low = (state.low >> (8 * g)) & 0xFF;
       unsigned x = (unknown >> (8 * g)) & 0xFF;
-      for (int w = 0; w < model.row_words; ++w) state_x[w] |= model.false_if_high[g][x][w] | model.false_if_low[g][x][w];
+      for (int w = 0; w < model.row_words; ++w) {
+        state_false[w] |= model.false_if_high[g][high][w] | model.false_if_low[g][low][w];
+        state_x[w] |= model.false_if_high[g][x][w] | model.false_if_low[g][x][w];
+      }
     }
   }
   uint64_t true_rows[SimModel::words] = {};

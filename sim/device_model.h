@@ -23,8 +23,18 @@
 // Use: build a SimModel from a fuse map once (build_sim_model); fill a
 // VectorBatch with up to 64 vectors' input levels and clock pulses; run
 // evaluate_batch with the registered outputs' state carried from batch to
-// batch. A fault simulator changes the fuse map, rebuilds the model (or only
-// the row it changed, with reload_sim_row) and runs the same batches again.
+// batch (power_up_state() before the first). A fault simulator changes the
+// fuse map, rebuilds the model (or only the row it changed, with
+// reload_sim_row) and runs the same batches again, comparing the levels taken
+// vector by vector; BatchLevels::next gives what the registered outputs would
+// load in each vector, for a search of the states that a fault needs.
+//
+// How it runs: the part of every row that the batch's inputs decide is found
+// for all 64 vectors at once (one AND and one OR per literal and row); then,
+// vector by vector, since a registered output's next level depends on its
+// present one, the rows that the registered outputs make false come from
+// tables by byte of their levels, and the sums of four output pairs from each
+// word of rows.
 
 #include <cstdint>
 #include <vector>
@@ -96,16 +106,19 @@ struct SimModel {
   int group_count = 0;
   uint64_t false_if_high[groups][256][words] = {};
   uint64_t false_if_low[groups][256][words] = {};
+  uint64_t false_if_known[groups][256][words] = {};  // the registered outputs of the byte high, the others low
 };
 
 // The model of `map`: `combinatorial_set[s]` says that output set s (1..) is
-// combinatorial (bypassed), else it is registered. A fresh model costs some
-// 10 instructions per cell of the map.
+// combinatorial (bypassed), else it is registered (as the design's ":=" and
+// "=" say: the 84-pin device's JEDEC file holds no bypass cells).
 void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool (&combinatorial_set)[max_output_sets + 1],
                      SimModel& model);
 
-// Reloads what depends on one row's cells and steering cells and on the
-// polarity cells, after a change to that row of `map`.
+// Reloads what depends on one row's cells and steering cells, and on every
+// polarity cell, after a change to that row of `map` (or, with any row, after a
+// change to a polarity cell): a small part of the work of a fresh model, whose
+// reading of every cell dominates.
 void reload_sim_row(const FuseMap& map, int row, SimModel& model);
 
 // Applies the vectors of `batch` in order. `state` holds the registered outputs'

@@ -61,9 +61,23 @@ class LineCursor {
   bool at_end() const { return pos_ >= text_.size(); }
   // The next line, without its line end; advances past it.
   std::string_view next() {
-    size_t start = pos_;
-    size_t end = line_end_from(start);
-    pos_ = end;
+    std::string_view line = text_.substr(pos_, line_end_from(pos_) - pos_);
+    skip(line);
+    return line;
+  }
+  // The next line when it is `length` characters long: the one after them ends
+  // it (or the text ends there); the cursor is left as it was.
+  bool peek(size_t length, std::string_view& line) const {
+    size_t end = pos_ + length;
+    if (end > text_.size() || (end < text_.size() && !ends_line(text_[end]))) return false;
+    line = text_.substr(pos_, length);
+    return true;
+  }
+
+  // Takes the line that peek gave.
+  void skip(std::string_view line) {
+    start_ = pos_;
+    pos_ += line.size();
     if (pos_ < text_.size()) {
       char c = text_[pos_];
       if (c == ctrl_z) {
@@ -74,10 +88,9 @@ class LineCursor {
       }
     }
     ++number_;
-    start_ = start;
-    return text_.substr(start, end - start);
   }
-  int number() const { return number_; }
+
+  int number() const { return number_; }  // the line that next() returned, from 1
   uint32_t offset() const { return static_cast<uint32_t>(pos_); }  // where the next line begins  // the line that next() returned, from 1
   uint32_t start() const { return static_cast<uint32_t>(start_); }
 
@@ -157,6 +170,25 @@ class TableReader {
  public:
   TableReader(const DeviceProfile& device, const PinTable& pins, FunctionTable& table)
       : device_(device), pins_(pins), table_(table) {}
+
+  // A vector line read by the layout of the last one, or false, with nothing
+  // taken, when it is not laid out so.
+  bool quick_vector(std::string_view line, int number, uint32_t start) {
+    size_t first = table_.values.size();
+    size_t columns = table_.columns.size();
+    if (table_.values.capacity() < first + columns) table_.values.reserve(2 * (first + columns));
+    table_.values.resize(first + columns);
+    if (!quick_read(line, table_.values.data() + first)) {
+      table_.values.resize(first);
+      return false;
+    }
+    table_.lines.push_back(number);
+    table_.starts.push_back(start);
+    return true;
+  }
+
+  // The length of the lines that quick_vector reads, 0 while there is no layout.
+  size_t quick_length() const { return layout_.usable ? layout_.blanks.size() : 0; }
 
   // One line of the table; false when it ends the table.
   bool line(std::string_view line, int number, uint32_t start) {
@@ -258,9 +290,10 @@ class TableReader {
     const uint32_t* offsets = layout.offsets.data();
     size_t columns = layout.offsets.size();
     size_t clock = table_.clock_column < 0 ? columns : static_cast<size_t>(table_.clock_column);
-    for (size_t c = 0; c < clock; ++c) values[c] = quick_levels[static_cast<unsigned char>(p[offsets[c]])];
+    // C is a value only in the clock column: it is read apart, the others through
+    // the table without it.
+    for (size_t c = 0; c < columns; ++c) values[c] = quick_levels[static_cast<unsigned char>(p[offsets[c]])];
     if (clock < columns) values[clock] = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
-    for (size_t c = clock + 1; c < columns; ++c) values[c] = quick_levels[static_cast<unsigned char>(p[offsets[c]])];
     // Every value read, eight at a time.
     uint64_t seen = 0;
     size_t c = 0;
@@ -357,7 +390,14 @@ void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& 
   TableReader reader(device, pins, table);
   table.end = lines.offset();
   while (!lines.at_end()) {
-    std::string_view line = lines.next();
+    std::string_view line;
+    size_t quick = reader.quick_length();
+    if (quick != 0 && lines.peek(quick, line) && reader.quick_vector(line, lines.number() + 1, lines.offset())) {
+      lines.skip(line);
+      table.end = lines.offset();
+      continue;
+    }
+    line = lines.next();
     if (!reader.line(line, lines.number(), lines.start())) break;
     table.end = lines.offset();
   }

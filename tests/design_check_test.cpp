@@ -10,6 +10,7 @@
 
 #include "cli/design_check.h"
 #include "cli/path_compile.h"
+#include "cli/wording.h"
 #include "cli/written_lines.h"
 #include "support/design_lines.h"
 #include "support/test_support.h"
@@ -42,6 +43,7 @@ std::string design(const DeviceProfile& device, const std::vector<std::string>& 
 
 struct Checked {
   std::vector<DesignWarning> warnings;
+  std::vector<std::string> texts;  // each warning as worded
   std::unique_ptr<RunState> run = std::make_unique<RunState>();
   bool compiled = false;
 };
@@ -57,7 +59,8 @@ Checked check_file(const DeviceProfile& device, const std::string& path) {
   PathCompile compile = compile_design_path(path, &device, *streams, *result.run, &record);
   ::close(null_fd);
   result.compiled = compile.status == PathCompileStatus::compiled;
-  if (result.compiled) result.warnings = check_design(device, *result.run, record, read_written_lines(path));
+  if (result.compiled) result.warnings = check_design(device, *result.run, record, read_written_lines(path, result.run->text));
+  for (const DesignWarning& w : result.warnings) result.texts.push_back(warning_message(w, &device, *result.run));
   return result;
 }
 
@@ -91,18 +94,19 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A", "Q1 = ZZ"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: \"ZZ\" is no pin name" + silently_last + "no \"=\" mark follows"}}},
+       "compilation ended here without an error: ZZ is not a pin name" + silently_last + "no \"=\" mark follows"}}},
     {"missing operator on the last line",
      false,
      {"Q0 = A", "Q1 = B C"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: \"C\" follows an equation but neither continues it nor begins one" +
+       "compilation ended here without an error: C neither starts a new equation nor is joined to the terms before it by "
+       "+ or *" +
            silently_last + "no \"=\" mark follows"}}},
     {"unknown literal at the end of the line before the function table",
      false,
      {"Q0 = A + ZZ", "FUNCTION TABLE", "A Q0", "Q1 = B"},
      {{WarningKind::compilation_ended, 9,
-       "compilation ended here without an error: \"ZZ\" is no pin name, and an error on the FUNCTION TABLE line "
+       "compilation ended here without an error: ZZ is not a pin name, and an error on the FUNCTION TABLE line "
        "ends the equations silently; 1 further \"=\" mark was never compiled"}}},
     {"equations after the function table",
      false,
@@ -113,19 +117,22 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A", "EN = B"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: pin 6 (\"EN\") is not an output pin" + silently_last +
+       "compilation ended here without an error: EN is pin 6, which is not an output of the 40-pin device (part type "
+       "57K09)" + silently_last +
            "1 further \"=\" mark was never compiled"}}},
     {"literal on a pin without an input column on the last line",
      false,
      {"Q0 = A * CLK"},
      {{WarningKind::compilation_ended, 9,
-       "compilation ended here without an error: pin 5 (\"CLK\") owns no input column" + silently_last +
+       "compilation ended here without an error: CLK is pin 5, which cannot feed a product term in the 40-pin device "
+       "(part type 57K09)" + silently_last +
            "no \"=\" mark follows"}}},
     {"parenthesis on the last line",
      false,
      {"Q0 = A", "Q1 = (B + C)"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: \"(B\" is no pin name" + silently_last + "no \"=\" mark follows"},
+       "compilation ended here without an error: (B is not a pin name (\"(\" became part of the name: terms cannot be "
+       "grouped, multiply them out)" + silently_last + "no \"=\" mark follows"},
       {WarningKind::paren_in_symbol, 10,
        "\"(\" became part of the symbol \"(B\": only an enable clause on the line of its equation's \"=\" opens "
        "with \"(\""}}},
@@ -178,7 +185,8 @@ const CheckCase cases[] = {
      {{WarningKind::pin_name_repeated, 14,
        "\"P1\" is the name of pins 1 and 2 in the pin list; every use of it means pin 2"},
       {WarningKind::compilation_ended, 15,
-       "compilation ended here without an error: \"p15\" is no pin name" + silently_last +
+       "compilation ended here without an error: p15 is not a pin name (pin 15 is P15: upper and lower case differ)" +
+           silently_last +
            "1 further \"=\" mark was never compiled"}}},
 };
 
@@ -189,12 +197,12 @@ TEST(DesignCheck, EachWarningOnItsLine) {
     Checked checked = check_bytes(device, design(device, c.wide ? pins84() : pins40, c.equations));
     ASSERT_TRUE(checked.compiled);
     std::string found;
-    for (const DesignWarning& w : checked.warnings) found += std::to_string(w.line) + ": " + w.text + "\n";
+    for (size_t i = 0; i < checked.warnings.size(); ++i) found += std::to_string(checked.warnings[i].line) + ": " + checked.texts[i] + "\n";
     ASSERT_EQ(checked.warnings.size(), c.warnings.size()) << found;
     for (size_t i = 0; i < c.warnings.size(); ++i) {
       EXPECT_EQ(checked.warnings[i].kind, c.warnings[i].kind) << i;
       EXPECT_EQ(checked.warnings[i].line, c.warnings[i].line) << i;
-      EXPECT_EQ(checked.warnings[i].text, c.warnings[i].text) << i;
+      EXPECT_EQ(checked.texts[i], c.warnings[i].text) << i;
     }
   }
 }
@@ -207,11 +215,13 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
     std::vector<std::string> warnings;  // line: text
   } cases[] = {
       {pins40[3] + " NC41",
-       {"8: \"NC41\" after the 40 pin names is passed over: if the pin list holds a name too many, every name "
-        "before stands on another pin than meant (pin 40 is \"Y3\")"}},
+       {"8: \"NC41\" after the 40th pin name is passed over: the pin list has 41 names, one more than the device's "
+        "40 pins; if a name too many stands in it, every name after that one stands on another pin than meant (pin "
+        "40 is \"Y3\")"}},
       {pins40[3] + " NC41 NC42",
-       {"8: \"NC41\" and \"NC42\" after the 40 pin names are passed over: if the pin list holds names too many, "
-        "every name before stands on another pin than meant (pin 40 is \"Y3\")"}},
+       {"8: \"NC41\" and \"NC42\" after the 40th pin name are passed over: the pin list has 42 names, 2 more than "
+        "the device's 40 pins; if names too many stand in it, every name after them stands on another pin than meant "
+        "(pin 40 is \"Y3\")"}},
       {pins40[3] + "\r\nGLUE LOGIC", {}},
   };
   for (const Case& c : cases) {
@@ -221,7 +231,7 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
     Checked checked = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins, {"Q0 = A", "DESCRIPTION"}));
     ASSERT_TRUE(checked.compiled);
     std::vector<std::string> found;
-    for (const DesignWarning& w : checked.warnings) found.push_back(std::to_string(w.line) + ": " + w.text);
+    for (size_t i = 0; i < checked.warnings.size(); ++i) found.push_back(std::to_string(checked.warnings[i].line) + ": " + checked.texts[i]);
     EXPECT_EQ(found, c.warnings);
   }
 }
@@ -233,7 +243,7 @@ TEST(DesignCheck, FamilyWordThatCompilesNothing) {
   Checked with_equations = check_bytes(zedrax40_profile(), design_file("HQL57K09", pins + "Q0 = A\r\nQ1 = B\r\n"));
   ASSERT_EQ(with_equations.warnings.size(), 1u);
   EXPECT_EQ(with_equations.warnings[0].line, 1);
-  EXPECT_EQ(with_equations.warnings[0].text,
+  EXPECT_EQ(with_equations.texts[0],
             "the family word begins with \"H\", so no equation is compiled and every fuse stays intact, though the "
             "equations hold 2 \"=\" marks");
   EXPECT_TRUE(check_bytes(zedrax40_profile(), design_file("HQL57K09", pins)).warnings.empty());
@@ -250,22 +260,23 @@ TEST(DesignCheck, LinesTheLoaderLeavesOut) {
   ASSERT_EQ(by_characters.warnings.size(), 1u);
   EXPECT_EQ(by_characters.warnings[0].kind, WarningKind::text_not_stored);
   EXPECT_EQ(by_characters.warnings[0].line, 121);
-  EXPECT_EQ(by_characters.warnings[0].text,
+  EXPECT_EQ(by_characters.texts[0],
             "this line and every line after it (2 lines) are not read: the stored design text holds at most 9000 "
-            "characters");
+            "characters, and the design's body stores 9093 (93 too many)");
 
   std::vector<std::string> many_lines = {"Q0 = A", "DESCRIPTION"};
   many_lines.insert(many_lines.end(), 346, "; C");
   Checked by_lines = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, many_lines));
   ASSERT_EQ(by_lines.warnings.size(), 1u);
   EXPECT_EQ(by_lines.warnings[0].line, 355);
-  EXPECT_EQ(by_lines.warnings[0].text,
-            "this line and every line after it (2 lines) are not read: the stored design text holds at most 350 lines");
+  EXPECT_EQ(by_lines.texts[0],
+            "this line and every line after it (2 lines) are not read: the stored design text holds at most 350 "
+            "lines, and the design's body has 352 (2 too many)");
 
   Checked unended = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins40, {"Q0 = A"}) + "Q1 = B");
   ASSERT_EQ(unended.warnings.size(), 1u);
   EXPECT_EQ(unended.warnings[0].line, 10);
-  EXPECT_EQ(unended.warnings[0].text, "this last line has no line end and is not read: \"Q1 = B\"");
+  EXPECT_EQ(unended.texts[0], "this last line has no line end and is not read: \"Q1 = B\"");
 }
 
 TEST(DesignCheck, NoWarningForTheExamples) {
@@ -276,8 +287,8 @@ TEST(DesignCheck, NoWarningForTheExamples) {
     const DeviceProfile& device = part == zedrax84_profile().part_type ? zedrax84_profile() : zedrax40_profile();
     Checked checked = check_file(device, entry.path());
     ASSERT_TRUE(checked.compiled);
-    for (const DesignWarning& warning : checked.warnings) {
-      if (warning.severity != Severity::note) ADD_FAILURE() << warning.line << ": " << warning.text;
+    for (size_t i = 0; i < checked.warnings.size(); ++i) {
+      if (checked.warnings[i].severity != Severity::note) ADD_FAILURE() << checked.warnings[i].line << ": " << checked.texts[i];
     }
   }
 }

@@ -71,8 +71,9 @@ TEST(Examples, BuildAndCheckWarnOfNothing) {
     write_file(dir.file(design), text);
     std::string note;
     if (std::string(e.name) == "INTCTL") {
-      note = design + ":1: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"SECURITY\")\n    " +
-             text.substr(0, text.find_first_of("\r\n")) + "\n";
+      // "SECURITY" stands in columns 50 to 57 of the title line.
+      note = design + ":1:50: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"SECURITY\")\n" +
+             text.substr(0, text.find_first_of("\r\n")) + "\n" + std::string(49, ' ') + "^~~~~~~~" + "\n";
     }
     CommandResult built = run_command(ZEDRAX_BINARY, {"build", design}, dir.path());
     EXPECT_EQ(built.status, 0) << e.name;

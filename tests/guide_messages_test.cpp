@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "cli/design_check.h"
 #include "cli/diagnostics.h"
+#include "cli/wording.h"
 #include "session/error_records.h"
 #include "support/test_support.h"
 
@@ -126,6 +128,34 @@ TEST(GuideMessages, EveryRecordOfTheInteractivePrograms) {
     std::string summary = "VQL DESIGN FILE READ - nn LINES nnn" + std::string(device->load_summary_tail);
     EXPECT_NE(text.find(summary), std::string::npos) << summary;
   }
+}
+
+// Every text of the dialogue, the load and the file errors that the interactive
+// programs print: each string literal with a run of capitals in the modules
+// that word them stands in the guide.
+TEST(GuideMessages, EveryDialogueTextOfTheInteractivePrograms) {
+  std::string text = collapsed(guide());
+  int found = 0;
+  for (const char* module : {"session/driver.cpp", "records/console.cpp", "frontend/loader.cpp"}) {
+    std::string source = read_file(std::string(ZEDRAX_SOURCE_DIR) + "/" + module);
+    ASSERT_FALSE(source.empty()) << module;
+    for (size_t open = source.find('"'); open != std::string::npos; open = source.find('"', open + 1)) {
+      size_t first = open + 1;
+      open = source.find('"', first);
+      std::string literal = source.substr(first, open - first);
+      bool capitals = false;
+      for (size_t i = 0; i + 2 < literal.size(); ++i) {
+        capitals = capitals || (std::isupper(static_cast<unsigned char>(literal[i])) &&
+                                std::isupper(static_cast<unsigned char>(literal[i + 1])) &&
+                                std::isupper(static_cast<unsigned char>(literal[i + 2])));
+      }
+      if (!capitals) continue;
+      std::string shown = collapsed(trimmed(literal));
+      EXPECT_NE(text.find(shown), std::string::npos) << module << ": not in the guide: " << shown;
+      ++found;
+    }
+  }
+  EXPECT_GT(found, 10);
 }
 
 // Each part of a message between the sample values it names stands in the guide.

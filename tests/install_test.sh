@@ -253,6 +253,8 @@ check_completion() {
     "zedrax sim ''"                  "A.PLD b.pld sub"
     "zedrax sim --jedec ''"          "D.JED c.jed sub"
     "zedrax sim --vectors ''"        "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg sub"
+    "zedrax vectors ''"              "A.PLD b.pld sub"
+    "zedrax vectors -o ''"           "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg sub"
     "zedrax convert ''"              "D.JED c.jed e.LST sub"
     "zedrax convert -o ''"           "D.JED c.jed sub"
     "zedrax --v"                     "--version"

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -51,6 +53,79 @@ bool ends_program(F body) {
     return true;
   }
   return false;
+}
+
+// Runs `body`; the end it throws, if any.
+template <typename F>
+std::optional<RecordEnd> record_end(F body) {
+  try {
+    body();
+  } catch (const RecordEnd& end) {
+    return end;
+  }
+  return std::nullopt;
+}
+
+// Each end of the record layer says which stream failed, how and with the
+// system's reason; when a close follows and fails too, the first failure is kept.
+TEST(RecordLayer, EachEndSaysWhichStreamFailedAndWhy) {
+  enum Setup { typed_nothing, console_in_write_only, design_file_write_only, console_out_full, output_file_full,
+               nothing_typed_output_file_full };
+  struct Case {
+    const char* name;
+    Setup setup;
+    RecordStream stream;
+    RecordFailure failure;
+    int error_number;
+  } cases[] = {
+      {"console input ran out", typed_nothing, RecordStream::console_input, RecordFailure::end_of_input, 0},
+      {"console input refused", console_in_write_only, RecordStream::console_input, RecordFailure::read_refused, EBADF},
+      {"design file refused", design_file_write_only, RecordStream::design_file, RecordFailure::read_refused, EBADF},
+      {"console output refused", console_out_full, RecordStream::console_output, RecordFailure::write_refused, ENOSPC},
+      {"output file refused", output_file_full, RecordStream::output_file, RecordFailure::write_refused, ENOSPC},
+      {"console input ran out, then the output file's close was refused", nothing_typed_output_file_full,
+       RecordStream::console_input, RecordFailure::end_of_input, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Console console(dir);
+    Streams& streams = *console.streams;
+    char line[80];
+    std::optional<RecordEnd> end;
+    switch (c.setup) {
+      case typed_nothing: end = record_end([&] { read_console_line(streams, line, 20); }); break;
+      case console_in_write_only:
+        attach_stream(streams.console_in, console.out_fd);
+        end = record_end([&] { read_console_line(streams, line, 20); });
+        break;
+      case design_file_write_only:
+        attach_stream(streams.design_file, console.out_fd);
+        end = record_end([&] { read_design_line(streams, line, 80); });
+        break;
+      case console_out_full:
+        ::close(console.out_fd);
+        console.out_fd = ::open("/dev/full", O_WRONLY);
+        attach_stream(streams.console_out, console.out_fd);
+        Out(streams.console_out).text(" .").stay();
+        end = record_end([&] { flush_console(streams); });
+        break;
+      case output_file_full:
+        attach_stream(streams.output_file, ::open("/dev/full", O_WRONLY));
+        for (int i = 0; i < 128; ++i) Out(streams.output_file).text(" A").stay();
+        end = record_end([&] { Out(streams.output_file).text(" A").stay(); });
+        break;
+      case nothing_typed_output_file_full:
+        attach_stream(streams.output_file, ::open("/dev/full", O_WRONLY));
+        Out(streams.output_file).text("1").end();
+        end = record_end([&] { read_console_line(streams, line, 20); });
+        break;
+    }
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->stream, c.stream);
+    EXPECT_EQ(end->failure, c.failure);
+    EXPECT_EQ(end->error_number, c.error_number);
+  }
 }
 
 TEST(RecordLayer, CarriageControlLineEndsAndFields) {

@@ -126,10 +126,14 @@ Vectors vectors_for(const SimCase& c, const OwnModel& model, int count, unsigned
   return v;
 }
 
-std::vector<int> built_fuses(const std::string& dir) {
-  StrictJedec jedec = read_jedec_strictly(read_file(dir + "/D.jed"));
+// Writes the case's design into `dir` as D.PLD, builds it, and models the
+// fuses of its JEDEC file.
+OwnModel built_model(const SimCase& c, const TempDir& dir) {
+  write_file(dir.file("D.PLD"), design_file(part_header(device_of(c)), design_body(device_of(c), c.equations, c.names)));
+  EXPECT_EQ(run_command(ZEDRAX_BINARY, {"build", "D.PLD"}, dir.path()).status, 0);
+  StrictJedec jedec = read_jedec_strictly(read_file(dir.file("D.jed")));
   EXPECT_EQ(jedec.problem, "");
-  return jedec.fuses;
+  return OwnModel(typed_of(c), jedec.fuses, c.registered);
 }
 
 class Simulation : public testing::TestWithParam<size_t> {};
@@ -138,9 +142,7 @@ TEST_P(Simulation, EveryLevelAsTheModelGivesIt) {
   const SimCase& c = cases()[GetParam()];
   SCOPED_TRACE(c.title);
   TempDir dir;
-  write_file(dir.file("D.PLD"), design_file(part_header(device_of(c)), design_body(device_of(c), c.equations, c.names)));
-  ASSERT_EQ(run_command(ZEDRAX_BINARY, {"build", "D.PLD"}, dir.path()).status, 0);
-  OwnModel model(typed_of(c), built_fuses(dir.path()), c.registered);
+  OwnModel model = built_model(c, dir);
   Vectors v = vectors_for(c, model, 300, static_cast<unsigned>(GetParam()) + 1);
   write_file(dir.file("V.TXT"), v.text);
   CommandResult passed = run_command(ZEDRAX_BINARY, {"sim", "-q", "--vectors", "V.TXT", "D.PLD"}, dir.path());
@@ -179,9 +181,7 @@ TEST_P(Simulation, FillWritesTheLevelsTaken) {
   const SimCase& c = cases()[GetParam()];
   SCOPED_TRACE(c.title);
   TempDir dir;
-  write_file(dir.file("D.PLD"), design_file(part_header(device_of(c)), design_body(device_of(c), c.equations, c.names)));
-  ASSERT_EQ(run_command(ZEDRAX_BINARY, {"build", "D.PLD"}, dir.path()).status, 0);
-  OwnModel model(typed_of(c), built_fuses(dir.path()), c.registered);
+  OwnModel model = built_model(c, dir);
   Vectors v = vectors_for(c, model, 100, 77);
   // Every output value X: --fill writes back the table that the model gives.
   std::string blank = v.text;

@@ -101,7 +101,7 @@ TEST(ZedraxConvert, RefusesWhatDoesNotFitAndWritesNothing) {
       {{"DEMO.LST", "--design", "DECODE.PLD"}, 1, "DECODE.PLD compiles to other fuses than DEMO.LST holds"},
       {{"DEMO.LST", "--design", "SECURE.PLD"}, 1, "SECURE.PLD requests the security fuse, which DEMO.LST leaves intact"},
       {{"DEMO.LST", "--design", "DEMO84.PLD"}, 2, "DEMO84.PLD is a design for the 84-pin device"},
-      {{"DEMO.LST", "--design", "BROKEN.PLD"}, 1, "BROKEN.PLD:29: error: NOSUCH is not a pin name"},
+      {{"DEMO.LST", "--design", "BROKEN.PLD"}, 1, "BROKEN.PLD:29:8: error: NOSUCH is not a pin name"},
       {{"DEMO.PLD"}, 2, "DEMO.PLD: error: no JEDEC transmission found"},
       {{"MISSING.LST"}, 2, "cannot read MISSING.LST"},
       {{"DEMO.LST", "-o", "DEMO.PLD", "--design", "DEMO.PLD"}, 2, "refusing to overwrite DEMO.PLD"},

@@ -257,8 +257,13 @@ def check_zedrax_build(programs, check):
         check.equal(what + ": exit status", str(status), "0")
         # No warning; a design whose title holds "SEC" gets the note that the security fuse is blown.
         messages = out + programs.errors
-        note = path + ":1: note: the security fuse is blown"
-        secured = "SEC" in design.split("\n")[0][8:80]
+        # The note stands at the word that holds the first "SEC" of the title.
+        title = design.split("\n")[0]
+        word = title.find("SEC", 8)
+        while word > 0 and title[word - 1].isascii() and title[word - 1].isalpha():
+            word -= 1
+        note = path + ":1:" + str(word + 1) + ": note: the security fuse is blown"
+        secured = "SEC" in title[8:80]
         check.equal(what + ": messages", messages[:len(note)] if secured else messages, note if secured else "")
         check.equal(what + ": files", repr(sorted(files)),
                     repr(sorted([name + ".LST", "v1.designs", os.path.join("v1.designs", name + ".PLD"),

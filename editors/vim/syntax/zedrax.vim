@@ -24,12 +24,12 @@ syn match zedraxLost /\%>1l\%>79c.*/
 " Comments run from ";" to the end of the line, except in the header.
 syn match zedraxComment /\%>4l;.*/
 
-" Names: a "/" in front inverts a name; a ":" inside one is dropped.
+" Names, and the "/" in front of one that inverts it (below).
 syn match zedraxName #[^ \t;()*+=:/][^ \t;()*+=:]*# contains=zedraxLost
 
 " The pin list: every name after the header up to the line of the first
-" equation.
-syn region zedraxPinList start=/\%5l/ end=/^\ze[^;]*=/
+" equation or heading.
+syn region zedraxPinList start=/\%5l/ end=/^\ze\%([^;]*=\|DESCRIPTION\|FUNCTION.T.B.E\)/
       \ contains=zedraxPin,zedraxActiveLow,zedraxComment,zedraxLost
 syn match zedraxPin #[^ \t;()*+=:/][^ \t;()*+=:]*# contained contains=zedraxLost
 syn match zedraxActiveLow #/\ze[^ \t;()*+=:/]# contained

@@ -1,0 +1,33 @@
+#pragma once
+// zedrax's words for what it reports about a design: each design error, each
+// warning and each end of the record layer is worded here, by its kind from
+// its facts, so that one condition reads the same as an error and as a warning.
+// (The interactive programs word the same errors as their own records, in
+// session/error_records.h.)
+
+#include <string>
+
+#include "cli/findings.h"
+#include "compiler/design_state.h"
+#include "design/design_error.h"
+#include "records/record_end.h"
+
+// What a design error means. `device` is the device compiled for, null when
+// the part type names none.
+std::string error_message(const DesignError& error, const DeviceProfile* device, const DesignState& run);
+
+// The words that every message of a kind holds, as the guide quotes them.
+const char* warning_stem(WarningKind kind);
+
+// Where in the stored text a design error's message stands: its symbol, or
+// where the likely cause that the message names stands.
+TextPlace error_stored_place(const DesignError& error, const DesignState& run);
+
+// What a finding says; `device` and `run` word the error inside a compilation_ended.
+std::string warning_message(const DesignWarning& warning, const DeviceProfile* device, const DesignState& run);
+
+// The stored text's limit passed, for a design whose equations it cuts.
+std::string text_cut_message(const WarningFacts& limit, int last_line_read);
+
+// Which read or write failed and why: "a read of the design file was refused: Input/output error".
+std::string record_end_message(const RecordEnd& end);

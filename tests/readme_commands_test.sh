@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The README's two commands for a newcomer stay what they claim to be:
+#   readme_commands_test.sh SOURCE_DIR
+# the test command is the one .ci/run runs, and the main job builds every
+# program it runs (it builds only its --target programs).
+set -euo pipefail
+source_dir=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The first command line of the code block after the paragraph that begins PARAGRAPH.
+command_after() {
+  awk -v start="$1" 'index($0, start) == 1 { found = 1 } found && /^```$/ { block = !block; next } found && block { print; exit }' \
+    "$source_dir/README.md"
+}
+
+main_job=$(command_after "In a clone of this repository, the main job")
+test_command=$(command_after "Build and run every test")
+[ -n "$main_job" ] || fail "the README has no main job"
+[ -n "$test_command" ] || fail "the README has no test command"
+
+grep -qF "$test_command" "$source_dir/.ci/run" || fail ".ci/run does not run the README's test command: $test_command"
+
+targets=$(sed -n 's/.*--target \([^&]*[^ &]\) *&&.*/\1/p' <<<"$main_job")
+[ -n "$targets" ] || fail "the main job builds no --target: $main_job"
+for program in $(grep -o '\.\./build/[a-z0-9_]*' <<<"$main_job" | sed 's|.*/||' | sort -u); do
+  [[ " $targets " == *" $program "* ]] || fail "the main job runs $program but builds only: $targets"
+done
+echo "the main job builds $targets and runs only those; the test command is .ci/run's"
