@@ -104,6 +104,10 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
 }
 
 int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
+  if (o.output != "-" && same_file(o.output, o.design)) {
+    complain("refusing to overwrite " + o.design + " with the function table");
+    return exit_usage_or_file;
+  }
   CheckedCompile checked;
   int status = compile_for_command("vectors", o.design, o.device, o.strictness, false, streams, run, checked);
   if (status != 0) return status;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <queue>
@@ -17,7 +18,7 @@ namespace {
 // to take in.
 constexpr int max_states = 256;
 constexpr int max_clocks = 16;
-constexpr int merge_tries = 64;
+constexpr int merge_tries = 256;
 // The inputs that registered outputs read, all of whose levels each state tries
 // when there are no more of them than this; beyond, a sample.
 constexpr int all_levels_inputs = 5;
@@ -41,6 +42,7 @@ struct StateNode {
   PinLevels levels;  // the registered outputs' levels
   int parent;        // -1 for power-up
   TestVector step;   // the vector (a pulse) that leads here from the parent
+  int clocks;        // the pulses from power-up
 };
 
 class Generator {
@@ -306,11 +308,10 @@ class Generator {
       }
     }
     std::map<std::string, int> seen;
-    states_.push_back({PinLevels(), -1, {}});
-    depth_.push_back(0);
+    states_.push_back({PinLevels(), -1, {}, 0});
     seen[state_key(states_[0].levels)] = 0;
     for (size_t s = 0; s < states_.size() && states_.size() < max_states; ++s) {
-      if (depth_[s] >= max_clocks) continue;
+      if (states_[s].clocks >= max_clocks) continue;
       std::vector<TestVector> steps;
       if (read.size() <= all_levels_inputs) {
         for (uint32_t bits = 0; bits < (1u << read.size()); ++bits) {
@@ -326,8 +327,7 @@ class Generator {
       for (size_t i = 0; i < steps.size() && states_.size() < max_states; ++i) {
         auto [at, added] = seen.emplace(state_key(next[i]), static_cast<int>(states_.size()));
         if (!added) continue;
-        states_.push_back({next[i], static_cast<int>(s), steps[i]});
-        depth_.push_back(depth_[s] + 1);
+        states_.push_back({next[i], static_cast<int>(s), steps[i], states_[s].clocks + 1});
       }
     }
   }
@@ -521,7 +521,7 @@ class Generator {
     void catch_up(bool all = false) {
       while (sequence_.size() - done_ >= lanes_per_batch || (all && sequence_.size() > done_)) {
         g_.load_batch(sequence_, done_, *batch_);
-        g_.evaluate_for(good_, *batch_, good_state_, *good_levels_);
+        evaluate_batch(*good_.model, *batch_, good_state_, *good_levels_);
         std::vector<Pending> left;
         for (Pending& p : pending_) {
           g_.apply(faulty_, &g_.out_.faults[p.fault]);
@@ -554,10 +554,6 @@ class Generator {
     std::unique_ptr<BatchLevels> good_levels_ = std::make_unique<BatchLevels>();
     std::unique_ptr<BatchLevels> faulty_levels_ = std::make_unique<BatchLevels>();
   };
-
-  void evaluate_for(FaultyModel& m, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) const {
-    evaluate_batch(*m.model, batch, state, levels);
-  }
 
   // ---- What the final table shows ----
 
@@ -621,7 +617,6 @@ class Generator {
   std::vector<Plan> plans_;
   std::vector<std::vector<FaultEffect>> effects_;
   std::vector<StateNode> states_;
-  std::vector<int> depth_;
   std::vector<bool> aimed_;  // faults that a vector of this pass aims at
   LevelSource fill_;
 };
@@ -629,7 +624,12 @@ class Generator {
 }  // namespace
 
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin) {
-  return find_pin(device, pins, pins.pins[pin].name) == pin;
+  for (int other = 1; other <= device.pin_count; ++other) {
+    if (other != pin && std::memcmp(pins.pins[other].name, pins.pins[pin].name, sizeof pins.pins[pin].name) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,

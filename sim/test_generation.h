@@ -53,7 +53,9 @@ struct GeneratedTests {
   int used_rows = 0;
 };
 
-// The pins that a table can name: a pin-list name that stands for that pin alone.
+// Whether the pin's name is its own: no other pin of the pin list bears it
+// (a table could name only one of the pins that share a name, and a reader
+// could not tell which).
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
 
 // The tests for `map`, whose output sets are combinatorial where
