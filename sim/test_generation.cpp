@@ -188,12 +188,17 @@ class Generator {
 
   std::vector<TestVector> one_vector_tests() {
     // The faults of the outputs in turn, so that the faults a vector tries to
-    // take in are those of other outputs as much as of its own.
+    // take in are those of other outputs as much as of its own; for each
+    // output first the literals taken out of a term, which need a vector of
+    // their own each, then the rest, which those vectors mostly show already.
     std::vector<size_t> targets;
     std::vector<std::pair<int, size_t>> turns;
     int rank[max_pins + 1] = {};
-    for (size_t f = 0; f < plans_.size(); ++f) {
-      if (plans_[f] == Plan::one_vector) turns.push_back({rank[effects_[f][0].pin]++, f});
+    for (int pass : {0, 1}) {
+      for (size_t f = 0; f < plans_.size(); ++f) {
+        bool narrow = out_.faults[f].kind == FaultKind::and_cell && !fault_cell_blown(device_, map_, out_.faults[f]);
+        if (plans_[f] == Plan::one_vector && narrow == (pass == 0)) turns.push_back({rank[effects_[f][0].pin]++, f});
+      }
     }
     std::stable_sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& turn : turns) targets.push_back(turn.second);
