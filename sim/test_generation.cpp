@@ -55,7 +55,8 @@ class Generator {
     choose_pins();
     classify();
     std::vector<TestVector> sequence;
-    if (out_.clock_pin != 0) sequence.push_back(filled(PinLevels(), true));
+    bool aims = std::find_if(plans_.begin(), plans_.end(), [](Plan p) { return p != Plan::none; }) != plans_.end();
+    if (out_.clock_pin != 0 && aims) sequence.push_back(filled(PinLevels(), true));
     build_states();
     add_state_units(sequence);
     std::vector<TestVector> single = one_vector_tests();

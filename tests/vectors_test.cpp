@@ -288,7 +288,8 @@ void pair_of_fault(const TypedDevice& t, const std::vector<int>& good, const std
   int row = 0;
   if (fuse < t.rows * t.columns) row = fuse / t.columns + 1;
   if (fuse >= t.steering_fuse && fuse < t.steering_fuse + 2 * t.rows) row = (fuse - t.steering_fuse) / 2 + 1;
-  int pin = fuse >= t.polarity_fuse && fuse < t.steering_fuse ? t.polarity_order[static_cast<size_t>(fuse - t.polarity_fuse)] : 0;
+  bool polarity = fuse >= t.polarity_fuse && fuse < t.steering_fuse;
+  int pin = polarity ? t.polarity_order[static_cast<size_t>(fuse - t.polarity_fuse)] : 0;
   for (auto& [first, low] : t.pair_low_row) {
     if ((row >= low && row < low + 16) || pin == first || pin == t.partner.at(first)) {
       outputs = {first, t.partner.at(first)};
@@ -347,13 +348,16 @@ struct Report {
 Report read_report(const std::string& err) {
   Report r;
   std::smatch m;
-  if (std::regex_search(err, m, std::regex(R"((\d+) vectors detect (\d+) of (\d+) fuse faults; (\d+) change nothing that the pins show\n)"))) {
+  std::regex counts(R"((\d+) vectors detect (\d+) of (\d+) fuse faults; (\d+) change nothing that the pins show\n)");
+  if (std::regex_search(err, m, counts)) {
     r.vectors = std::stoi(m[1]);
     r.detected = std::stoi(m[2]);
     r.faults = std::stoi(m[3]);
     r.unchanged = std::stoi(m[4]);
   }
-  if (std::regex_search(err, m, std::regex(R"((\d+) more can only make an output unknown)"))) r.unknown = std::stoi(m[1]);
+  if (std::regex_search(err, m, std::regex(R"((\d+) more can only make an output unknown)"))) {
+    r.unknown = std::stoi(m[1]);
+  }
   for (size_t at = err.find("not detected: "); at != std::string::npos; at = err.find("not detected: ", at + 1)) {
     ++r.undetected_listed;
   }
