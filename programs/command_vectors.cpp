@@ -87,10 +87,13 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
   size_t detected = counts[static_cast<int>(FaultVerdict::detected)];
   size_t unknown = counts[static_cast<int>(FaultVerdict::unknown_only)];
   size_t unchanged = counts[static_cast<int>(FaultVerdict::unchanged)];
-  std::string text = std::to_string(tests.vectors.size()) + " vectors detect " + std::to_string(detected) + " of " +
-                     std::to_string(tests.faults.size()) + " fuse faults; " + std::to_string(unchanged) +
+  bool one = tests.vectors.size() == 1;
+  std::string text = std::to_string(tests.vectors.size()) + (one ? " vector detects " : " vectors detect ") +
+                     std::to_string(detected) + " of " + std::to_string(tests.faults.size()) + " fuse faults; " +
+                     std::to_string(unchanged) +
                      " change nothing that the pins show\n";
-  text += std::to_string(tests.vectors.size()) + " vectors for " + std::to_string(tests.used_rows) + " used rows\n";
+  text += std::to_string(tests.vectors.size()) + (one ? " vector for " : " vectors for ") +
+          std::to_string(tests.used_rows) + (tests.used_rows == 1 ? " used row\n" : " used rows\n");
   if (unknown != 0) {
     text += std::to_string(unknown) +
             " more can only make an output unknown (X): their cells read a pin whose level the device model does not "

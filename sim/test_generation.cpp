@@ -19,6 +19,8 @@ namespace {
 constexpr int max_states = 256;
 constexpr int max_clocks = 16;
 constexpr int merge_tries = 256;
+// How many states before the one a fault needs the search goes back.
+constexpr int max_back = 3;
 // The inputs that registered outputs read, all of whose levels each state tries
 // when there are no more of them than this; beyond, a sample.
 constexpr int all_levels_inputs = 5;
@@ -55,7 +57,8 @@ class Generator {
     choose_pins();
     classify();
     std::vector<TestVector> sequence;
-    if (out_.clock_pin != 0) sequence.push_back(filled(PinLevels(), true));
+    bool aims = std::find_if(plans_.begin(), plans_.end(), [](Plan p) { return p != Plan::none; }) != plans_.end();
+    if (out_.clock_pin != 0 && aims) sequence.push_back(filled(PinLevels(), true));
     build_states();
     add_state_units(sequence);
     std::vector<TestVector> single = one_vector_tests();
@@ -188,12 +191,17 @@ class Generator {
 
   std::vector<TestVector> one_vector_tests() {
     // The faults of the outputs in turn, so that the faults a vector tries to
-    // take in are those of other outputs as much as of its own.
+    // take in are those of other outputs as much as of its own; for each
+    // output first the literals taken out of a term, which need a vector of
+    // their own each, then the rest, which those vectors mostly show already.
     std::vector<size_t> targets;
     std::vector<std::pair<int, size_t>> turns;
     int rank[max_pins + 1] = {};
-    for (size_t f = 0; f < plans_.size(); ++f) {
-      if (plans_[f] == Plan::one_vector) turns.push_back({rank[effects_[f][0].pin]++, f});
+    for (int pass : {0, 1}) {
+      for (size_t f = 0; f < plans_.size(); ++f) {
+        bool narrow = out_.faults[f].kind == FaultKind::and_cell && !fault_cell_blown(device_, map_, out_.faults[f]);
+        if (plans_[f] == Plan::one_vector && narrow == (pass == 0)) turns.push_back({rank[effects_[f][0].pin]++, f});
+      }
     }
     std::stable_sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& turn : turns) targets.push_back(turn.second);
@@ -363,9 +371,9 @@ class Generator {
     return true;
   }
 
-  // A vector that leads from `state` to the registered outputs' levels of `wanted` (those it gives).
-  bool step_towards(const PinLevels& state, const PinLevels& wanted, TestVector& step) {
-    PinLevels levels = state;
+  // Levels that make a pulse load the registered outputs' levels of `wanted`
+  // (those it gives), on top of `levels`, assigning what `assignable` marks.
+  bool step_levels(const PinLevels& wanted, const bool (&assignable)[max_pins + 1], PinLevels& levels) const {
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       if (logic_.role[pin] != PinRole::state || wanted.level[pin] < 0) continue;
       bool sum = (wanted.level[pin] == 1) == logic_.polarity_blown[pin];
@@ -373,10 +381,10 @@ class Generator {
       for (int row : logic_.output_rows[pin]) rows.push_back(&logic_.rows[static_cast<size_t>(row)]);
       bool ok = false;
       if (!sum) {
-        ok = solve_goal({nullptr, rows}, may_drive_, levels);
+        ok = solve_goal({nullptr, rows}, assignable, levels);
       } else {
         for (const Term* row : rows) {
-          if (solve_goal({row, {}}, may_drive_, levels)) {
+          if (solve_goal({row, {}}, assignable, levels)) {
             ok = true;
             break;
           }
@@ -384,8 +392,48 @@ class Generator {
       }
       if (!ok) return false;
     }
+    return true;
+  }
+
+  // A vector that leads from `state` to the registered outputs' levels of `wanted` (those it gives).
+  bool step_towards(const PinLevels& state, const PinLevels& wanted, TestVector& step) {
+    PinLevels levels = state;
+    if (!step_levels(wanted, may_drive_, levels)) return false;
     step = filled(levels, true);
     return true;
+  }
+
+  // Pulses that lead from `state` to `wanted` through the states that the
+  // pulses before need (found backwards, up to `max_back` of them); false when
+  // one of them cannot be reached from where the pulses before lead.
+  bool steps_towards(const PinLevels& state, const PinLevels& wanted, std::vector<TestVector>& steps,
+                     PinLevels& reached) {
+    std::vector<PinLevels> chain{wanted};
+    PinLevels current = state;
+    for (int back = 0;; ++back) {
+      steps.clear();
+      current = state;
+      bool ok = true;
+      for (auto w = chain.rbegin(); w != chain.rend() && ok; ++w) {
+        TestVector step;
+        ok = step_towards(current, *w, step);
+        if (ok) {
+          steps.push_back(step);
+          current = next_states(current, &step, 1)[0];
+        }
+      }
+      if (ok) {
+        reached = current;
+        return true;
+      }
+      if (back == max_back) return false;
+      PinLevels before = after_clock_;
+      if (!step_levels(chain.back(), may_drive_or_hold_, before)) return false;
+      for (int pin = 1; pin <= device_.pin_count; ++pin) {
+        if (logic_.role[pin] != PinRole::state) before.level[pin] = -1;
+      }
+      chain.push_back(before);
+    }
   }
 
   // One vector that shows fault f from `state`, or one that leads from there
@@ -397,10 +445,11 @@ class Generator {
       return true;
     }
     PinLevels wanted = after_clock_;
-    TestVector step;
-    if (!solve_fault(f, may_drive_or_hold_, wanted) || !step_towards(state, wanted, step)) return false;
-    if (!vector_at(f, next_states(state, &step, 1)[0], merge, vector)) return false;
-    unit.push_back(step);
+    std::vector<TestVector> steps;
+    PinLevels reached;
+    if (!solve_fault(f, may_drive_or_hold_, wanted) || !steps_towards(state, wanted, steps, reached)) return false;
+    if (!vector_at(f, reached, merge, vector)) return false;
+    unit.insert(unit.end(), steps.begin(), steps.end());
     unit.push_back(vector);
     return true;
   }

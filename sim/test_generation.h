@@ -14,10 +14,11 @@
 // greedy cover then keeps the fewest vectors that show all of them.
 //
 // Registered outputs, and combinatorial ones that read them: the states that
-// the faults need are sought from power-up, over the states that the vectors
-// reach within a few clock pulses (a clear, a load), each fault at the first
-// state from which a vector shows it, or from which one vector leads to such a
-// state. What stays out of reach is reported as not shown.
+// the faults need are sought from the state the table has reached, and from
+// power-up over the states that vectors reach within a few clock pulses (a
+// clear, a load), each fault at the first state from which a vector shows it,
+// or from which up to three pulses, found backwards from the state the fault
+// needs, lead to one. What stays out of reach is reported as not shown.
 //
 // Every table starts, when the design has registered outputs and a pin that
 // can be the clock, with a clock pulse: from then on the registered outputs

@@ -269,13 +269,27 @@ std::vector<int> fault_fuses(const TypedDevice& t, const std::vector<int>& fuses
   return faults;
 }
 
+// Whether a used row (one with a blown AND fuse) is steered to output `pin`.
+bool loaded(const TypedDevice& t, const std::vector<int>& fuses, int pin) {
+  int first = t.pair_low_row.count(pin) ? pin : t.partner.at(pin);
+  int low = t.pair_low_row.at(first);
+  for (int row = low; row < low + 16; ++row) {
+    if (fuses[static_cast<size_t>(t.steering_fuse + 2 * (row - 1) + (pin % 2 == 1 ? 0 : 1))]) continue;
+    for (int c = 0; c < t.columns; ++c) {
+      if (fuses[static_cast<size_t>(t.columns * (row - 1) + c)]) return true;
+    }
+  }
+  return false;
+}
+
 // The pair's outputs and the pins whose columns its rows read, with or without the fault.
 void pair_of_fault(const TypedDevice& t, const std::vector<int>& good, const std::vector<int>& bad, int fuse,
                    std::vector<int>& outputs, std::set<int>& feeding) {
   int row = 0;
   if (fuse < t.rows * t.columns) row = fuse / t.columns + 1;
   if (fuse >= t.steering_fuse && fuse < t.steering_fuse + 2 * t.rows) row = (fuse - t.steering_fuse) / 2 + 1;
-  int pin = fuse >= t.polarity_fuse && fuse < t.steering_fuse ? t.polarity_order[static_cast<size_t>(fuse - t.polarity_fuse)] : 0;
+  bool polarity = fuse >= t.polarity_fuse && fuse < t.steering_fuse;
+  int pin = polarity ? t.polarity_order[static_cast<size_t>(fuse - t.polarity_fuse)] : 0;
   for (auto& [first, low] : t.pair_low_row) {
     if ((row >= low && row < low + 16) || pin == first || pin == t.partner.at(first)) {
       outputs = {first, t.partner.at(first)};
@@ -334,13 +348,16 @@ struct Report {
 Report read_report(const std::string& err) {
   Report r;
   std::smatch m;
-  if (std::regex_search(err, m, std::regex(R"((\d+) vectors detect (\d+) of (\d+) fuse faults; (\d+) change nothing that the pins show\n)"))) {
+  std::regex counts(R"((\d+) vectors detect (\d+) of (\d+) fuse faults; (\d+) change nothing that the pins show\n)");
+  if (std::regex_search(err, m, counts)) {
     r.vectors = std::stoi(m[1]);
     r.detected = std::stoi(m[2]);
     r.faults = std::stoi(m[3]);
     r.unchanged = std::stoi(m[4]);
   }
-  if (std::regex_search(err, m, std::regex(R"((\d+) more can only make an output unknown)"))) r.unknown = std::stoi(m[1]);
+  if (std::regex_search(err, m, std::regex(R"((\d+) more can only make an output unknown)"))) {
+    r.unknown = std::stoi(m[1]);
+  }
   for (size_t at = err.find("not detected: "); at != std::string::npos; at = err.find("not detected: ", at + 1)) {
     ++r.undetected_listed;
   }
@@ -358,7 +375,7 @@ struct Measured {
 
 // Builds the design, runs zedrax vectors on it, checks that zedrax sim passes
 // the table, and measures the table with this test's fault simulator.
-Measured measure(const std::string& text, bool combinatorial) {
+Measured measure(const std::string& text) {
   TempDir dir;
   write_file(dir.file("D.PLD"), text);
   Measured m;
@@ -398,10 +415,14 @@ Measured measure(const std::string& text, bool combinatorial) {
     }
     std::vector<int> fuses = jedec.fuses;
     fuses[static_cast<size_t>(fuse)] ^= 1;
-    if (!combinatorial) continue;
     std::vector<int> outputs;
     std::set<int> feeding;
     pair_of_fault(*d.t, jedec.fuses, fuses, fuse, outputs, feeding);
+    // Combinatorial outputs whose rows read only inputs (and registers that no
+    // row loads) are tried on every level here, in every design.
+    bool from_inputs = !d.registered.count(outputs[0]);
+    for (int pin : feeding) from_inputs = from_inputs && !(d.registered.count(pin) && loaded(*d.t, jedec.fuses, pin));
+    if (!from_inputs) continue;
     if (some_levels_show(d, table, unfaulted, compiled, outputs, feeding, true)) {
       ++m.missed;
       ADD_FAILURE() << "fuse " << fuse << " is detectable and not detected";
@@ -416,18 +437,19 @@ Measured measure(const std::string& text, bool combinatorial) {
 std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
 
 // The examples: what the report counts is what this test's fault simulator
-// measures; on the combinatorial one, every fault it leaves is one that no
-// levels show, and those it calls unchanged change nothing at any level.
+// measures; on every combinatorial output that reads only inputs, every fault
+// it leaves is one that no levels show; on the combinatorial example, those it
+// calls unchanged change nothing at any level.
 class VectorsOnExample : public testing::TestWithParam<const char*> {};
 
 TEST_P(VectorsOnExample, DetectWhatTheReportCounts) {
   bool combinatorial = std::string(GetParam()) == "DECODE.PLD";
-  Measured m = measure(example(GetParam()), combinatorial);
+  Measured m = measure(example(GetParam()));
   EXPECT_EQ(m.report.faults, m.faults);
   EXPECT_EQ(m.report.detected, m.detected);
   EXPECT_EQ(m.report.faults - m.report.detected - m.report.unchanged - m.report.unknown, m.report.undetected_listed);
+  EXPECT_EQ(m.missed, 0);
   if (combinatorial) {
-    EXPECT_EQ(m.missed, 0);
     EXPECT_EQ(m.report.undetected_listed, 0);
     EXPECT_EQ(m.report.unchanged, m.unchanged);
     EXPECT_EQ(m.report.unknown, m.undetectable - m.unchanged);
@@ -455,7 +477,7 @@ TEST(Vectors, RedundantTermsChangeNothing) {
   const DeviceProfile& d40 = zedrax40_profile();
   std::string redundant = design_file(part_header(d40), design_body(d40, "Y = A * B + A * B * C\r\n",
                                                                         {{11, "A"}, {12, "B"}, {13, "C"}, {17, "Y"}}));
-  Measured m = measure(redundant, true);
+  Measured m = measure(redundant);
   EXPECT_EQ(m.report.faults, 133);
   EXPECT_EQ(m.report.unchanged, 64);
   EXPECT_EQ(m.report.unknown, 24);
@@ -472,7 +494,7 @@ TEST(Vectors, RedundantTermsChangeNothing) {
                                     "Y = A * B + /A * C + B * C\r\n"
                                     "IF (E) /Z = A * /B\r\n",
                                     {{1, "A"}, {2, "B"}, {3, "C"}, {4, "E"}, {22, "Y"}, {23, "/Z"}}));
-  Measured c = measure(consensus, true);
+  Measured c = measure(consensus);
   EXPECT_EQ(c.report.faults, c.faults);
   EXPECT_EQ(c.report.detected, c.detected);
   EXPECT_GT(c.unchanged, 0);
