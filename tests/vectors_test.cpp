@@ -443,6 +443,11 @@ std::string example(const std::string& name) { return read_file(std::string(ZEDR
 class VectorsOnExample : public testing::TestWithParam<const char*> {};
 
 TEST_P(VectorsOnExample, DetectWhatTheReportCounts) {
+#ifdef ZEDRAX_SANITIZED_TESTS
+  // 671 vectors against every fault of 98 rows: seven minutes under the
+  // sanitizers, twelve seconds without them.
+  if (std::string(GetParam()) == "INTCTL.PLD") GTEST_SKIP() << "INTCTL's fault simulation is run by the plain build";
+#endif
   bool combinatorial = std::string(GetParam()) == "DECODE.PLD";
   Measured m = measure(example(GetParam()));
   EXPECT_EQ(m.report.faults, m.faults);
