@@ -67,6 +67,11 @@ long read_some(int fd, void* bytes, int count) {
   }
 }
 
+long long file_size(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+}
+
 long write_some(int fd, const void* bytes, int count) {
   for (;;) {
     ssize_t n = ::write(fd, bytes, static_cast<size_t>(count));

@@ -121,6 +121,11 @@ int create_new_file(const char* name) {
 
 long read_some(int fd, void* bytes, int count) { return _read(fd, bytes, static_cast<unsigned>(count)); }
 
+long long file_size(int fd) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return GetFileType(handle) == FILE_TYPE_DISK ? _filelengthi64(fd) : -1;
+}
+
 long write_some(int fd, const void* bytes, int count) { return _write(fd, bytes, static_cast<unsigned>(count)); }
 
 void close_descriptor(int fd) { _close(fd); }
