@@ -91,6 +91,7 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
     }
   }
   model.dead_rows[w] = all_intact ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
+  model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
     int low = pair_low_row(device, pin);
@@ -129,41 +130,67 @@ void load_whole(const FuseMap& map, SimModel& model) {
 
 // The levels of every output in one vector, from the input part of its rows
 // (true rows and false rows as far as the batch's levels decide them) and the
-// registered outputs' levels.
+// registered outputs' levels. Every word of rows and every group of outputs is
+// gone through, whatever the device: those beyond it are all zero, and loops
+// of a fixed length cost no counting.
 OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, const uint64_t* input_false,
                            const OutputLevels& state) {
-  uint64_t state_false[SimModel::words] = {};
-  uint64_t state_x[SimModel::words] = {};
+  constexpr int words = SimModel::words;
+  uint64_t state_false[words] = {};
+  uint64_t state_x[words] = {};
   uint64_t unknown = model.registered & ~(state.high | state.low);
   if (unknown == 0) {
-    for (int g = 0; g < model.group_count; ++g) {
+    for (int g = 0; g < SimModel::groups; ++g) {
       const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
-      for (int w = 0; w < model.row_words; ++w) state_false[w] |= rows[w];
+      for (int w = 0; w < words; ++w) state_false[w] |= rows[w];
     }
   } else {
-    for (int g = 0; g < model.group_count; ++g) {
+    for (int g = 0; g < SimModel::groups; ++g) {
       unsigned high = (state.high >> (8 * g)) & 0xFF;
       unsigned low = (state.low >> (8 * g)) & 0xFF;
       unsigned x = (unknown >> (8 * g)) & 0xFF;
-      for (int w = 0; w < model.row_words; ++w) {
+      for (int w = 0; w < words; ++w) {
         state_false[w] |= model.false_if_high[g][high][w] | model.false_if_low[g][low][w];
         state_x[w] |= model.false_if_high[g][x][w] | model.false_if_low[g][x][w];
       }
     }
   }
-  uint64_t true_rows[SimModel::words] = {};
-  uint64_t x_rows[SimModel::words] = {};
+  uint64_t true_rows[words];
+  uint64_t x_rows[words];
+  uint64_t any_true = 0;
   uint64_t any_x = 0;
-  for (int w = 0; w < model.row_words; ++w) {
+  for (int w = 0; w < words; ++w) {
     uint64_t false_rows = input_false[w] | state_false[w] | model.dead_rows[w];
     true_rows[w] = input_true[w] & ~state_x[w] & ~false_rows;
     x_rows[w] = ~true_rows[w] & ~false_rows;
+    any_true |= true_rows[w];
     any_x |= x_rows[w] & (model.first_rows[w] | model.second_rows[w]);
   }
-  uint64_t sum_true = sums_holding(model, true_rows);
+  // No true row (the usual case for rows of many literals): no sum is true.
+  uint64_t sum_true = any_true != 0 ? sums_holding(model, true_rows) : 0;
   uint64_t sum_x = any_x != 0 ? sums_holding(model, x_rows) & ~sum_true : 0;
   uint64_t high = ~(sum_true ^ model.polarity_blown);
   return {high & ~sum_x & model.outputs, ~high & ~sum_x & model.outputs};
+}
+
+// Turns one word of rows' lanes (bit i of rows[r]: row r in vector i) so that
+// each vector has its rows side by side (bit r of turned[i][w]), as
+// transpose64 does, when few lanes are set: the rows true in every vector
+// (`always`, whose lanes are all set) at once, then each other set bit put
+// where it goes. Rows of many literals are seldom true, so that this costs far
+// less than a transpose. False, with turned[.][w] unfinished, when more bits
+// are set than that pays for.
+bool turn_few(const uint64_t (&rows)[64], uint64_t always, uint64_t (*turned)[SimModel::words], int w) {
+  for (int i = 0; i < 64; ++i) turned[i][w] = always;
+  int budget = 128;
+  for (uint64_t left = ~always; left != 0; left &= left - 1) {
+    int r = std::countr_zero(left);
+    for (uint64_t t = rows[r]; t != 0; t &= t - 1) {
+      if (--budget < 0) return false;
+      turned[std::countr_zero(t)][w] |= uint64_t{1} << r;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -232,13 +259,19 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   }
   uint64_t lane_true[64][SimModel::words];
   uint64_t lane_false[64][SimModel::words];
-  for (int w = 0; w < model.row_words; ++w) {
-    transpose64(input_true[w]);
-    if (!all_known) transpose64(input_false[w]);
-    for (int i = 0; i < batch.count; ++i) {
-      lane_true[i][w] = input_true[w][i];
-      lane_false[i][w] = all_known ? ~input_true[w][i] : input_false[w][i];
+  for (int w = 0; w < SimModel::words; ++w) {
+    if (w >= model.row_words) {  // no such rows: false in every vector
+      for (int i = 0; i < 64; ++i) lane_true[i][w] = 0, lane_false[i][w] = all_lanes;
+      continue;
     }
+    if (!all_known || !turn_few(input_true[w], model.no_batch_rows[w], lane_true, w)) {
+      transpose64(input_true[w]);
+      if (!all_known) transpose64(input_false[w]);
+      for (int i = 0; i < 64; ++i) lane_true[i][w] = input_true[w][i];
+      for (int i = 0; i < 64; ++i) lane_false[i][w] = all_known ? ~input_true[w][i] : input_false[w][i];
+      continue;
+    }
+    for (int i = 0; i < 64; ++i) lane_false[i][w] = ~lane_true[i][w];
   }
   for (int i = 0; i < batch.count; ++i) {
     OutputLevels now = output_levels(model, lane_true[i], lane_false[i], state);

@@ -94,6 +94,7 @@ struct SimModel {
   std::vector<uint16_t> batch_columns[max_rows];  // by row - 1
   std::vector<int> batch_pins;     // the pins those columns belong to
   uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (all cells intact)
+  uint64_t no_batch_rows[words] = {};  // rows that read no pin whose level comes from the batch
   uint64_t first_rows[words] = {};   // rows whose steering cell connects them to their pair's first pin
   uint64_t second_rows[words] = {};  // ... to its second pin
   // Per registered output: the rows whose cell in its true / complement column is intact.

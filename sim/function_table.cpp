@@ -45,6 +45,29 @@ constexpr std::array<uint8_t, 256> quick_levels = [] {
   return levels;
 }();
 
+// The Level of a value followed by a blank or a TAB, by the two characters as
+// pair_at reads them; no_value for any other pair, a C included (a pulse is read
+// apart, in the clock column).
+constexpr uint16_t pair_key(unsigned char first, unsigned char second) {
+  return std::endian::native == std::endian::little ? static_cast<uint16_t>(first | second << 8)
+                                                    : static_cast<uint16_t>(first << 8 | second);
+}
+
+constexpr std::array<uint8_t, 65536> value_and_blank = [] {
+  std::array<uint8_t, 65536> levels{};
+  for (uint8_t& level : levels) level = no_value;
+  for (int c = 0; c < 256; ++c) {
+    for (unsigned char blank : {' ', '\t'}) levels[pair_key(static_cast<unsigned char>(c), blank)] = quick_levels[c];
+  }
+  return levels;
+}();
+
+uint16_t pair_at(const char* p) {
+  uint16_t pair;
+  std::memcpy(&pair, p, sizeof pair);
+  return pair;
+}
+
 uint64_t word_at(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
@@ -272,31 +295,50 @@ class TableReader {
   }
 
   // A line laid out as the last line read in full that held only values and
-  // blanks, read by its values' offsets: the blanks are compared eight bytes at
-  // a time. False when the line is not laid out so or holds a value that needs
-  // the full reading.
+  // blanks, read by its values' offsets. False when the line is not laid out
+  // so or holds a value that needs the full reading.
+  //
+  // The rule: every value stands at its offset, one character long, and every
+  // other character of the line is a blank. The quick way: each value but the
+  // last is read together with the character after it, which must be a blank
+  // (value_and_blank), so that the blanks between values need no test of their
+  // own; the layout's other blanks (before the first value, between values set
+  // further apart, after the last) are compared eight bytes at a time.
   bool quick_read(std::string_view line, uint8_t* values) const {
     const Layout& layout = layout_;
     if (!layout.usable || line.size() != layout.blanks.size()) return false;
     const char* p = line.data();
     size_t size = line.size();
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-      if (((word_at(p + i) ^ word_at(layout.blanks.data() + i)) & word_at(layout.blank_mask.data() + i)) != 0) return false;
-    }
-    for (; i < size; ++i) {
-      if (layout.blank_mask[i] != 0 && p[i] != layout.blanks[i]) return false;
+    if (layout.other_blanks) {
+      size_t i = 0;
+      for (; i + 8 <= size; i += 8) {
+        if (((word_at(p + i) ^ word_at(layout.blanks.data() + i)) & word_at(layout.blank_mask.data() + i)) != 0) return false;
+      }
+      for (; i < size; ++i) {
+        if (layout.blank_mask[i] != 0 && p[i] != layout.blanks[i]) return false;
+      }
     }
     const uint32_t* offsets = layout.offsets.data();
-    size_t columns = layout.offsets.size();
-    size_t clock = table_.clock_column < 0 ? columns : static_cast<size_t>(table_.clock_column);
-    // C is a value only in the clock column: it is read apart, the others through
-    // the table without it.
-    for (size_t c = 0; c < columns; ++c) values[c] = quick_levels[static_cast<unsigned char>(p[offsets[c]])];
-    if (clock < columns) values[clock] = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
+    size_t last = layout.offsets.size() - 1;
+    size_t c = 0;
+    for (; c + 4 <= last; c += 4) {
+      values[c] = value_and_blank[pair_at(p + offsets[c])];
+      values[c + 1] = value_and_blank[pair_at(p + offsets[c + 1])];
+      values[c + 2] = value_and_blank[pair_at(p + offsets[c + 2])];
+      values[c + 3] = value_and_blank[pair_at(p + offsets[c + 3])];
+    }
+    for (; c < last; ++c) values[c] = value_and_blank[pair_at(p + offsets[c])];
+    values[last] = quick_levels[static_cast<unsigned char>(p[offsets[last]])];
+    // C is a value only in the clock column: it is read apart, with its blank.
+    if (table_.clock_column >= 0) {
+      size_t clock = static_cast<size_t>(table_.clock_column);
+      values[clock] = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
+      if (clock < last && class_of(p[offsets[clock] + 1]) != separator) return false;
+    }
     // Every value read, eight at a time.
     uint64_t seen = 0;
-    size_t c = 0;
+    size_t columns = last + 1;
+    c = 0;
     for (; c + 8 <= columns; c += 8) seen |= word_at(reinterpret_cast<const char*>(values + c));
     for (; c < columns; ++c) seen |= values[c];
     return (seen & 0x8080808080808080ULL) == 0;
@@ -351,7 +393,11 @@ class TableReader {
   void take_layout(std::string_view line, std::vector<uint32_t> offsets) {
     layout_.blanks.assign(line);
     layout_.blank_mask.assign(line.size(), '\xFF');
-    for (uint32_t offset : offsets) layout_.blank_mask[offset] = 0;
+    for (size_t c = 0; c < offsets.size(); ++c) {
+      layout_.blank_mask[offsets[c]] = 0;
+      if (c + 1 < offsets.size()) layout_.blank_mask[offsets[c] + 1] = 0;  // read with its value
+    }
+    layout_.other_blanks = layout_.blank_mask.find('\xFF') != std::string::npos;
     layout_.offsets = std::move(offsets);
     layout_.usable = true;
   }
@@ -379,6 +425,7 @@ class TableReader {
   // blanks: the line itself, a mask of its blank bytes, its values' offsets.
   struct Layout {
     bool usable = false;
+    bool other_blanks = false;  // blanks that no value is read with
     std::string blanks;
     std::string blank_mask;
     std::vector<uint32_t> offsets;
