@@ -36,6 +36,7 @@ uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
   constexpr uint64_t spread = (uint64_t{1} << 48) | (uint64_t{1} << 34) | (uint64_t{1} << 20) | (uint64_t{1} << 6);
   uint64_t sums = 0;
   for (int w = 0; w < model.row_words; ++w) {
+    if (rows[w] == 0) continue;
     uint64_t both = pairs_holding(rows[w] & model.first_rows[w]) >> 15 | pairs_holding(rows[w] & model.second_rows[w]) >> 14;
     sums |= ((both * spread) >> 48 & 0xFF) << (8 * w);
   }

@@ -12,15 +12,6 @@ namespace {
 // The lowest bit of each of 8 bytes, gathered into one byte (byte i to bit i).
 uint64_t gather_bits(uint64_t bytes) { return ((bytes & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56; }
 
-// Eight values from `values`, those at `end` and after (the next vector's, or
-// the padding) left out.
-uint64_t eight_values(const uint8_t* values, const uint8_t* end) {
-  uint64_t word;
-  std::memcpy(&word, values, sizeof word);
-  ptrdiff_t kept = end - values;
-  return kept >= 8 ? word : word & ((uint64_t{1} << (8 * kept)) - 1);
-}
-
 // One batch of a table's vectors turned into signals' lanes: each column's H
 // and L values as bit-planes, one bit per vector.
 struct ColumnPlanes {
@@ -30,23 +21,41 @@ struct ColumnPlanes {
   uint64_t clock = 0;
 };
 
+// A block of this many columns or fewer takes its lanes value by value: a
+// transpose of the whole block would cost more.
+constexpr size_t few_columns = 4;
+
 void take_batch(const FunctionTable& table, int first, int count, ColumnPlanes& planes) {
   size_t columns = table.columns.size();
-  int blocks = static_cast<int>((columns + 63) / 64);
   std::memset(planes.high, 0, sizeof planes.high);
   std::memset(planes.low, 0, sizeof planes.low);
   planes.clock = 0;
+  // The rule: bit i of high[c / 64][c % 64] is set when vector first + i holds
+  // H in column c, of low when it holds L. Blocks of many columns take 64
+  // vectors' rows of bits (eight values to a byte at a time, each value's H and
+  // L bits gathered by one product) and transpose them; the values past the
+  // last column (the next vector's, or the padding) are masked off.
+  size_t last_block = columns == 0 ? 0 : (columns - 1) / 64;
+  size_t transposed = columns - 64 * last_block <= few_columns ? last_block : last_block + 1;
+  size_t packed = 64 * transposed;
+  if (packed > columns) packed = columns;
+  uint64_t tail = packed % 8 == 0 ? ~uint64_t{0} : (uint64_t{1} << (8 * (packed % 8))) - 1;
   for (int i = 0; i < count; ++i) {
     const uint8_t* values = table.vector(first + i);
-    const uint8_t* end = values + columns;
-    for (size_t c = 0; c < columns; c += 8) {
-      uint64_t word = eight_values(values + c, end);
+    for (size_t c = 0; c < packed; c += 8) {
+      uint64_t word;
+      std::memcpy(&word, values + c, sizeof word);
+      if (c + 8 > packed) word &= tail;
       planes.high[c / 64][i] |= gather_bits(word) << (c % 64);
       planes.low[c / 64][i] |= gather_bits(word >> 1) << (c % 64);
     }
+    for (size_t c = packed; c < columns; ++c) {
+      planes.high[c / 64][c % 64] |= uint64_t{values[c] & 1u} << i;
+      planes.low[c / 64][c % 64] |= uint64_t{values[c] >> 1 & 1u} << i;
+    }
     if (table.clock_column >= 0) planes.clock |= uint64_t{values[table.clock_column] == level_pulse} << i;
   }
-  for (int b = 0; b < blocks; ++b) {
+  for (size_t b = 0; b < transposed; ++b) {
     transpose64(planes.high[b]);
     transpose64(planes.low[b]);
   }
