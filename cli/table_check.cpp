@@ -113,7 +113,7 @@ std::string mismatch_diagnostics(const TableCheck& check) {
   for (const TableMismatch& m : check.run.mismatches) {
     const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
     Level taken = taken_level(check.run.taken[static_cast<size_t>(m.vector)], check.model->output_index[column.pin]);
-    char expected = level_char(table.vector(m.vector)[m.column]);
+    char expected = level_char(table.level(m.vector, static_cast<size_t>(m.column)));
     std::string what = column.name + (taken == level_unknown ? std::string(" is unknown (X)")
                                                             : std::string(" is ") + level_char(taken));
     text += located(check, table.lines[static_cast<size_t>(m.vector)], 0, "error",

@@ -37,29 +37,30 @@ constexpr std::array<uint8_t, 256> value_levels = [] {
   return levels;
 }();
 
-// The levels as the quick reading of a vector line takes them outside the
-// clock column: a C there needs the full reading too.
-constexpr std::array<uint8_t, 256> quick_levels = [] {
-  std::array<uint8_t, 256> levels = value_levels;
-  levels['C'] = no_value;
-  return levels;
+// The codes (FunctionTable::codes) that the quick reading of a vector line
+// gives a value character, and a value character followed by a blank or a TAB
+// (by the two characters as pair_at reads them): 3, the code of a pulse, for
+// anything else, a C included, since a C is a value only in the clock column,
+// which is read apart.
+constexpr uint8_t not_quick = 3;
+constexpr std::array<uint8_t, 256> quick_codes = [] {
+  std::array<uint8_t, 256> codes{};
+  for (int c = 0; c < 256; ++c) codes[c] = value_levels[c] == no_value || value_levels[c] == level_pulse ? not_quick : value_levels[c];
+  return codes;
 }();
 
-// The Level of a value followed by a blank or a TAB, by the two characters as
-// pair_at reads them; no_value for any other pair, a C included (a pulse is read
-// apart, in the clock column).
 constexpr uint16_t pair_key(unsigned char first, unsigned char second) {
   return std::endian::native == std::endian::little ? static_cast<uint16_t>(first | second << 8)
                                                     : static_cast<uint16_t>(first << 8 | second);
 }
 
 constexpr std::array<uint8_t, 65536> value_and_blank = [] {
-  std::array<uint8_t, 65536> levels{};
-  for (uint8_t& level : levels) level = no_value;
+  std::array<uint8_t, 65536> codes{};
+  for (uint8_t& code : codes) code = not_quick;
   for (int c = 0; c < 256; ++c) {
-    for (unsigned char blank : {' ', '\t'}) levels[pair_key(static_cast<unsigned char>(c), blank)] = quick_levels[c];
+    for (unsigned char blank : {' ', '\t'}) codes[pair_key(static_cast<unsigned char>(c), blank)] = quick_codes[c];
   }
-  return levels;
+  return codes;
 }();
 
 uint16_t pair_at(const char* p) {
@@ -197,12 +198,9 @@ class TableReader {
   // A vector line read by the layout of the last one, or false, with nothing
   // taken, when it is not laid out so.
   bool quick_vector(std::string_view line, int number, uint32_t start) {
-    size_t first = table_.values.size();
-    size_t columns = table_.columns.size();
-    if (table_.values.capacity() < first + columns) table_.values.reserve(2 * (first + columns));
-    table_.values.resize(first + columns);
-    if (!quick_read(line, table_.values.data() + first)) {
-      table_.values.resize(first);
+    uint64_t* codes = new_vector();
+    if (!quick_read(line, codes)) {
+      table_.codes.resize(table_.codes.size() - table_.code_words());
       return false;
     }
     table_.lines.push_back(number);
@@ -278,20 +276,20 @@ class TableReader {
     }
   }
 
+  // Room for one more vector's codes, all zero.
+  uint64_t* new_vector() {
+    size_t first = table_.codes.size();
+    size_t words = table_.code_words();
+    if (table_.codes.capacity() < first + words) table_.codes.reserve(2 * (first + words));
+    table_.codes.resize(first + words, 0);
+    return table_.codes.data() + first;
+  }
+
   void read_vector(std::string_view line, int number, uint32_t start) {
-    size_t columns = table_.columns.size();
-    size_t first = table_.values.size();
-    if (table_.values.capacity() < first + columns) table_.values.reserve(2 * (first + columns));
-    table_.values.resize(first + columns);
-    uint8_t* values = table_.values.data() + first;
-    bool read = quick_read(line, values);
-    if (!read) read = full_read(line, number, values);
-    if (!read) {  // a line of only a comment or blanks is no vector
-      table_.values.resize(first);
-      return;
-    }
-    table_.lines.push_back(number);
-    table_.starts.push_back(start);
+    if (quick_vector(line, number, start)) return;
+    levels_.assign(table_.columns.size(), level_unknown);
+    if (full_read(line, number, levels_.data())) table_.add_vector(levels_.data(), number, start);
+    // else a line of only a comment or blanks: no vector
   }
 
   // A line laid out as the last line read in full that held only values and
@@ -304,7 +302,7 @@ class TableReader {
   // (value_and_blank), so that the blanks between values need no test of their
   // own; the layout's other blanks (before the first value, between values set
   // further apart, after the last) are compared eight bytes at a time.
-  bool quick_read(std::string_view line, uint8_t* values) const {
+  bool quick_read(std::string_view line, uint64_t* codes) const {
     const Layout& layout = layout_;
     if (!layout.usable || line.size() != layout.blanks.size()) return false;
     const char* p = line.data();
@@ -321,27 +319,33 @@ class TableReader {
     const uint32_t* offsets = layout.offsets.data();
     size_t last = layout.offsets.size() - 1;
     size_t c = 0;
-    for (; c + 4 <= last; c += 4) {
-      values[c] = value_and_blank[pair_at(p + offsets[c])];
-      values[c + 1] = value_and_blank[pair_at(p + offsets[c + 1])];
-      values[c + 2] = value_and_blank[pair_at(p + offsets[c + 2])];
-      values[c + 3] = value_and_blank[pair_at(p + offsets[c + 3])];
+    // A whole word of columns four at a time, the highest first, so that every
+    // shift is by a constant.
+    auto code = [&](size_t column) { return uint64_t{value_and_blank[pair_at(p + offsets[column])]}; };
+    for (; c + 32 <= last; c += 32) {
+      uint64_t word = 0;
+      for (size_t j = c + 32; j > c; j -= 4) word = word << 8 | code(j - 1) << 6 | code(j - 2) << 4 | code(j - 3) << 2 | code(j - 4);
+      codes[c / 32] = word;
     }
-    for (; c < last; ++c) values[c] = value_and_blank[pair_at(p + offsets[c])];
-    values[last] = quick_levels[static_cast<unsigned char>(p[offsets[last]])];
-    // C is a value only in the clock column: it is read apart, with its blank.
+    for (; c < last; ++c) codes[c / 32] |= code(c) << (2 * (c % 32));
+    codes[last / 32] |= uint64_t{quick_codes[static_cast<unsigned char>(p[offsets[last]])]} << (2 * (last % 32));
+    // Code 3 stands only in the clock column, whose value is read apart, with its blank.
+    size_t clock_word = 0;
+    uint64_t clock_bit = 0;
     if (table_.clock_column >= 0) {
       size_t clock = static_cast<size_t>(table_.clock_column);
-      values[clock] = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
-      if (clock < last && class_of(p[offsets[clock] + 1]) != separator) return false;
+      uint8_t level = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
+      if (level == no_value || (clock < last && class_of(p[offsets[clock] + 1]) != separator)) return false;
+      uint64_t& word = codes[clock / 32];
+      word = (word & ~(uint64_t{3} << (2 * (clock % 32)))) | level_code(level) << (2 * (clock % 32));
+      clock_word = clock / 32;
+      clock_bit = uint64_t{1} << (2 * (clock % 32));
     }
-    // Every value read, eight at a time.
-    uint64_t seen = 0;
-    size_t columns = last + 1;
-    c = 0;
-    for (; c + 8 <= columns; c += 8) seen |= word_at(reinterpret_cast<const char*>(values + c));
-    for (; c < columns; ++c) seen |= values[c];
-    return (seen & 0x8080808080808080ULL) == 0;
+    uint64_t bad = 0;
+    for (size_t w = 0; w <= last / 32; ++w) {
+      bad |= codes[w] & codes[w] >> 1 & 0x5555555555555555ULL & ~(w == clock_word ? clock_bit : 0);
+    }
+    return bad == 0;
   }
 
   // Every rule of a vector line, each fault found. False for a line that holds no value.
@@ -419,6 +423,7 @@ class TableReader {
   const DeviceProfile& device_;
   const PinTable& pins_;
   FunctionTable& table_;
+  std::vector<uint8_t> levels_;  // a vector read in full
   bool dashes_checked_ = false;
   int extra_at_ = 0;
   // The layout of the last vector line read in full that held only values and
@@ -449,10 +454,17 @@ void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& 
     table.end = lines.offset();
   }
   reader.finish();
-  table.values.resize(table.values.size() + 8, 0);
 }
 
 }  // namespace
+
+void FunctionTable::add_vector(const uint8_t* levels, int line, uint32_t start) {
+  size_t first = codes.size();
+  codes.resize(first + code_words(), 0);
+  for (size_t c = 0; c < columns.size(); ++c) codes[first + c / 32] |= level_code(levels[c]) << (2 * (c % 32));
+  lines.push_back(line);
+  starts.push_back(start);
+}
 
 FunctionTable read_design_table(std::string_view file, const DeviceProfile& device, const PinTable& pins) {
   FunctionTable table;

@@ -9,56 +9,53 @@
 
 namespace {
 
-// The lowest bit of each of 8 bytes, gathered into one byte (byte i to bit i).
-uint64_t gather_bits(uint64_t bytes) { return ((bytes & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56; }
-
 // One batch of a table's vectors turned into signals' lanes: each column's H
 // and L values as bit-planes, one bit per vector.
 struct ColumnPlanes {
-  static constexpr int blocks = 2;  // up to 128 columns
-  uint64_t high[blocks][64];
-  uint64_t low[blocks][64];
+  uint64_t high[max_pins];  // a table free of faults names each pin at most once
+  uint64_t low[max_pins];
   uint64_t clock = 0;
 };
 
-// A block of this many columns or fewer takes its lanes value by value: a
-// transpose of the whole block would cost more.
+// A word of codes holding this many columns or fewer takes its lanes value by
+// value: a transpose of the whole word would cost more.
 constexpr size_t few_columns = 4;
 
 void take_batch(const FunctionTable& table, int first, int count, ColumnPlanes& planes) {
   size_t columns = table.columns.size();
-  std::memset(planes.high, 0, sizeof planes.high);
-  std::memset(planes.low, 0, sizeof planes.low);
-  planes.clock = 0;
-  // The rule: bit i of high[c / 64][c % 64] is set when vector first + i holds
-  // H in column c, of low when it holds L. Blocks of many columns take 64
-  // vectors' rows of bits (eight values to a byte at a time, each value's H and
-  // L bits gathered by one product) and transpose them; the values past the
-  // last column (the next vector's, or the padding) are masked off.
-  size_t last_block = columns == 0 ? 0 : (columns - 1) / 64;
-  size_t transposed = columns - 64 * last_block <= few_columns ? last_block : last_block + 1;
-  size_t packed = 64 * transposed;
-  if (packed > columns) packed = columns;
-  uint64_t tail = packed % 8 == 0 ? ~uint64_t{0} : (uint64_t{1} << (8 * (packed % 8))) - 1;
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* values = table.vector(first + i);
-    for (size_t c = 0; c < packed; c += 8) {
-      uint64_t word;
-      std::memcpy(&word, values + c, sizeof word);
-      if (c + 8 > packed) word &= tail;
-      planes.high[c / 64][i] |= gather_bits(word) << (c % 64);
-      planes.low[c / 64][i] |= gather_bits(word >> 1) << (c % 64);
+  size_t words = table.code_words();
+  const uint64_t* codes = table.codes.data() + static_cast<size_t>(first) * words;
+  // The rule: bit i of high[c] is set when vector first + i holds H in column c
+  // (code bit 0), of low[c] when it holds L (code bit 1); both for a pulse. A
+  // word of many columns is taken by one transpose of its 64 vectors' codes:
+  // bit 2 j of vector i's word becomes bit i of lane 2 j.
+  for (size_t k = 0; k < words; ++k) {
+    size_t base = 32 * k;
+    size_t in_word = columns - base < 32 ? columns - base : 32;
+    if (in_word <= few_columns) {
+      for (size_t j = 0; j < in_word; ++j) {
+        uint64_t high = 0;
+        uint64_t low = 0;
+        for (int i = 0; i < count; ++i) {
+          uint64_t code = codes[static_cast<size_t>(i) * words + k] >> (2 * j);
+          high |= (code & 1) << i;
+          low |= (code >> 1 & 1) << i;
+        }
+        planes.high[base + j] = high;
+        planes.low[base + j] = low;
+      }
+      continue;
     }
-    for (size_t c = packed; c < columns; ++c) {
-      planes.high[c / 64][c % 64] |= uint64_t{values[c] & 1u} << i;
-      planes.low[c / 64][c % 64] |= uint64_t{values[c] >> 1 & 1u} << i;
+    uint64_t turned[64] = {};
+    for (int i = 0; i < count; ++i) turned[i] = codes[static_cast<size_t>(i) * words + k];
+    transpose64(turned);
+    for (size_t j = 0; j < in_word; ++j) {
+      planes.high[base + j] = turned[2 * j];
+      planes.low[base + j] = turned[2 * j + 1];
     }
-    if (table.clock_column >= 0) planes.clock |= uint64_t{values[table.clock_column] == level_pulse} << i;
   }
-  for (size_t b = 0; b < transposed; ++b) {
-    transpose64(planes.high[b]);
-    transpose64(planes.low[b]);
-  }
+  int clock = table.clock_column;
+  planes.clock = clock >= 0 ? planes.high[clock] & planes.low[clock] : 0;
 }
 
 }  // namespace
@@ -80,7 +77,7 @@ TableRun run_table(const SimModel& model, const FunctionTable& table) {
     batch->clock = planes->clock;
     for (size_t c = 0; c < columns; ++c) {
       if (table.columns[c].role == ColumnRole::input) {
-        batch->pins[table.columns[c].pin] = {planes->high[c / 64][c % 64], planes->low[c / 64][c % 64]};
+        batch->pins[table.columns[c].pin] = {planes->high[c], planes->low[c]};
       }
     }
     evaluate_batch(model, *batch, state, *levels);
@@ -97,7 +94,7 @@ TableRun run_table(const SimModel& model, const FunctionTable& table) {
     for (size_t c = 0; c < columns; ++c) {
       if (table.columns[c].role != ColumnRole::output) continue;
       int o = model.output_index[table.columns[c].pin];
-      uint64_t wrong = (planes->high[c / 64][c % 64] & ~taken_high[o]) | (planes->low[c / 64][c % 64] & ~taken_low[o]);
+      uint64_t wrong = (planes->high[c] & ~taken_high[o]) | (planes->low[c] & ~taken_low[o]);
       for (; wrong != 0; wrong &= wrong - 1) found.push_back({first + std::countr_zero(wrong), static_cast<int>(c)});
     }
     std::sort(found.begin(), found.end(), [](const TableMismatch& a, const TableMismatch& b) {
@@ -118,7 +115,7 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
   for (size_t c = 0; c < table.columns.size(); ++c) {
     if (table.columns[c].role != ColumnRole::output) continue;
     for (int v = 0; v < table.vector_count(); ++v) {
-      uint8_t level = table.vector(v)[c];
+      uint8_t level = table.level(v, c);
       if (level == level_high || level == level_low) {
         checked |= uint64_t{1} << model.output_index[table.columns[c].pin];
         break;
