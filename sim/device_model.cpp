@@ -130,8 +130,8 @@ void load_whole(const FuseMap& map, SimModel& model) {
 }
 
 // The levels of every output in one vector, from the input part of its rows
-// (true rows and false rows as far as the batch's levels decide them) and the
-// registered outputs' levels. Every word of rows and every group of outputs is
+// (true rows and false rows as far as the batch's levels decide them; no false
+// rows given: those that are not true) and the registered outputs' levels. Every word of rows and every group of outputs is
 // gone through, whatever the device: those beyond it are all zero, and loops
 // of a fixed length cost no counting.
 OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, const uint64_t* input_false,
@@ -161,7 +161,7 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   uint64_t any_true = 0;
   uint64_t any_x = 0;
   for (int w = 0; w < words; ++w) {
-    uint64_t false_rows = input_false[w] | state_false[w] | model.dead_rows[w];
+    uint64_t false_rows = (input_false ? input_false[w] : ~input_true[w]) | state_false[w] | model.dead_rows[w];
     true_rows[w] = input_true[w] & ~state_x[w] & ~false_rows;
     x_rows[w] = ~true_rows[w] & ~false_rows;
     any_true |= true_rows[w];
@@ -251,13 +251,19 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   for (int row = 1; row <= device.rows; ++row) {
     uint64_t t = all_lanes;
     uint64_t f = 0;
-    for (uint16_t c : model.batch_columns[row - 1]) {
-      t &= columns[c].high;
-      f |= columns[c].low;
+    if (all_known) {
+      for (uint16_t c : model.batch_columns[row - 1]) t &= columns[c].high;
+    } else {
+      for (uint16_t c : model.batch_columns[row - 1]) {
+        t &= columns[c].high;
+        f |= columns[c].low;
+      }
     }
     input_true[row_word(row)][(row - 1) % 64] = t;
     input_false[row_word(row)][(row - 1) % 64] = f;
   }
+  // With every level known the false rows are those not true: no lanes of
+  // their own (input_false null for output_levels).
   uint64_t lane_true[64][SimModel::words];
   uint64_t lane_false[64][SimModel::words];
   for (int w = 0; w < SimModel::words; ++w) {
@@ -265,23 +271,22 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
       for (int i = 0; i < 64; ++i) lane_true[i][w] = 0, lane_false[i][w] = all_lanes;
       continue;
     }
-    if (!all_known || !turn_few(input_true[w], model.no_batch_rows[w], lane_true, w)) {
-      transpose64(input_true[w]);
-      if (!all_known) transpose64(input_false[w]);
-      for (int i = 0; i < 64; ++i) lane_true[i][w] = input_true[w][i];
-      for (int i = 0; i < 64; ++i) lane_false[i][w] = all_known ? ~input_true[w][i] : input_false[w][i];
-      continue;
-    }
-    for (int i = 0; i < 64; ++i) lane_false[i][w] = ~lane_true[i][w];
+    if (all_known && turn_few(input_true[w], model.no_batch_rows[w], lane_true, w)) continue;
+    transpose64(input_true[w]);
+    for (int i = 0; i < 64; ++i) lane_true[i][w] = input_true[w][i];
+    if (all_known) continue;
+    transpose64(input_false[w]);
+    for (int i = 0; i < 64; ++i) lane_false[i][w] = input_false[w][i];
   }
+  auto false_lanes = [&](int i) { return all_known ? nullptr : lane_false[i]; };
   for (int i = 0; i < batch.count; ++i) {
-    OutputLevels now = output_levels(model, lane_true[i], lane_false[i], state);
+    OutputLevels now = output_levels(model, lane_true[i], false_lanes(i), state);
     OutputLevels& next = levels.next[i];
     next = {now.high & model.registered, now.low & model.registered};
     if (batch.clock >> i & 1) {
       bool changed = next.high != state.high || next.low != state.low;
       state = next;
-      if (changed && model.comb_reads_state) now = output_levels(model, lane_true[i], lane_false[i], state);
+      if (changed && model.comb_reads_state) now = output_levels(model, lane_true[i], false_lanes(i), state);
     }
     levels.taken[i] = {(now.high & ~model.registered) | state.high, (now.low & ~model.registered) | state.low};
   }

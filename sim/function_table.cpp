@@ -114,6 +114,7 @@ class LineCursor {
     ++number_;
   }
 
+  size_t remaining() const { return text_.size() - pos_; }  // bytes not yet read
   int number() const { return number_; }  // the line that next() returned, from 1
   uint32_t offset() const { return static_cast<uint32_t>(pos_); }  // where the next line begins  // the line that next() returned, from 1
   uint32_t start() const { return static_cast<uint32_t>(start_); }
@@ -441,9 +442,19 @@ class TableReader {
 void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& pins, FunctionTable& table) {
   TableReader reader(device, pins, table);
   table.end = lines.offset();
+  bool reserved = false;
   while (!lines.at_end()) {
     std::string_view line;
     size_t quick = reader.quick_length();
+    if (quick != 0 && !reserved) {
+      // Room for as many vectors as lines of this length fill the rest, so that
+      // a table of many vectors is not copied as it grows.
+      reserved = true;
+      size_t more = static_cast<size_t>(table.vector_count()) + lines.remaining() / (quick + 1);
+      table.codes.reserve(more * table.code_words());
+      table.lines.reserve(more);
+      table.starts.reserve(more);
+    }
     if (quick != 0 && lines.peek(quick, line) && reader.quick_vector(line, lines.number() + 1, lines.offset())) {
       lines.skip(line);
       table.end = lines.offset();

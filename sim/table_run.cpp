@@ -46,8 +46,9 @@ void take_batch(const FunctionTable& table, int first, int count, ColumnPlanes& 
       }
       continue;
     }
-    uint64_t turned[64] = {};
+    uint64_t turned[64];
     for (int i = 0; i < count; ++i) turned[i] = codes[static_cast<size_t>(i) * words + k];
+    for (int i = count; i < 64; ++i) turned[i] = 0;
     transpose64(turned);
     for (size_t j = 0; j < in_word; ++j) {
       planes.high[base + j] = turned[2 * j];
@@ -81,20 +82,21 @@ TableRun run_table(const SimModel& model, const FunctionTable& table) {
       }
     }
     evaluate_batch(model, *batch, state, *levels);
-    uint64_t taken_high[64] = {};
-    uint64_t taken_low[64] = {};
+    // Every output's levels in one word (outputs number at most 32): H in the
+    // low half, L in the high half, so that one transpose gives both lanes.
+    static_assert(max_output_pins <= 32);
+    uint64_t taken[64];
     for (int i = 0; i < n; ++i) {
       run.taken[static_cast<size_t>(first + i)] = levels->taken[i];
-      taken_high[i] = levels->taken[i].high;
-      taken_low[i] = levels->taken[i].low;
+      taken[i] = levels->taken[i].high | levels->taken[i].low << 32;
     }
-    transpose64(taken_high);
-    transpose64(taken_low);
+    for (int i = n; i < 64; ++i) taken[i] = 0;
+    transpose64(taken);
     found.clear();
     for (size_t c = 0; c < columns; ++c) {
       if (table.columns[c].role != ColumnRole::output) continue;
       int o = model.output_index[table.columns[c].pin];
-      uint64_t wrong = (planes->high[c] & ~taken_high[o]) | (planes->low[c] & ~taken_low[o]);
+      uint64_t wrong = (planes->high[c] & ~taken[o]) | (planes->low[c] & ~taken[32 + o]);
       for (; wrong != 0; wrong &= wrong - 1) found.push_back({first + std::countr_zero(wrong), static_cast<int>(c)});
     }
     std::sort(found.begin(), found.end(), [](const TableMismatch& a, const TableMismatch& b) {
