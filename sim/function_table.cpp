@@ -293,6 +293,22 @@ class TableReader {
     // else a line of only a comment or blanks: no vector
   }
 
+  // The codes of the values of columns 0 to last - 1, each read with the blank
+  // after it: `at(c)` is where the value of column c stands. A whole word of
+  // columns is taken four at a time, the highest first, so that every shift is
+  // by a constant.
+  template <typename At>
+  static void read_codes(At at, size_t last, uint64_t* codes) {
+    auto code = [&](size_t c) { return uint64_t{value_and_blank[pair_at(at(c))]}; };
+    size_t c = 0;
+    for (; c + 32 <= last; c += 32) {
+      uint64_t word = 0;
+      for (size_t j = c + 32; j > c; j -= 4) word = word << 8 | code(j - 1) << 6 | code(j - 2) << 4 | code(j - 3) << 2 | code(j - 4);
+      codes[c / 32] = word;
+    }
+    for (; c < last; ++c) codes[c / 32] |= code(c) << (2 * (c % 32));
+  }
+
   // A line laid out as the last line read in full that held only values and
   // blanks, read by its values' offsets. False when the line is not laid out
   // so or holds a value that needs the full reading.
@@ -319,16 +335,13 @@ class TableReader {
     }
     const uint32_t* offsets = layout.offsets.data();
     size_t last = layout.offsets.size() - 1;
-    size_t c = 0;
-    // A whole word of columns four at a time, the highest first, so that every
-    // shift is by a constant.
-    auto code = [&](size_t column) { return uint64_t{value_and_blank[pair_at(p + offsets[column])]}; };
-    for (; c + 32 <= last; c += 32) {
-      uint64_t word = 0;
-      for (size_t j = c + 32; j > c; j -= 4) word = word << 8 | code(j - 1) << 6 | code(j - 2) << 4 | code(j - 3) << 2 | code(j - 4);
-      codes[c / 32] = word;
+    // Values one blank apart (the usual layout) are found without their offsets.
+    if (layout.one_apart) {
+      const char* first = p + offsets[0];
+      read_codes([first](size_t c) { return first + 2 * c; }, last, codes);
+    } else {
+      read_codes([p, offsets](size_t c) { return p + offsets[c]; }, last, codes);
     }
-    for (; c < last; ++c) codes[c / 32] |= code(c) << (2 * (c % 32));
     codes[last / 32] |= uint64_t{quick_codes[static_cast<unsigned char>(p[offsets[last]])]} << (2 * (last % 32));
     // Code 3 stands only in the clock column, whose value is read apart, with its blank.
     size_t clock_word = 0;
@@ -403,6 +416,8 @@ class TableReader {
       if (c + 1 < offsets.size()) layout_.blank_mask[offsets[c] + 1] = 0;  // read with its value
     }
     layout_.other_blanks = layout_.blank_mask.find('\xFF') != std::string::npos;
+    layout_.one_apart = true;
+    for (size_t c = 1; c < offsets.size(); ++c) layout_.one_apart = layout_.one_apart && offsets[c] == offsets[0] + 2 * c;
     layout_.offsets = std::move(offsets);
     layout_.usable = true;
   }
@@ -432,6 +447,7 @@ class TableReader {
   struct Layout {
     bool usable = false;
     bool other_blanks = false;  // blanks that no value is read with
+    bool one_apart = false;     // every value one blank after the one before
     std::string blanks;
     std::string blank_mask;
     std::vector<uint32_t> offsets;
