@@ -35,7 +35,7 @@ uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
   // below bit 48 or beyond bit 63.
   constexpr uint64_t spread = (uint64_t{1} << 48) | (uint64_t{1} << 34) | (uint64_t{1} << 20) | (uint64_t{1} << 6);
   uint64_t sums = 0;
-  for (int w = 0; w < model.row_words; ++w) {
+  for (int w = 0; w < SimModel::words; ++w) {  // words beyond the device's rows hold none
     if (rows[w] == 0) continue;
     uint64_t both = pairs_holding(rows[w] & model.first_rows[w]) >> 15 | pairs_holding(rows[w] & model.second_rows[w]) >> 14;
     sums |= ((both * spread) >> 48 & 0xFF) << (8 * w);
@@ -111,8 +111,14 @@ void load_whole(const FuseMap& map, SimModel& model) {
     if (map.output_polarity[model.output_pins[o]]) model.polarity_blown |= uint64_t{1} << o;
   }
   bool read[max_pins + 1] = {};
+  model.batch_rows.clear();
+  model.batch_list.clear();
   for (int row = 1; row <= device.rows; ++row) {
-    for (uint16_t c : model.batch_columns[row - 1]) read[c / 2] = true;
+    const std::vector<uint16_t>& columns = model.batch_columns[row - 1];
+    for (uint16_t c : columns) read[c / 2] = true;
+    if (columns.empty()) continue;
+    model.batch_list.insert(model.batch_list.end(), columns.begin(), columns.end());
+    model.batch_rows.push_back({static_cast<uint16_t>(row - 1), static_cast<uint16_t>(model.batch_list.size())});
   }
   model.batch_pins.clear();
   for (int pin = 1; pin <= device.pin_count; ++pin) {
@@ -225,13 +231,12 @@ void reload_sim_row(const FuseMap& map, int row, SimModel& model) {
 }
 
 uint64_t used_outputs(const SimModel& model) {
-  uint64_t live[SimModel::words];
+  uint64_t live[SimModel::words] = {};
   for (int w = 0; w < model.row_words; ++w) live[w] = ~model.dead_rows[w];
   return sums_holding(model, live);
 }
 
 void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) {
-  const DeviceProfile& device = *model.device;
   uint64_t lanes = batch.count == 64 ? all_lanes : (uint64_t{1} << batch.count) - 1;
   // The levels of every column that the batch decides; a combinatorial
   // output's columns read X.
@@ -248,19 +253,24 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   // is not true is false, so only the true rows need turning.
   uint64_t input_true[SimModel::words][64];
   uint64_t input_false[SimModel::words][64];
-  for (int row = 1; row <= device.rows; ++row) {
+  for (int w = 0; w < model.row_words; ++w) {
+    for (int r = 0; r < 64; ++r) input_true[w][r] = all_lanes, input_false[w][r] = 0;
+  }
+  const uint16_t* list = model.batch_list.data();
+  size_t k = 0;
+  for (const SimModel::BatchRow& row : model.batch_rows) {
     uint64_t t = all_lanes;
     uint64_t f = 0;
     if (all_known) {
-      for (uint16_t c : model.batch_columns[row - 1]) t &= columns[c].high;
+      for (; k < row.end; ++k) t &= columns[list[k]].high;
     } else {
-      for (uint16_t c : model.batch_columns[row - 1]) {
-        t &= columns[c].high;
-        f |= columns[c].low;
+      for (; k < row.end; ++k) {
+        t &= columns[list[k]].high;
+        f |= columns[list[k]].low;
       }
     }
-    input_true[row_word(row)][(row - 1) % 64] = t;
-    input_false[row_word(row)][(row - 1) % 64] = f;
+    input_true[row.row / 64][row.row % 64] = t;
+    input_false[row.row / 64][row.row % 64] = f;
   }
   // With every level known the false rows are those not true: no lanes of
   // their own (input_false null for output_levels).
