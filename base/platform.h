@@ -6,6 +6,7 @@
 // on Windows are the bytes on Linux); names are bytes, UTF-8 on Windows.
 
 #include <string>
+#include <vector>
 
 // What tells two open files apart: device and inode, or volume serial number and
 // file index.
@@ -28,6 +29,15 @@ void prepare_standard_streams();
 void end_quietly_when_reader_goes();
 
 bool is_terminal(int fd);
+
+// For the interactive programs: on SIGINT, SIGTERM or SIGHUP (unless ignored
+// when the program started) `before_ending` runs and the program then ends as
+// the signal would have ended it. The handler only notes the signal; it is
+// acted on where the program reads or writes the console (`console_in`,
+// `console_out`), so `before_ending` runs in the program's own flow, between
+// two of its steps, never inside one. Windows has no such signals: its console
+// ends the program as before.
+void end_on_interrupt(int console_in, int console_out, void (*before_ending)());
 
 // Calls visit(name, context) for each entry of the working directory, "." and ".."
 // included. False when the directory cannot be read.
@@ -59,6 +69,9 @@ long long file_size(int fd);
 
 void close_descriptor(int fd);
 
+// A second descriptor of the same open file; -1 when none can be had.
+int duplicate_descriptor(int fd);
+
 // Writes all `count` bytes (or all of `bytes`); false when a write is refused.
 bool write_bytes(int fd, const void* bytes, size_t count);
 inline bool write_bytes(int fd, const std::string& bytes) { return write_bytes(fd, bytes.data(), bytes.size()); }
@@ -71,6 +84,11 @@ extern const char* const path_separators;
 
 // Opens an existing regular file for reading; -1, with `error` saying why, when it cannot.
 int open_for_reading(const std::string& path, std::string& error);
+
+// True when `path` is a regular file in a directory of files (not one of
+// devices or of the system's process entries, such as /dev or /proc), so that
+// a file named after it can go beside it.
+bool is_file_among_files(const std::string& path);
 
 // True when both paths exist and are one file (by name or through a link).
 bool same_file(const std::string& a, const std::string& b);
@@ -89,18 +107,39 @@ void hold_closed_standard_streams();
 std::string temporary_name_part(const std::string& name);
 
 // An output being written: `fd` is open on `temporary`, which becomes `target`
-// at commit_file and disappears at discard_file (or when the program is
-// interrupted meanwhile), so that a failed or interrupted run never leaves a
-// half-written file behind. A writer that closes `fd` itself sets it to -1.
+// at commit_files and disappears at discard_file (or when a signal that ends
+// the program comes meanwhile, a write beyond the file-size limit among them),
+// so that a failed or interrupted run never leaves a half-written file behind.
+// Several may be pending at once.
 struct PendingFile {
   std::string target;
   std::string temporary;
   int fd = -1;
 };
 
-// The temporary is made in the target's directory, so that the commit is one rename.
-// A target that exists and is no regular file (a device such as /dev/null or NUL,
-// a FIFO) is written directly, never replaced; one that is read-only is refused.
+// The temporary is made in the target's directory, so that the commit is one
+// rename; it takes the mode of the target it replaces, and its owner and group
+// where the system lets it, else the mode of a new file. A target that exists
+// and is no regular file (a device such as /dev/null or NUL, a FIFO) is written
+// directly, never replaced; one that is read-only is refused. False, with
+// `error` a complete message ("cannot write TARGET: why", or "cannot create a
+// file in DIRECTORY: why" when the directory refuses the temporary).
 bool begin_file(const std::string& target, PendingFile& file, std::string& error);
-bool commit_file(PendingFile& file, std::string& error);
+
+// Puts the written bytes on the disk and closes the file. False, with `error`
+// saying why, when that is refused; the file stays pending for discard_file.
+bool complete_file(PendingFile& file, std::string& error);
+
+// Makes every completed temporary its target, as nearly at once as the system
+// allows: the signals that end the program are held until all are renamed, and
+// each directory is put on the disk after. False, with `error` a complete
+// message, when a rename is refused (which the writes before make unlikely:
+// the directory took the temporary); the renames before it stand and the files
+// not yet renamed are discarded.
+bool commit_files(std::vector<PendingFile>& files, std::string& error);
+
 void discard_file(PendingFile& file);
+
+// Why the last write that write_some or write_bytes was refused, in the
+// system's own words ("No space left on device", "File too large").
+std::string write_refusal();

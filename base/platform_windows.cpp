@@ -66,6 +66,8 @@ bool is_terminal(int fd) {
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
 }
 
+void end_on_interrupt(int, int, void (*)()) {}
+
 bool list_working_directory(void (*visit)(const char* name, void* context), void* context) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(L"*", &found);
@@ -126,9 +128,23 @@ long long file_size(int fd) {
   return GetFileType(handle) == FILE_TYPE_DISK ? _filelengthi64(fd) : -1;
 }
 
-long write_some(int fd, const void* bytes, int count) { return _write(fd, bytes, static_cast<unsigned>(count)); }
+namespace {
+
+int refused_write_error = 0;
+
+}  // namespace
+
+long write_some(int fd, const void* bytes, int count) {
+  long n = _write(fd, bytes, static_cast<unsigned>(count));
+  if (n < 0) refused_write_error = errno;
+  return n;
+}
+
+std::string write_refusal() { return refused_write_error != 0 ? std::strerror(refused_write_error) : "a write failed"; }
 
 void close_descriptor(int fd) { _close(fd); }
+
+int duplicate_descriptor(int fd) { return _dup(fd); }
 
 // --- Files by path ------------------------------------------------------------------
 
@@ -156,22 +172,35 @@ std::string refusal(DWORD error) {
   }
 }
 
-// The temporary file being written, deleted when the console is interrupted (Ctrl-C,
-// Ctrl-Break, the window closed). One output is pending at a time: each is
-// committed before the next begins.
-wchar_t pending_temporary[4096];
-volatile LONG pending = 0;
+// The temporaries being written, deleted when the console is interrupted (Ctrl-C,
+// Ctrl-Break, the window closed). A slot's path is complete whenever it is
+// marked in use.
+constexpr int pending_slots = 8;
+wchar_t pending_temporary[pending_slots][4096];
+volatile LONG pending[pending_slots];
 
 BOOL WINAPI remove_pending(DWORD) {
-  if (pending) DeleteFileW(pending_temporary);
+  for (int slot = 0; slot < pending_slots; ++slot) {
+    if (pending[slot]) DeleteFileW(pending_temporary[slot]);
+  }
   return FALSE;  // the system's own handler then ends the program
 }
 
-void remember_pending(const std::wstring& path) {
-  pending = 0;
-  if (path.size() >= sizeof pending_temporary / sizeof pending_temporary[0]) return;
-  std::wmemcpy(pending_temporary, path.c_str(), path.size() + 1);
-  pending = 1;
+bool remember_pending(const std::wstring& path) {
+  if (path.size() >= sizeof pending_temporary[0] / sizeof pending_temporary[0][0]) return false;
+  for (int slot = 0; slot < pending_slots; ++slot) {
+    if (pending[slot]) continue;
+    std::wmemcpy(pending_temporary[slot], path.c_str(), path.size() + 1);
+    InterlockedExchange(&pending[slot], 1);
+    return true;
+  }
+  return false;
+}
+
+void forget_pending(const std::wstring& path) {
+  for (int slot = 0; slot < pending_slots; ++slot) {
+    if (pending[slot] && path == pending_temporary[slot]) InterlockedExchange(&pending[slot], 0);
+  }
 }
 
 // The directory part of a path, separator included: "" for a bare name.
@@ -192,8 +221,22 @@ bool open_in_place(const std::string& target, PendingFile& file, std::string& er
   file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (file.fd >= 0) return true;
   CloseHandle(handle);
-  error = std::strerror(errno);
+  error = "cannot write " + target + ": " + std::strerror(errno);
   return false;
+}
+
+// Errors of making a file that are the directory's doing, not the target's.
+bool directory_refuses(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_DISK_FULL ||
+         error == ERROR_HANDLE_DISK_FULL;
+}
+
+// The directory part of a path as a message names it: "." for a bare name.
+std::string shown_directory(const std::string& path) {
+  std::string directory = directory_of(path);
+  if (directory.empty()) return ".";
+  if (directory.size() > 1 && directory.back() != ':') directory.pop_back();
+  return directory;
 }
 
 }  // namespace
@@ -221,6 +264,17 @@ int open_for_reading(const std::string& path, std::string& error) {
   return -1;
 }
 
+bool is_file_among_files(const std::string& path) {
+  // A device's name (NUL, CON, \\.\COM1) opens as no disk file.
+  HANDLE handle = open_handle(path.c_str(), 0, share_all, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool file = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(handle);
+  return file;
+}
+
 int open_discarding_output() { return _open("NUL", _O_WRONLY | _O_BINARY); }
 
 void hold_closed_standard_streams() {
@@ -237,7 +291,7 @@ bool begin_file(const std::string& target, PendingFile& file, std::string& error
   DWORD attributes = GetFileAttributesW(wide_path(target).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    error = "it is read-only";
+    error = "cannot write " + target + ": it is read-only";
     return false;
   }
   if (open_in_place(target, file, error)) return true;
@@ -256,45 +310,60 @@ bool begin_file(const std::string& target, PendingFile& file, std::string& error
       continue;
     }
     file.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (file.fd < 0) {
-      CloseHandle(handle);
+    int refusal_code = file.fd < 0 ? EMFILE : ENAMETOOLONG;
+    if (file.fd < 0 || !remember_pending(wide)) {
+      if (file.fd >= 0) {
+        _close(file.fd);
+      } else {
+        CloseHandle(handle);
+      }
+      file.fd = -1;
       DeleteFileW(wide.c_str());
-      error = std::strerror(errno);
+      error = "cannot write " + target + ": " + std::strerror(refusal_code);
       return false;
     }
     file.temporary = temporary;
-    remember_pending(wide);
     return true;
   }
-  error = refusal(refused);
+  error = (directory_refuses(refused) ? "cannot create a file in " + shown_directory(target) : "cannot write " + target) +
+          ": " + refusal(refused);
   return false;
 }
 
-bool commit_file(PendingFile& file, std::string& error) {
+bool complete_file(PendingFile& file, std::string& error) {
+  bool flushed = file.fd < 0 || file.temporary.empty() || _commit(file.fd) == 0;
+  int refused = errno;
   bool closed = file.fd < 0 || _close(file.fd) == 0;
+  if (flushed && !closed) refused = errno;
   file.fd = -1;
-  if (file.temporary.empty()) {
-    if (!closed) error = std::strerror(errno);
-    return closed;
-  }
-  std::wstring temporary = wide_path(file.temporary);
-  if (!closed) {
-    error = std::strerror(errno);
-  } else if (!MoveFileExW(temporary.c_str(), wide_path(file.target).c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = refusal(GetLastError());
-  } else {
-    pending = 0;
-    return true;
-  }
-  DeleteFileW(temporary.c_str());
-  pending = 0;
+  if (flushed && closed) return true;
+  error = std::strerror(refused);
   return false;
+}
+
+bool commit_files(std::vector<PendingFile>& files, std::string& error) {
+  // MOVEFILE_WRITE_THROUGH returns once the move is on the disk.
+  for (PendingFile& file : files) {
+    if (file.temporary.empty()) continue;
+    std::wstring temporary = wide_path(file.temporary);
+    if (!MoveFileExW(temporary.c_str(), wide_path(file.target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      error = "cannot write " + file.target + ": " + refusal(GetLastError());
+      for (PendingFile& left : files) discard_file(left);
+      return false;
+    }
+    forget_pending(temporary);
+    file.temporary.clear();
+  }
+  return true;
 }
 
 void discard_file(PendingFile& file) {
   if (file.fd >= 0) close_descriptor(file.fd);
   file.fd = -1;
-  if (!file.temporary.empty()) DeleteFileW(wide_path(file.temporary).c_str());
-  pending = 0;
+  if (file.temporary.empty()) return;
+  std::wstring temporary = wide_path(file.temporary);
+  DeleteFileW(temporary.c_str());
+  forget_pending(temporary);
+  file.temporary.clear();
 }

@@ -96,10 +96,10 @@ TextPlace line_place(int line) { return TextPlace{line, 1, 0}; }
 // A line keeps its first 79 columns, up to its first ";"; what stood after
 // them before any ";" is lost.
 void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
-  int body_lines = std::min(static_cast<int>(lines.lines.size()) - header_lines, text.line_count);
+  int body_lines = std::min(lines.count - header_lines, text.line_count);
   for (int n = 1; n <= body_lines; ++n) {
     if (in_function_table(text, n)) continue;
-    const std::string& line = lines.lines[n + header_lines - 1];
+    const std::string& line = lines.line(n + header_lines);
     if (line.size() <= kept_columns || line.find(';') < kept_columns) continue;
     std::string lost = line.substr(kept_columns, line.find(';') - kept_columns);
     while (!lost.empty() && is_blank_like(lost.back())) lost.pop_back();
@@ -117,17 +117,16 @@ void check_cut_lines(const DesignText& text, const WrittenLines& lines, std::vec
 
 WarningFacts stored_limit_facts(const DesignText& text, const WrittenLines& lines) {
   WarningFacts facts;
-  int body_lines = static_cast<int>(lines.lines.size()) - header_lines;
+  int body_lines = lines.count - header_lines;
   facts.count = body_lines - text.line_count;
   facts.by_lines = text.line_count == DesignText::max_lines;
   if (facts.by_lines) {
     facts.limit = DesignText::max_lines;
     facts.over = body_lines - DesignText::max_lines;
   } else {
-    int stored = text.char_count;
-    for (int n = text.line_count + 1; n <= body_lines; ++n) stored += stored_length(written_line(lines, n + header_lines));
+    long stored = text.char_count + lines.stored_chars_from(text.line_count + 1 + header_lines);
     facts.limit = DesignText::max_chars;
-    facts.over = stored - DesignText::max_chars;
+    facts.over = static_cast<int>(stored - DesignText::max_chars);
   }
   return facts;
 }
@@ -137,7 +136,7 @@ namespace {
 // The stored text ends before the first body line that does not fit, and a
 // line that the end of the file cuts off is never read.
 void check_stored_limits(const DesignText& text, const WrittenLines& lines, std::vector<DesignWarning>& warnings) {
-  int body_lines = static_cast<int>(lines.lines.size()) - header_lines;
+  int body_lines = lines.count - header_lines;
   if (!lines.unended.empty()) {
     WarningFacts facts;
     facts.text = lines.unended;
@@ -465,7 +464,7 @@ class Checker {
     if (!header.security_requested) return;
     std::string line = std::string(header.family_code, 3) + std::string(header.part_type, 5) +
                        std::string(header.line1_text, 72);
-    if (!lines_.lines.empty() && lines_.lines[0].size() > line.size()) line += lines_.lines[0].substr(line.size());
+    if (lines_.line(1).size() > line.size()) line += lines_.line(1).substr(line.size());
     std::vector<size_t> words;  // where the word around each "SEC" begins
     constexpr size_t last_start = 77;  // "SEC" within columns 9-80
     for (size_t at = line.find("SEC", 8); at <= last_start; at = line.find("SEC", at + 1)) {

@@ -15,7 +15,7 @@ CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* f
   if (checked.compile.status == PathCompileStatus::text_cut && strictness.lenient) {
     checked.compile.status = PathCompileStatus::compiled;
   }
-  checked.lines = read_written_lines(path);
+  checked.lines = read_written_lines(path, run.text);
   locate_error(checked.compile.error, checked.lines);
   if (checked.compile.status == PathCompileStatus::compiled) {
     checked.warnings = check_design(*checked.compile.device, run, record, checked.lines);
@@ -23,5 +23,8 @@ CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* f
              checked.compile.error.kind != DesignErrorKind::header_incomplete) {
     checked.warnings = check_loaded_text(run.text, checked.lines);
   }
+  std::vector<int> named;
+  for (const DesignWarning& warning : checked.warnings) named.push_back(warning.line);
+  add_named_lines(path, named, checked.lines);
   return checked;
 }

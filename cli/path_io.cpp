@@ -41,29 +41,40 @@ bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, 
   return true;
 }
 
-bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write,
-                  std::string& error) {
-  if (target == "-") {
-    if (write(standard_output)) return true;
-    error = "cannot write to standard output";
-    return false;
-  }
-  PendingFile file;
+namespace {
+
+// Writes one output to its pending file, which stays in `files` for the commit or the discard.
+bool write_pending(const Output& output, std::vector<PendingFile>& files, std::string& error) {
+  files.emplace_back();
+  PendingFile& file = files.back();
+  if (!begin_file(output.target, file, error)) return false;
+  // A writer that closes its descriptor gets a second one, so that the file can
+  // still be put on the disk afterwards.
+  int given = output.write_closes ? duplicate_descriptor(file.fd) : file.fd;
   std::string why;
-  if (!begin_file(target, file, why)) {
-    error = "cannot write " + target + ": " + why;
+  if (given < 0) {
+    why = "no file descriptor is left";
+  } else if (!output.write(given)) {
+    why = write_refusal();
+  } else if (complete_file(file, why)) {
+    return true;
+  }
+  error = "cannot write " + output.target + ": " + why;
+  return false;
+}
+
+}  // namespace
+
+bool write_outputs(const std::vector<Output>& outputs, std::string& error) {
+  std::vector<PendingFile> files;
+  files.reserve(outputs.size());
+  for (const Output& output : outputs) {
+    bool written = output.target == "-" ? output.write(standard_output) : write_pending(output, files, error);
+    if (written) continue;
+    // Worded as the program's other refused writes to standard output.
+    if (output.target == "-") error = "cannot write to standard output";
+    for (PendingFile& file : files) discard_file(file);
     return false;
   }
-  bool written = write(file.fd);
-  if (write_closes) file.fd = -1;
-  if (!written) {
-    discard_file(file);
-    error = "cannot write " + target + ": a write failed";
-    return false;
-  }
-  if (!commit_file(file, why)) {
-    error = "cannot write " + target + ": " + why;
-    return false;
-  }
-  return true;
+  return commit_files(files, error);
 }

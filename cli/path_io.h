@@ -1,12 +1,13 @@
 #pragma once
 // Whole files by path for the command-line program: reading one at once, and
-// writing an output either to standard output ("-") or under a temporary name
-// that becomes the target once everything is written.
+// writing a design's outputs, each either to standard output ("-") or under a
+// temporary name, all of which become their targets once everything is written.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A file's bytes in memory of their own, read straight into it: a table file of
 // many vectors is megabytes, and copying or clearing them first costs as much
@@ -22,8 +23,17 @@ struct FileBytes {
 bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, std::string& error);
 bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error);
 
-// Writes one output through `write`; `write_closes`: the writer closes the
-// descriptor it is given. False, with `error` a complete message ("cannot write
-// OUT: why"), when it cannot be written.
-bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write,
-                  std::string& error);
+// One output: its target ("-" for standard output), and what writes it to a
+// descriptor, false when a write is refused; `write_closes`: the writer closes
+// the descriptor it is given.
+struct Output {
+  std::string target;
+  bool write_closes = false;
+  std::function<bool(int fd)> write;
+};
+
+// Writes the outputs in order and then makes every file its target, so that a
+// failure leaves each target as it was (but for standard output and a device
+// or FIFO written in place, which cannot wait). False, with `error` a complete
+// message ("cannot write OUT: why"), when one cannot be written.
+bool write_outputs(const std::vector<Output>& outputs, std::string& error);

@@ -128,12 +128,20 @@ std::string table_warning_diagnostics(const TableCheck& check, const PinTable& p
   const char* severity = as_errors ? "error" : "warning";
   for (const TableWarning& w : check.warnings) {
     std::string message = "the design has registered outputs and no column of the table holds C: they stay unknown (X)";
-    if (w.kind == TableWarningKind::output_unchecked) {
-      message = w.pins.size() == 1 ? "no vector checks output " : "no vector checks the outputs ";
+    if (w.kind != TableWarningKind::no_clock) {
+      bool one = w.pins.size() == 1;
+      std::string listed;
       for (size_t i = 0; i < w.pins.size(); ++i) {
-        if (i != 0) message += ", ";
-        message += listed_name(&pins, w.pins[i]);
-        message += " (pin " + std::to_string(w.pins[i]) + ")";
+        if (i != 0) listed += ", ";
+        listed += listed_name(&pins, w.pins[i]) + " (pin " + std::to_string(w.pins[i]) + ")";
+      }
+      if (w.kind == TableWarningKind::output_unchecked) {
+        message = (one ? "no vector checks output " : "no vector checks the outputs ") + listed;
+      } else {
+        message = listed + (one ? " is an output pin that no product term drives: its column holds the level it is "
+                                  "expected to show, not a level driven into it"
+                                : " are output pins that no product term drives: their columns hold the levels they "
+                                  "are expected to show, not levels driven into them");
       }
     }
     text += located(check, w.line, 0, severity, message, check.table.names_start);

@@ -11,12 +11,7 @@ bool is_blank_like(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
 }  // namespace
 
-const std::string& written_line(const WrittenLines& lines, int number) {
-  static const std::string none;
-  int count = static_cast<int>(lines.lines.size());
-  if (number == count + 1) return lines.unended;
-  return number >= 1 && number <= count ? lines.lines[number - 1] : none;
-}
+const std::string& written_line(const WrittenLines& lines, int number) { return lines.line(number); }
 
 int written_column(const std::string& line, int stored_column) {
   int stored = 0;
@@ -42,7 +37,7 @@ TextPlace written_place(const WrittenLines& lines, const TextPlace& stored) {
   return TextPlace{line, first, last - first + 1};
 }
 
-int stored_length(const std::string& line) {
+int stored_length(std::string_view line) {
   int stored = 0;
   bool after_blank = false;
   // Column 80 is always read as a blank, so trailing blanks become the closing one.

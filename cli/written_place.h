@@ -5,6 +5,7 @@
 // with the same rule. Only messages need this, so the loader keeps no map.
 
 #include <string>
+#include <string_view>
 
 #include "cli/written_lines.h"
 #include "design/design_error.h"
@@ -21,7 +22,7 @@ int written_column(const std::string& line, int stored_column);
 TextPlace written_place(const WrittenLines& lines, const TextPlace& stored);
 
 // The characters the loader stores for `line`, as written: its closing blank included.
-int stored_length(const std::string& line);
+int stored_length(std::string_view line);
 
 // Finds a design error's place in the design file from its place in the stored text.
 void locate_error(DesignError& error, const WrittenLines& lines);

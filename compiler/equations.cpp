@@ -73,7 +73,9 @@ struct Compiler {
   }
 
   // The design error of `kind` about the symbol just read, on the error line.
-  DesignError symbol_error(DesignErrorKind kind, int pin) const {
+  // The error paths are kept out of line and marked cold (each is taken at most
+  // once a compile), so that the loops that call them stay short.
+  [[gnu::noinline]] DesignError symbol_error(DesignErrorKind kind, int pin) const {
     DesignError error = design_error(kind, error_line, pin);
     error.cursor_line = run.scan.cursor.line;
     set_error_symbol(error, current_symbol.name);
@@ -81,7 +83,7 @@ struct Compiler {
     return error;
   }
 
-  [[noreturn]] void fail_too_many_terms(int pin, int pair_count) {
+  [[noreturn, gnu::noinline, gnu::cold]] void fail_too_many_terms(int pin, int pair_count) {
     DesignError error = symbol_error(DesignErrorKind::too_many_terms, pin);
     error.count = pair_count;
     raise_design_error(error);
@@ -93,7 +95,7 @@ struct Compiler {
   // The word after the last equation normally ends them here; an output or
   // literal that names no pin or a wrong one, ending them on such a line, is
   // kept as passed over.
-  void error_exit(DesignErrorKind kind, int pin) {
+  [[gnu::noinline, gnu::cold]] void error_exit(DesignErrorKind kind, int pin) {
     const DesignText& text = run.text;
     DesignError error = symbol_error(kind, pin);
     if (error_line != text.function_table_line && error_line != text.description_line &&

@@ -1,11 +1,5 @@
 #include "jedec/fuse_list.h"
 
-namespace {
-
-constexpr int fuses_per_steering_line = 32;
-
-}  // namespace
-
 int fuses_after_array(const DeviceProfile& device, const FuseMap& map, bool (&fuses)[max_fuses_after_array]) {
   int count = 0;
   for (int i = 0; i < device.output_count; ++i) fuses[count++] = map.output_polarity[device.report_order[i]];
@@ -50,12 +44,16 @@ void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses
   }
 }
 
-std::vector<int> fuse_line_lengths(const DeviceProfile& device) {
-  std::vector<int> lengths(device.rows * device.columns / fuses_per_array_line, fuses_per_array_line);
-  lengths.push_back(device.output_count);
-  lengths.insert(lengths.end(), 2 * device.rows / fuses_per_steering_line, fuses_per_steering_line);
-  if (device.jedec_bypass_line) lengths.push_back(device.output_set_count);
-  return lengths;
+FuseLineLengths fuse_line_lengths(const DeviceProfile& device) {
+  FuseLineLengths lines;
+  auto add = [&lines](int count, int length) {
+    for (int i = 0; i < count; ++i) lines.lengths[lines.count++] = length;
+  };
+  add(device.rows * device.columns / fuses_per_array_line, fuses_per_array_line);
+  add(1, device.output_count);
+  add(2 * device.rows / fuses_per_steering_line, fuses_per_steering_line);
+  if (device.jedec_bypass_line) add(1, device.output_set_count);
+  return lines;
 }
 
 int jedec_fuse_count(const DeviceProfile& device) {

@@ -27,7 +27,18 @@ void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses
 // fuses_per_array_line fuses each, so that none crosses a row (the columns are
 // whole 64s, devices/geometry.h).
 inline constexpr int fuses_per_array_line = 64;
-std::vector<int> fuse_line_lengths(const DeviceProfile& device);
+inline constexpr int fuses_per_steering_line = 32;
+inline constexpr int max_fuse_lines =
+    max_rows * max_columns / fuses_per_array_line + 1 + 2 * max_rows / fuses_per_steering_line + 1;
+// A fixed array rather than a vector: writing the J file allocates nothing, and
+// the interactive programs need none of the C++ runtime's allocation errors.
+struct FuseLineLengths {
+  int count = 0;
+  int lengths[max_fuse_lines];
+  const int* begin() const { return lengths; }
+  const int* end() const { return lengths + count; }
+};
+FuseLineLengths fuse_line_lengths(const DeviceProfile& device);
 
 // The number of fuses in the device's fuse list.
 int jedec_fuse_count(const DeviceProfile& device);

@@ -51,8 +51,10 @@ struct Fields {
   int pin_count = -1;  // QP
   int pin_count_line = 0;
   int default_fuse = -1;  // F
-  bool security = false;  // G
-  int checksum = -1;      // C
+  int default_fuse_line = 0;
+  int security = -1;  // G
+  int security_line = 0;
+  int checksum = -1;  // C
   int checksum_line = 0;
 };
 
@@ -103,6 +105,23 @@ std::string_view trim_front(std::string_view text) {
 
 bool rest_is_blank(std::string_view text) { return trim_front(text).empty(); }
 
+std::string hex4(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  return text;
+}
+
+// Sets a field's value (-1 while unset) and its line. A field that stands again
+// must say the same, or the file says two things: the first keeps its line.
+void set_field(int& value, int& value_line, int given, int line, const std::string& letters) {
+  auto shown = [&](int v) { return letters + (letters == "C" ? hex4(v) : std::to_string(v)); };
+  if (value >= 0 && value != given)
+    fail(line, shown(given) + " contradicts " + shown(value) + " at line " + std::to_string(value_line));
+  if (value >= 0) return;
+  value = given;
+  value_line = line;
+}
+
 void read_fuse_list(std::string_view text, int line, Fields& fields) {
   std::optional<long> address = take_number(text, line);
   if (!address) fail(line, "L field without a fuse number");
@@ -145,10 +164,10 @@ void read_field(std::string_view field, int line, Fields& fields) {
       read_fuse_list(rest, line, fields);
       return;
     case 'G':
-      fields.security = read_bit(rest, line, "G") == 1;
+      set_field(fields.security, fields.security_line, read_bit(rest, line, "G"), line, "G");
       return;
     case 'F':
-      fields.default_fuse = read_bit(rest, line, "F");
+      set_field(fields.default_fuse, fields.default_fuse_line, read_bit(rest, line, "F"), line, "F");
       return;
     case 'C': {
       int sum = 0;
@@ -158,17 +177,14 @@ void read_field(std::string_view field, int line, Fields& fields) {
         sum = sum * 16 + hex_value(rest[i]);
       }
       if (!hex) fail(line, "C field must be C and four hexadecimal digits");
-      fields.checksum = sum;
-      fields.checksum_line = line;
+      set_field(fields.checksum, fields.checksum_line, sum, line, "C");
       return;
     }
     case 'Q':
       if (!rest.empty() && rest[0] == 'F') {
-        fields.fuse_count = read_count(rest.substr(1), line, "QF");
-        fields.fuse_count_line = line;
+        set_field(fields.fuse_count, fields.fuse_count_line, read_count(rest.substr(1), line, "QF"), line, "QF");
       } else if (!rest.empty() && rest[0] == 'P') {
-        fields.pin_count = read_count(rest.substr(1), line, "QP");
-        fields.pin_count_line = line;
+        set_field(fields.pin_count, fields.pin_count_line, read_count(rest.substr(1), line, "QP"), line, "QP");
       } else if (rest.empty() || rest[0] != 'V') {
         fail(line, "unknown Q field (QF, QP or QV expected)");
       }
@@ -336,7 +352,7 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   JedecContents contents;
   contents.device = &device;
   contents.form = standard ? JedecForm::standard_file : JedecForm::program_file;
-  contents.security = fields.security;
+  contents.security = fields.security == 1;
   if (!standard) contents.header_line = program_header_line(bytes, from);
   fill_fuse_map(device, fuses, contents);
   return contents;

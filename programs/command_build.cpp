@@ -11,6 +11,7 @@
 #include "cli/path_io.h"
 #include "base/platform.h"
 #include "devices/known_devices.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
 #include "jedec/standard_jedec.h"
@@ -81,6 +82,9 @@ std::string usage_problem(BuildOptions& o) {
   if (o.output.empty()) {
     std::string clash = shared_default_output(o.designs);
     if (!clash.empty()) return clash;
+    for (const std::string& design : o.designs) {
+      if (!can_name_output_after(design)) return design + " is not a regular file in a directory of files: name the JEDEC file with -o";
+    }
   }
   for (char& c : o.reports) {
     c = folded(c);
@@ -89,13 +93,6 @@ std::string usage_problem(BuildOptions& o) {
     }
   }
   return "";
-}
-
-bool write_output(const std::string& target, bool write_closes, const std::function<bool(int fd)>& write) {
-  std::string error;
-  if (::write_output(target, write_closes, write, error)) return true;
-  complain(error);
-  return false;
 }
 
 // Runs the design's function table on its fuse map and, when every vector
@@ -119,17 +116,10 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
 }
 
 int build_design(const BuildOptions& o, const std::string& design, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), o.strictness, streams, run);
+  CheckedCompile checked;
+  int status = compile_for_command("build", design, o.device, o.strictness, o.quiet, streams, run, checked);
+  if (status != 0) return status;
   const PathCompile& compile = checked.compile;
-  if (compile.status == PathCompileStatus::unreadable) {
-    complain("cannot read " + design + ": " + compile.reason);
-    return exit_usage_or_file;
-  }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, o.strictness, o.quiet);
-  std::cerr << compile_diagnostics(design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
-    return exit_design_error;
-  }
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
   for (const std::string& target : {jedec, o.listing, o.svg}) {
     if (target != "-" && same_file(target, design)) {
@@ -143,16 +133,17 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     int status = add_test_vectors(o, design, device, run, standard);
     if (status != 0) return status;
   }
-  if (!write_output(jedec, false, [&](int fd) { return write_bytes(fd, standard); })) {
-    return exit_usage_or_file;
-  }
-  if (!o.listing.empty() &&
-      !write_output(o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); })) {
-    return exit_usage_or_file;
-  }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);
-  if (!o.svg.empty() &&
-      !write_output(o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); })) {
+  std::vector<Output> outputs{{jedec, false, [&](int fd) { return write_bytes(fd, standard); }}};
+  if (!o.listing.empty()) {
+    outputs.push_back({o.listing, true, [&](int fd) { return write_listing(device, streams, run, o.reports, fd); }});
+  }
+  if (!o.svg.empty()) {
+    outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
+  }
+  std::string error;
+  if (!write_outputs(outputs, error)) {
+    complain(error);
     return exit_usage_or_file;
   }
   if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);

@@ -6,6 +6,7 @@
 #include "cli/diagnostics.h"
 #include "cli/path_check.h"
 #include "devices/known_devices.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/pin_names.h"
 
@@ -38,17 +39,11 @@ std::string pair_summary(const std::string& design, const DeviceProfile& device,
 }
 
 int check_one(const CheckOptions& o, const std::string& design, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(design, device_for_pin_count(o.device), o.strictness, streams, run);
+  CheckedCompile checked;
+  int status = compile_for_command("check", design, o.device, o.strictness, false, streams, run, checked);
   const PathCompile& compile = checked.compile;
-  if (compile.status == PathCompileStatus::unreadable) {
-    std::cerr << "zedrax check: error: cannot read " << design << ": " << compile.reason << "\n";
-    return exit_usage_or_file;
-  }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, o.strictness, false);
-  std::cerr << compile_diagnostics(design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled) return exit_design_error;
-  std::cout << pair_summary(design, *compile.device, run);
-  return stops_build(checked.warnings, o.strictness) ? exit_design_error : 0;
+  if (compile.status == PathCompileStatus::compiled) std::cout << pair_summary(design, *compile.device, run);
+  return status;
 }
 
 }  // namespace

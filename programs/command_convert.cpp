@@ -5,6 +5,7 @@
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
 #include "base/platform.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "jedec/standard_jedec.h"
 
@@ -21,7 +22,7 @@ void complain(const std::string& message) { std::cerr << "zedrax convert: error:
 int write_standard_file(const std::string& output, const JedecContents& contents, std::string_view design_line) {
   std::string error;
   std::string file = standard_jedec(contents, {program_and_version, design_line});
-  if (write_output(output, false, [&](int fd) { return write_bytes(fd, file); }, error)) return 0;
+  if (write_outputs({{output, false, [&](int fd) { return write_bytes(fd, file); }}}, error)) return 0;
   complain(error);
   return exit_usage_or_file;
 }
@@ -55,6 +56,10 @@ int convert_with_design(const ConvertOptions& o, const std::string& output, cons
 }
 
 int run_convert(const ConvertOptions& o) {
+  if (o.output.empty() && !can_name_output_after(o.file)) {
+    complain(o.file + " is not a regular file in a directory of files: name the standard file with -o");
+    return exit_usage_or_file;
+  }
   std::string output = o.output.empty() ? jed_path(o.file) : o.output;
   for (const std::string& input : {o.file, o.design}) {
     if (output != "-" && !input.empty() && same_file(output, input)) {
@@ -63,15 +68,8 @@ int run_convert(const ConvertOptions& o) {
       return exit_usage_or_file;
     }
   }
-  JedecFileRead read = read_jedec_file(o.file, nullptr);
-  if (read.unreadable) {
-    complain("cannot read " + o.file + ": " + read.message);
-    return exit_usage_or_file;
-  }
-  if (!read.ok) {
-    std::cerr << read.message;
-    return exit_usage_or_file;
-  }
+  JedecFileRead read;
+  if (int status = read_jedec_for_command("convert", o.file, nullptr, read); status != 0) return status;
   if (!o.design.empty()) return convert_with_design(o, output, read.contents);
   return write_standard_file(output, read.contents, read.contents.header_line);
 }

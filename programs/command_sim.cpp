@@ -8,6 +8,7 @@
 #include "cli/path_check.h"
 #include "cli/table_check.h"
 #include "devices/known_devices.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "sim/table_print.h"
 
@@ -43,17 +44,10 @@ int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseM
 }
 
 int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), o.strictness, streams, run);
+  CheckedCompile checked;
+  int status = compile_for_command("sim", o.design, o.device, o.strictness, o.quiet, streams, run, checked);
+  if (status != 0) return status;
   const PathCompile& compile = checked.compile;
-  if (compile.status == PathCompileStatus::unreadable) {
-    complain("cannot read " + o.design + ": " + compile.reason);
-    return exit_usage_or_file;
-  }
-  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, compile, run, o.strictness, o.quiet);
-  std::cerr << compile_diagnostics(o.design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
-    return exit_design_error;
-  }
   const DeviceProfile& device = *compile.device;
   TableCheck check;
   std::string messages;
@@ -64,15 +58,9 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
     return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
   }
   // A JEDEC file's own fuses, with the output sets' kinds that the design gives.
-  JedecFileRead file = read_jedec_file(o.jedec, &device);
-  if (file.unreadable) {
-    complain("cannot read " + o.jedec + ": " + file.message);
-    return exit_usage_or_file;
-  }
-  if (!file.ok) {
-    std::cerr << file.message;
-    return exit_usage_or_file;
-  }
+  JedecFileRead file;
+  status = read_jedec_for_command("sim", o.jedec, &device, file);
+  if (status != 0) return status;
   TableLoad load = o.vectors.empty() ? load_file_vectors("zedrax sim", o.jedec, device, &run.pins, check, messages)
                                      : load_table("zedrax sim", o.design, o.vectors, device, run.pins, check, messages);
   std::cerr << messages;

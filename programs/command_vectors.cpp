@@ -8,6 +8,7 @@
 #include "cli/path_io.h"
 #include "cli/table_check.h"
 #include "devices/known_devices.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/pin_names.h"
 #include "sim/table_print.h"
@@ -87,10 +88,13 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
   size_t detected = counts[static_cast<int>(FaultVerdict::detected)];
   size_t unknown = counts[static_cast<int>(FaultVerdict::unknown_only)];
   size_t unchanged = counts[static_cast<int>(FaultVerdict::unchanged)];
-  std::string text = std::to_string(tests.vectors.size()) + " vectors detect " + std::to_string(detected) + " of " +
-                     std::to_string(tests.faults.size()) + " fuse faults; " + std::to_string(unchanged) +
+  bool one = tests.vectors.size() == 1;
+  std::string text = std::to_string(tests.vectors.size()) + (one ? " vector detects " : " vectors detect ") +
+                     std::to_string(detected) + " of " + std::to_string(tests.faults.size()) + " fuse faults; " +
+                     std::to_string(unchanged) +
                      " change nothing that the pins show\n";
-  text += std::to_string(tests.vectors.size()) + " vectors for " + std::to_string(tests.used_rows) + " used rows\n";
+  text += std::to_string(tests.vectors.size()) + (one ? " vector for " : " vectors for ") +
+          std::to_string(tests.used_rows) + (tests.used_rows == 1 ? " used row\n" : " used rows\n");
   if (unknown != 0) {
     text += std::to_string(unknown) +
             " more can only make an output unknown (X): their cells read a pin whose level the device model does not "
@@ -104,24 +108,21 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
 }
 
 int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
-  CheckedCompile checked = compile_and_check(o.design, device_for_pin_count(o.device), o.strictness, streams, run);
-  const PathCompile& compile = checked.compile;
-  if (compile.status == PathCompileStatus::unreadable) {
-    complain("cannot read " + o.design + ": " + compile.reason);
+  if (o.output != "-" && same_file(o.output, o.design)) {
+    complain("refusing to overwrite " + o.design + " with the function table");
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(o.design, checked.lines, checked.warnings, compile, run, o.strictness, false);
-  std::cerr << compile_diagnostics(o.design, checked.lines, compile, run);
-  if (compile.status != PathCompileStatus::compiled || stops_build(checked.warnings, o.strictness)) {
-    return exit_design_error;
-  }
+  CheckedCompile checked;
+  int status = compile_for_command("vectors", o.design, o.device, o.strictness, false, streams, run, checked);
+  if (status != 0) return status;
+  const PathCompile& compile = checked.compile;
   const DeviceProfile& device = *compile.device;
   bool combinatorial[max_output_sets + 1];
   design_set_kinds(device, run.fuses, combinatorial);
   GeneratedTests tests = generate_tests(device, run.fuses, combinatorial, run.pins);
   std::string table = table_text(as_table(tests, run.pins));
   std::string error;
-  if (!write_output(o.output, false, [&](int fd) { return write_bytes(fd, table); }, error)) {
+  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, error)) {
     complain(error);
     return exit_usage_or_file;
   }

@@ -8,6 +8,7 @@
 #include "sim/table_print.h"
 #include "base/platform.h"
 #include "devices/known_devices.h"
+#include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
 #include "reports/svg_picture.h"
@@ -59,8 +60,7 @@ int show_vectors(const ViewOptions& o, const JedecContents& contents, const PinT
 int show(const ViewOptions& o, const JedecContents& contents, const DesignState* design) {
   std::string error;
   if (!o.svg.empty() &&
-      !write_output(
-          o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }, error)) {
+      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }}}, error)) {
     complain(error);
     return exit_usage_or_file;
   }
@@ -81,14 +81,9 @@ int run_view(const ViewOptions& o) {
       return exit_usage_or_file;
     }
   }
-  JedecFileRead read = read_jedec_file(o.file, device_for_pin_count(o.device));
-  if (read.unreadable) {
-    complain("cannot read " + o.file + ": " + read.message);
-    return exit_usage_or_file;
-  }
-  if (!read.ok) {
-    std::cerr << read.message;
-    return exit_usage_or_file;
+  JedecFileRead read;
+  if (int status = read_jedec_for_command("view", o.file, device_for_pin_count(o.device), read); status != 0) {
+    return status;
   }
   if (o.design.empty()) return show(o, read.contents, nullptr);
   return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {

@@ -37,6 +37,15 @@ inline std::string jed_path(const std::string& path) {
   return (has_extension ? path.substr(0, dot) : path) + ".jed";
 }
 
+// Whether an output can be named after `path` and go beside it (see
+// is_file_among_files); a path that is missing or a directory is left to the
+// read, which says so.
+inline bool can_name_output_after(const std::string& path) {
+  FileIdentity identity;
+  bool directory = false;
+  return !identify_entry(path.c_str(), identity, directory) || directory || is_file_among_files(path);
+}
+
 // The values of -d: the pin count of one of the two devices.
 inline CLI::Validator device_choice() {
   return CLI::Validator(

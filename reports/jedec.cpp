@@ -28,12 +28,13 @@ constexpr std::array<std::array<char, 2>, 100> digit_pairs = [] {
 struct FuseLine {
   explicit FuseLine(int address_digits) : digits(address_digits) {
     assert(digits >= 2 && digits <= max_address_digits);
-    std::memset(record + 2, '0', static_cast<size_t>(digits));
+    // All the digits' room at once: a fixed length is filled in place, with no
+    // (fortified) C library call to bind at start-up; the blank then ends the address.
+    std::memset(record + 2, '0', max_address_digits);
     record[2 + digits] = ' ';
   }
   int digits;
   int last_two = 0;  // the address's last two digits
-  int count = 0;
   char record[2 + max_address_digits + 1 + max_fuses_per_line + 1] = {' ', 'L'};
   char* fuses() { return record + 3 + digits; }
   // Moves the address on by `n` fuses (fewer than 100): the last two digits from
@@ -53,17 +54,16 @@ struct FuseLine {
     }
     std::memcpy(record + digits, digit_pairs[last_two].data(), 2);
   }
-  void add(bool blown) { fuses()[count++] = blown ? '1' : '0'; }
 };
 
 // Writes a line of `length` fuses taken from `fuses`: the address and the fuses
 // followed by "*", then moves the address on past them.
 void write_fuse_line(OutputStream& jedec, FuseLine& line, const bool* fuses, int length) {
-  for (int i = 0; i < length; ++i) line.add(fuses[i]);
-  line.fuses()[line.count] = '*';
-  Out(jedec).chars(line.record, 4 + line.digits + line.count).end();
-  line.advance_address(line.count);
-  line.count = 0;
+  char* characters = line.fuses();  // a local pointer: the loop keeps it in a register
+  for (int i = 0; i < length; ++i) characters[i] = fuses[i] ? '1' : '0';
+  characters[length] = '*';
+  Out(jedec).chars(line.record, 4 + line.digits + length).end();
+  line.advance_address(length);
 }
 
 // An array line, made in place from eight cells a byte: " L", the address, a
@@ -103,13 +103,16 @@ void write_jedec(const DeviceProfile& device, Streams& streams, const DesignHead
   OutputStream& jedec = report_output(streams);
   write_header(device, jedec, header);
   FuseLine line(device.jedec_address_digits);
-  const std::vector<int> lengths = fuse_line_lengths(device);
-  auto length = lengths.begin();
+  const FuseLineLengths lengths = fuse_line_lengths(device);
+  const int* length = lengths.begin();
   for (int row = 1; row <= device.rows; ++row) {
     write_report_progress(streams);
-    for (int column = 0; column < device.columns; column += *length++) {
-      assert(*length == fuses_per_array_line && column + *length <= device.columns);
-      write_array_line(jedec, line, and_row(map, row) + column / 8);
+    // The step is a constant (the table's array lines all hold
+    // fuses_per_array_line), so that the loop is counted, not read from the table.
+    const uint8_t* cells = and_row(map, row);
+    for (int column = 0; column < device.columns; column += fuses_per_array_line, ++length) {
+      assert(*length == fuses_per_array_line);
+      write_array_line(jedec, line, cells + column / 8);
     }
   }
   bool after_array[max_fuses_after_array];

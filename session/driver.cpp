@@ -1,5 +1,6 @@
 #include "session/driver.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "base/platform.h"
@@ -102,11 +103,37 @@ void run_assembler(const DeviceProfile& device, Streams& streams, RunState& run)
   }
 }
 
+#ifdef __GLIBCXX__
+// The C++ runtime's own terminate handler names the escaping exception on the
+// standard error, which links its demangler and stdio into the program: seven
+// more C library functions that the dynamic linker binds at every start-up
+// (-z now). The interactive programs allocate nothing and catch all they throw
+// (RecordEnd and DesignError, above), so terminate is reached only by a fault
+// and aborts, without the message.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+#endif
+
+namespace {
+
+// The run's records are too large for the stack. At namespace scope rather than
+// inside run_program: a function's statics are made on first use behind a
+// thread-safe guard, which would link the C++ runtime's guard functions and the
+// C library calls they need, each bound at start-up.
+Streams session_streams;
+RunState session_run;
+
+// An interrupted session ends as one whose console went away: the output file
+// closed, its pending block written and padded.
+void close_output_file() { close_stream(session_streams.output_file); }
+
+}  // namespace
+
 int run_program(const DeviceProfile& device) {
   prepare_standard_streams();
-  static Streams streams;
-  static RunState run;
-  setup_streams(streams, standard_input, standard_output);
-  run_assembler(device, streams, run);
+  setup_streams(session_streams, standard_input, standard_output);
+  end_on_interrupt(standard_input, standard_output, close_output_file);
+  run_assembler(device, session_streams, session_run);
   return 0;
 }

@@ -114,8 +114,13 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
     warnings.push_back({TableWarningKind::no_clock, table.names_line, {}});
   }
   uint64_t checked = 0;
+  std::vector<int> undriven;
   for (size_t c = 0; c < table.columns.size(); ++c) {
     if (table.columns[c].role != ColumnRole::output) continue;
+    // A designer who lists an unused output pin among the inputs means to drive
+    // it; the device does not let a table drive an output.
+    int pin = table.columns[c].pin;
+    if ((used >> model.output_index[pin] & 1) == 0) undriven.push_back(pin);
     for (int v = 0; v < table.vector_count(); ++v) {
       uint8_t level = table.level(v, c);
       if (level == level_high || level == level_low) {
@@ -128,5 +133,7 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
   for (uint64_t left = used & ~checked; left != 0; left &= left - 1) unchecked.push_back(model.output_pins[std::countr_zero(left)]);
   std::sort(unchecked.begin(), unchecked.end());
   if (!unchecked.empty()) warnings.push_back({TableWarningKind::output_unchecked, table.names_line, unchecked});
+  std::sort(undriven.begin(), undriven.end());
+  if (!undriven.empty()) warnings.push_back({TableWarningKind::output_undriven, table.names_line, undriven});
   return warnings;
 }

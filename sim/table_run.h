@@ -31,12 +31,13 @@ inline Level taken_level(const OutputLevels& levels, int output) {
 enum class TableWarningKind {
   no_clock,       // registered outputs, and no column holds C
   output_unchecked,  // outputs with product terms that no vector checks
+  output_undriven,   // table columns of output pins that no product term drives: their values are expected, not driven
 };
 
 struct TableWarning {
   TableWarningKind kind;
   int line;  // file line
-  std::vector<int> pins;  // output_unchecked: the outputs, in pin order
+  std::vector<int> pins;  // output_unchecked, output_undriven: the outputs, in pin order
 };
 
 // What the table leaves untested: outputs that the fuse map uses (rows that

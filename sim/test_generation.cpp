@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <queue>
@@ -17,7 +18,9 @@ namespace {
 // to take in.
 constexpr int max_states = 256;
 constexpr int max_clocks = 16;
-constexpr int merge_tries = 64;
+constexpr int merge_tries = 256;
+// How many states before the one a fault needs the search goes back.
+constexpr int max_back = 3;
 // The inputs that registered outputs read, all of whose levels each state tries
 // when there are no more of them than this; beyond, a sample.
 constexpr int all_levels_inputs = 5;
@@ -41,6 +44,7 @@ struct StateNode {
   PinLevels levels;  // the registered outputs' levels
   int parent;        // -1 for power-up
   TestVector step;   // the vector (a pulse) that leads here from the parent
+  int clocks;        // the pulses from power-up
 };
 
 class Generator {
@@ -53,7 +57,8 @@ class Generator {
     choose_pins();
     classify();
     std::vector<TestVector> sequence;
-    if (out_.clock_pin != 0) sequence.push_back(filled(PinLevels(), true));
+    bool aims = std::find_if(plans_.begin(), plans_.end(), [](Plan p) { return p != Plan::none; }) != plans_.end();
+    if (out_.clock_pin != 0 && aims) sequence.push_back(filled(PinLevels(), true));
     build_states();
     add_state_units(sequence);
     std::vector<TestVector> single = one_vector_tests();
@@ -186,12 +191,17 @@ class Generator {
 
   std::vector<TestVector> one_vector_tests() {
     // The faults of the outputs in turn, so that the faults a vector tries to
-    // take in are those of other outputs as much as of its own.
+    // take in are those of other outputs as much as of its own; for each
+    // output first the literals taken out of a term, which need a vector of
+    // their own each, then the rest, which those vectors mostly show already.
     std::vector<size_t> targets;
     std::vector<std::pair<int, size_t>> turns;
     int rank[max_pins + 1] = {};
-    for (size_t f = 0; f < plans_.size(); ++f) {
-      if (plans_[f] == Plan::one_vector) turns.push_back({rank[effects_[f][0].pin]++, f});
+    for (int pass : {0, 1}) {
+      for (size_t f = 0; f < plans_.size(); ++f) {
+        bool narrow = out_.faults[f].kind == FaultKind::and_cell && !fault_cell_blown(device_, map_, out_.faults[f]);
+        if (plans_[f] == Plan::one_vector && narrow == (pass == 0)) turns.push_back({rank[effects_[f][0].pin]++, f});
+      }
     }
     std::stable_sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& turn : turns) targets.push_back(turn.second);
@@ -306,11 +316,10 @@ class Generator {
       }
     }
     std::map<std::string, int> seen;
-    states_.push_back({PinLevels(), -1, {}});
-    depth_.push_back(0);
+    states_.push_back({PinLevels(), -1, {}, 0});
     seen[state_key(states_[0].levels)] = 0;
     for (size_t s = 0; s < states_.size() && states_.size() < max_states; ++s) {
-      if (depth_[s] >= max_clocks) continue;
+      if (states_[s].clocks >= max_clocks) continue;
       std::vector<TestVector> steps;
       if (read.size() <= all_levels_inputs) {
         for (uint32_t bits = 0; bits < (1u << read.size()); ++bits) {
@@ -326,8 +335,7 @@ class Generator {
       for (size_t i = 0; i < steps.size() && states_.size() < max_states; ++i) {
         auto [at, added] = seen.emplace(state_key(next[i]), static_cast<int>(states_.size()));
         if (!added) continue;
-        states_.push_back({next[i], static_cast<int>(s), steps[i]});
-        depth_.push_back(depth_[s] + 1);
+        states_.push_back({next[i], static_cast<int>(s), steps[i], states_[s].clocks + 1});
       }
     }
   }
@@ -363,9 +371,9 @@ class Generator {
     return true;
   }
 
-  // A vector that leads from `state` to the registered outputs' levels of `wanted` (those it gives).
-  bool step_towards(const PinLevels& state, const PinLevels& wanted, TestVector& step) {
-    PinLevels levels = state;
+  // Levels that make a pulse load the registered outputs' levels of `wanted`
+  // (those it gives), on top of `levels`, assigning what `assignable` marks.
+  bool step_levels(const PinLevels& wanted, const bool (&assignable)[max_pins + 1], PinLevels& levels) const {
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       if (logic_.role[pin] != PinRole::state || wanted.level[pin] < 0) continue;
       bool sum = (wanted.level[pin] == 1) == logic_.polarity_blown[pin];
@@ -373,10 +381,10 @@ class Generator {
       for (int row : logic_.output_rows[pin]) rows.push_back(&logic_.rows[static_cast<size_t>(row)]);
       bool ok = false;
       if (!sum) {
-        ok = solve_goal({nullptr, rows}, may_drive_, levels);
+        ok = solve_goal({nullptr, rows}, assignable, levels);
       } else {
         for (const Term* row : rows) {
-          if (solve_goal({row, {}}, may_drive_, levels)) {
+          if (solve_goal({row, {}}, assignable, levels)) {
             ok = true;
             break;
           }
@@ -384,8 +392,48 @@ class Generator {
       }
       if (!ok) return false;
     }
+    return true;
+  }
+
+  // A vector that leads from `state` to the registered outputs' levels of `wanted` (those it gives).
+  bool step_towards(const PinLevels& state, const PinLevels& wanted, TestVector& step) {
+    PinLevels levels = state;
+    if (!step_levels(wanted, may_drive_, levels)) return false;
     step = filled(levels, true);
     return true;
+  }
+
+  // Pulses that lead from `state` to `wanted` through the states that the
+  // pulses before need (found backwards, up to `max_back` of them); false when
+  // one of them cannot be reached from where the pulses before lead.
+  bool steps_towards(const PinLevels& state, const PinLevels& wanted, std::vector<TestVector>& steps,
+                     PinLevels& reached) {
+    std::vector<PinLevels> chain{wanted};
+    PinLevels current = state;
+    for (int back = 0;; ++back) {
+      steps.clear();
+      current = state;
+      bool ok = true;
+      for (auto w = chain.rbegin(); w != chain.rend() && ok; ++w) {
+        TestVector step;
+        ok = step_towards(current, *w, step);
+        if (ok) {
+          steps.push_back(step);
+          current = next_states(current, &step, 1)[0];
+        }
+      }
+      if (ok) {
+        reached = current;
+        return true;
+      }
+      if (back == max_back) return false;
+      PinLevels before = after_clock_;
+      if (!step_levels(chain.back(), may_drive_or_hold_, before)) return false;
+      for (int pin = 1; pin <= device_.pin_count; ++pin) {
+        if (logic_.role[pin] != PinRole::state) before.level[pin] = -1;
+      }
+      chain.push_back(before);
+    }
   }
 
   // One vector that shows fault f from `state`, or one that leads from there
@@ -397,10 +445,11 @@ class Generator {
       return true;
     }
     PinLevels wanted = after_clock_;
-    TestVector step;
-    if (!solve_fault(f, may_drive_or_hold_, wanted) || !step_towards(state, wanted, step)) return false;
-    if (!vector_at(f, next_states(state, &step, 1)[0], merge, vector)) return false;
-    unit.push_back(step);
+    std::vector<TestVector> steps;
+    PinLevels reached;
+    if (!solve_fault(f, may_drive_or_hold_, wanted) || !steps_towards(state, wanted, steps, reached)) return false;
+    if (!vector_at(f, reached, merge, vector)) return false;
+    unit.insert(unit.end(), steps.begin(), steps.end());
     unit.push_back(vector);
     return true;
   }
@@ -521,7 +570,7 @@ class Generator {
     void catch_up(bool all = false) {
       while (sequence_.size() - done_ >= lanes_per_batch || (all && sequence_.size() > done_)) {
         g_.load_batch(sequence_, done_, *batch_);
-        g_.evaluate_for(good_, *batch_, good_state_, *good_levels_);
+        evaluate_batch(*good_.model, *batch_, good_state_, *good_levels_);
         std::vector<Pending> left;
         for (Pending& p : pending_) {
           g_.apply(faulty_, &g_.out_.faults[p.fault]);
@@ -554,10 +603,6 @@ class Generator {
     std::unique_ptr<BatchLevels> good_levels_ = std::make_unique<BatchLevels>();
     std::unique_ptr<BatchLevels> faulty_levels_ = std::make_unique<BatchLevels>();
   };
-
-  void evaluate_for(FaultyModel& m, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) const {
-    evaluate_batch(*m.model, batch, state, levels);
-  }
 
   // ---- What the final table shows ----
 
@@ -621,7 +666,6 @@ class Generator {
   std::vector<Plan> plans_;
   std::vector<std::vector<FaultEffect>> effects_;
   std::vector<StateNode> states_;
-  std::vector<int> depth_;
   std::vector<bool> aimed_;  // faults that a vector of this pass aims at
   LevelSource fill_;
 };
@@ -629,7 +673,12 @@ class Generator {
 }  // namespace
 
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin) {
-  return find_pin(device, pins, pins.pins[pin].name) == pin;
+  for (int other = 1; other <= device.pin_count; ++other) {
+    if (other != pin && std::memcmp(pins.pins[other].name, pins.pins[pin].name, sizeof pins.pins[pin].name) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,

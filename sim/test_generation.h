@@ -14,10 +14,11 @@
 // greedy cover then keeps the fewest vectors that show all of them.
 //
 // Registered outputs, and combinatorial ones that read them: the states that
-// the faults need are sought from power-up, over the states that the vectors
-// reach within a few clock pulses (a clear, a load), each fault at the first
-// state from which a vector shows it, or from which one vector leads to such a
-// state. What stays out of reach is reported as not shown.
+// the faults need are sought from the state the table has reached, and from
+// power-up over the states that vectors reach within a few clock pulses (a
+// clear, a load), each fault at the first state from which a vector shows it,
+// or from which up to three pulses, found backwards from the state the fault
+// needs, lead to one. What stays out of reach is reported as not shown.
 //
 // Every table starts, when the design has registered outputs and a pin that
 // can be the clock, with a clock pulse: from then on the registered outputs
@@ -53,7 +54,9 @@ struct GeneratedTests {
   int used_rows = 0;
 };
 
-// The pins that a table can name: a pin-list name that stands for that pin alone.
+// Whether the pin's name is its own: no other pin of the pin list bears it
+// (a table could name only one of the pins that share a name, and a reader
+// could not tell which).
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
 
 // The tests for `map`, whose output sets are combinatorial where

@@ -59,7 +59,7 @@ Checked check_file(const DeviceProfile& device, const std::string& path) {
   PathCompile compile = compile_design_path(path, &device, *streams, *result.run, &record);
   ::close(null_fd);
   result.compiled = compile.status == PathCompileStatus::compiled;
-  if (result.compiled) result.warnings = check_design(device, *result.run, record, read_written_lines(path));
+  if (result.compiled) result.warnings = check_design(device, *result.run, record, read_written_lines(path, result.run->text));
   for (const DesignWarning& w : result.warnings) result.texts.push_back(warning_message(w, &device, *result.run));
   return result;
 }

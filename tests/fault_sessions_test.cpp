@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <sys/stat.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +155,29 @@ TEST_P(FaultSession, AConsoleThatGoesAwayLeavesTheOutputFileClosed) {
   std::string file = read_file(dir.file("OUT.LST"));
   EXPECT_EQ(file.size() % 128, 0u);
   EXPECT_EQ(file, output_file_of("DESIGN.PLD\nOUT.LST\nE\nE\n", without_quit));
+}
+
+// SIGINT, SIGTERM or SIGHUP at the menu after the JEDEC report: the output file
+// is closed as at the end of the console input (its last block written and
+// padded), the console shows what it showed up to then and nothing more, and
+// the program ends by the signal.
+TEST_P(FaultSession, AnInterruptedSessionClosesTheOutputFile) {
+  const std::string answers = "DESIGN.PLD\nOUT.LST\nJ\n";
+  std::string ended_console = run_binary(GetParam().path, dir.path(), answers);
+  ASSERT_TRUE(ends_with(ended_console, console_ended));
+  std::string shown = ended_console.substr(0, ended_console.size() - console_ended.size());
+  std::string closed = output_file_of(answers);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    TempDir d;
+    write_file(d.file("DESIGN.PLD"), GetParam().design);
+    ProcessResult result = run_binary_interrupted(GetParam().path, d.path(), answers, menu_prompt, 2, signal_number);
+    EXPECT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal_number) << result.status;
+    EXPECT_EQ(result.output, shown);
+    std::string file = read_file(d.file("OUT.LST"));
+    EXPECT_EQ(file.size() % 128, 0u);
+    EXPECT_TRUE(file == closed) << "the output file holds " << file.size() << " bytes, not " << closed.size();
+  }
 }
 
 TEST_P(FaultSession, AnEarlyEndKeepsWhatTheOutputFileHolds) {

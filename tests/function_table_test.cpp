@@ -169,6 +169,25 @@ TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {
   EXPECT_EQ(run_command(ZEDRAX_BINARY, {"sim", "--werror", "D.PLD"}, dir.path()).status, 1);
 }
 
+// P18 and P1 are outputs without product terms: a designer who lists them
+// among the inputs means to drive them, which a table cannot.
+TEST(FunctionTable, WarnsOfOutputColumnsThatNoTermDrives) {
+  TempDir dir;
+  std::string file = design_with("FUNCTION TABLE\r\nP18 A B Y P1\r\nL 1 1 H L\r\n");
+  write_file(dir.file("D.PLD"), file);
+  CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "D.PLD"}, dir.path());
+  std::string where = "D.PLD:" + std::to_string(line_of(file, "P18 A B Y P1")) + ": warning: ";
+  EXPECT_NE(r.err.find(where + "P1 (pin 1), P18 (pin 18) are output pins that no product term drives: their columns "
+                               "hold the levels they are expected to show, not levels driven into them\n"),
+            std::string::npos)
+      << r.err;
+  write_file(dir.file("D.PLD"), design_with("FUNCTION TABLE\r\nP18 A B Y\r\nL 1 1 H\r\n"));
+  EXPECT_NE(run_command(ZEDRAX_BINARY, {"sim", "D.PLD"}, dir.path())
+                .err.find("P18 (pin 18) is an output pin that no product term drives: its column holds the level it "
+                          "is expected to show, not a level driven into it\n"),
+            std::string::npos);
+}
+
 TEST(FunctionTable, AnUnknownLevelIsNamedSo) {
   TempDir dir;
   std::string file = design_with("FUNCTION TABLE\r\nCK A B Y R\r\n0 1 X L H\r\n");

@@ -8,6 +8,8 @@
 
 #include "fuzz/design_input.h"
 #include "fuzz/dialogue_input.h"
+#include "fuzz/jedec_input.h"
+#include "jedec/jedec_reader.h"
 
 namespace {
 
@@ -42,6 +44,19 @@ TEST(FuzzReplay, DialogueInputs) {
   for (const auto& path : inputs) {
     std::string input = read_file(path);
     EXPECT_EQ(run_dialogue_input(bytes_of(input), input.size()), "") << path;
+  }
+}
+
+// Every seed is a file the reader takes, so that the round trip starts from each.
+TEST(FuzzReplay, JedecInputs) {
+  std::vector<std::filesystem::path> inputs = replay_inputs("jedec");
+  EXPECT_FALSE(inputs.empty());
+  for (const auto& path : inputs) {
+    std::string input = read_file(path);
+    EXPECT_EQ(run_jedec_input(bytes_of(input), input.size()), "") << path;
+    if (path.parent_path() == std::filesystem::path(std::string(ZEDRAX_SOURCE_DIR) + "/fuzz/corpus/jedec")) {
+      EXPECT_TRUE(read_jedec(std::string_view(input).substr(1), nullptr).ok) << path;
+    }
   }
 }
 

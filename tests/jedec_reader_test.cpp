@@ -193,6 +193,12 @@ TEST(JedecReader, MalformedFilesAreReportedWithTheirLine) {
       {nullptr, transmission("*G2*"), 1, "G field must be G0 or G1"},
       {nullptr, transmission("*QF8466*F0*C12*"), 1, "C field must be C and four hexadecimal digits"},
       {nullptr, transmission("no star"), 1, "the transmission holds no field"},
+      // A field given twice must say the same both times.
+      {nullptr, transmission("*QF33312*\r\nQF8466*F0*"), 2, "QF8466 contradicts QF33312 at line 1"},
+      {nullptr, transmission("*QF8466*F0*G0*\r\n\r\nG1*"), 3, "G1 contradicts G0 at line 1"},
+      {nullptr, transmission("*QF8466*QP40*\r\nQP84*F0*"), 2, "QP84 contradicts QP40 at line 1"},
+      {nullptr, transmission("*QF8466*F0*\r\nF1*"), 2, "F1 contradicts F0 at line 1"},
+      {nullptr, transmission("*QF8466*F0*C0000*\r\nC0A01*"), 2, "C0A01 contradicts C0000 at line 1"},
   };
   for (const Case& c : cases) {
     JedecRead read = read_jedec(c.bytes, c.device);
@@ -201,6 +207,14 @@ TEST(JedecReader, MalformedFilesAreReportedWithTheirLine) {
     EXPECT_NE(read.error.message.find(c.message), std::string::npos)
         << "want: " << c.message << "\ngot:  " << read.error.message;
   }
+}
+
+// A field given again with the same value says nothing new.
+TEST(JedecReader, RepeatedFieldsThatAgree) {
+  JedecRead read = read_jedec(transmission("*QF8466*QF8466*\r\nG1*G1*F0*F0*QP40*QP40*C0000*C0000*"), nullptr);
+  ASSERT_TRUE(read.ok) << read.error.message;
+  EXPECT_EQ(read.contents.device, &d40);
+  EXPECT_TRUE(read.contents.security);
 }
 
 // The device given must fit the file; a program file of the other device is refused.

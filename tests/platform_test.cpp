@@ -25,7 +25,9 @@ TEST(Platform, CommitReplacesTheTargetInOneStep) {
   ASSERT_TRUE(write_bytes(file.fd, "new bytes"));
   EXPECT_EQ(read_file(dir.file("out.jed")), "old");
   EXPECT_EQ(std::filesystem::path(file.temporary).parent_path(), std::filesystem::path(dir.path()));
-  ASSERT_TRUE(commit_file(file, error)) << error;
+  ASSERT_TRUE(complete_file(file, error)) << error;
+  std::vector<PendingFile> files{file};
+  ASSERT_TRUE(commit_files(files, error)) << error;
   EXPECT_EQ(read_file(dir.file("out.jed")), "new bytes");
   EXPECT_EQ(entries(dir.path()), 1u);
   mode_t mask = ::umask(0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/jedec_reader.h"
@@ -111,6 +112,34 @@ TEST(ZedraxCheck, AnErrorComesAfterTheWarningsOnTextTheLoaderLeftOut) {
     EXPECT_EQ(r.err, expected);
   }
   EXPECT_FALSE(file_exists(dir.file("CUT.jed")));
+}
+
+// The design file's lines are streamed: 8 MiB of line ends after a design take
+// next to no more memory than the design alone, for every command that reads
+// them, and less than 32 MB in all (unless the build's own checks, such as the
+// sanitizers', need more than half of that for the design alone).
+TEST(ZedraxCheck, MemoryStaysFlatInTheFilesLength) {
+  TempDir dir;
+  std::string demo = read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/DEMO.PLD");
+  write_file(dir.file("DEMO.PLD"), demo);
+  write_file(dir.file("PADDED.PLD"), demo + std::string(8 << 20, '\n'));
+  ASSERT_EQ(zedrax({"build", "-q", "DEMO.PLD"}, dir.path()).status, 0);
+  constexpr long limit_kb = 32 * 1000;
+  constexpr long growth_kb = 8 * 1000;
+  const std::vector<std::vector<std::string>> commands{
+      {"check", "DESIGN"}, {"build", "-o", "OUT.jed", "DESIGN"}, {"view", "DEMO.jed", "--design", "DESIGN"}};
+  for (std::vector<std::string> args : commands) {
+    SCOPED_TRACE(args[0]);
+    std::replace(args.begin(), args.end(), std::string("DESIGN"), std::string("DEMO.PLD"));
+    CommandResult alone = zedrax(args, dir.path());
+    std::replace(args.begin(), args.end(), std::string("DEMO.PLD"), std::string("PADDED.PLD"));
+    CommandResult padded = zedrax(args, dir.path());
+    EXPECT_EQ(padded.status, 0) << padded.err;
+    EXPECT_LT(padded.max_rss_kb - alone.max_rss_kb, growth_kb);
+    if (alone.max_rss_kb < limit_kb / 2) {
+      EXPECT_LT(padded.max_rss_kb, limit_kb);
+    }
+  }
 }
 
 // Designs whose fuse map differs from what their text says: an error and no

@@ -172,6 +172,27 @@ std::string run_binary(const std::string& binary, const std::string& dir, const 
   return result.output;
 }
 
+namespace {
+
+// Reads `fd` until `marker` has appeared `times` times in what it gave, or it ends.
+std::string read_until_seen(int fd, const std::string& marker, int times) {
+  std::string output;
+  char buffer[4096];
+  auto seen = [&] {
+    int count = 0;
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) ++count;
+    return count;
+  };
+  while (seen() < times) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<size_t>(n));
+  }
+  return output;
+}
+
+}  // namespace
+
 int run_binary_losing_console(const std::string& binary, const std::string& dir, const std::string& before,
                               const std::string& marker, int times, const std::string& after) {
   int to_child[2], from_child[2];
@@ -181,22 +202,29 @@ int run_binary_losing_console(const std::string& binary, const std::string& dir,
   ::close(from_child[1]);
   ::signal(SIGPIPE, SIG_IGN);
   if (::write(to_child[1], before.data(), before.size()) != static_cast<ssize_t>(before.size())) std::abort();
-  std::string output;
-  char buffer[4096];
-  auto seen = [&] {
-    int count = 0;
-    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1)) ++count;
-    return count;
-  };
-  while (seen() < times) {
-    ssize_t n = ::read(from_child[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    output.append(buffer, static_cast<size_t>(n));
-  }
+  read_until_seen(from_child[0], marker, times);
   ::close(from_child[0]);
   if (::write(to_child[1], after.data(), after.size()) != static_cast<ssize_t>(after.size())) std::abort();
   ::close(to_child[1]);
   return wait_for(pid);
+}
+
+ProcessResult run_binary_interrupted(const std::string& binary, const std::string& dir, const std::string& before,
+                                     const std::string& marker, int times, int signal_number) {
+  int to_child[2], from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) std::abort();
+  pid_t pid = start_program(binary, dir, to_child[0], from_child[1], {to_child[1], from_child[0]});
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  if (::write(to_child[1], before.data(), before.size()) != static_cast<ssize_t>(before.size())) std::abort();
+  ProcessResult result;
+  result.output = read_until_seen(from_child[0], marker, times);
+  ::kill(pid, signal_number);
+  result.output += read_until_seen(from_child[0], "", 1 << 30);  // whatever else comes before the end
+  ::close(from_child[0]);
+  ::close(to_child[1]);
+  result.status = wait_for(pid, &result.max_rss_kb);
+  return result;
 }
 
 int run_binary_into_closed_pipe(const std::string& binary, const std::string& dir, const std::string& input) {
@@ -265,8 +293,8 @@ CommandResult run_command(const std::string& binary, const std::vector<std::stri
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
-  int status = wait_for(pid);
   CommandResult result;
+  int status = wait_for(pid, &result.max_rss_kb);
   result.out = read_file(io.file("out"));
   result.err = read_file(io.file("err"));
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

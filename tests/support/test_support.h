@@ -77,15 +77,22 @@ ProcessResult run_process(const std::string& binary, const std::string& dir, con
 int run_binary_losing_console(const std::string& binary, const std::string& dir, const std::string& before,
                               const std::string& marker, int times, const std::string& after);
 
-// What a program run with arguments left: its standard output and error and its
-// exit status (-1 when it did not exit normally).
+// What a program run with arguments left: its standard output and error, its
+// exit status (-1 when it did not exit normally) and its peak resident memory.
 struct CommandResult {
   std::string out;
   std::string err;
   int status = -1;
+  long max_rss_kb = 0;
 };
 // Runs `binary` with `args` in `dir`, standard input empty.
 CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir);
+
+// Runs a program through pipes: types `before`, reads its output until `marker`
+// has appeared `times` times, sends it `signal_number` with its input still
+// open, and reads what else it writes until it ends.
+ProcessResult run_binary_interrupted(const std::string& binary, const std::string& dir, const std::string& before,
+                                     const std::string& marker, int times, int signal_number);
 
 // Runs a program whose standard output is a pipe nobody reads (its reading end
 // closed before the start); returns the wait status.
