@@ -261,7 +261,8 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   for (const SimModel::BatchRow& row : model.batch_rows) {
     uint64_t t = all_lanes;
     uint64_t f = 0;
-    if (all_known) {
+    if (all_known) {  // four literals a step: rows of many literals are the dear ones
+      for (; k + 4 <= row.end; k += 4) t &= columns[list[k]].high & columns[list[k + 1]].high & columns[list[k + 2]].high & columns[list[k + 3]].high;
       for (; k < row.end; ++k) t &= columns[list[k]].high;
     } else {
       for (; k < row.end; ++k) {
