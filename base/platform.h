@@ -64,6 +64,9 @@ int create_new_file(const char* name);
 long read_some(int fd, void* bytes, int count);
 long write_some(int fd, const void* bytes, int count);
 
+// The size of the regular file open on `fd`; -1 when it is none or the size is unknown.
+long long file_size(int fd);
+
 void close_descriptor(int fd);
 
 // A second descriptor of the same open file; -1 when none can be had.

@@ -131,6 +131,11 @@ void end_on_interrupt(int console_in, int console_out, void (*before_ending)()) 
   }
 }
 
+long long file_size(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+}
+
 long read_some(int fd, void* bytes, int count) {
   bool console = fd >= 0 && fd == watched_input;
   if (console) wait_for_console_input(fd);

@@ -123,6 +123,11 @@ int create_new_file(const char* name) {
 
 long read_some(int fd, void* bytes, int count) { return _read(fd, bytes, static_cast<unsigned>(count)); }
 
+long long file_size(int fd) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return GetFileType(handle) == FILE_TYPE_DISK ? _filelengthi64(fd) : -1;
+}
+
 namespace {
 
 int refused_write_error = 0;

@@ -4,11 +4,23 @@
 // temporary name, all of which become their targets once everything is written.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A file's bytes in memory of their own, read straight into it: a table file of
+// many vectors is megabytes, and copying or clearing them first costs as much
+// as reading a vector.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view text() const { return {data.get(), size}; }
+};
 
 // The file at `path`, or standard input for "-". False, with `error` saying
 // why, when the file cannot be opened or read, or holds more than `limit` bytes.
+bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, std::string& error);
 bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error);
 
 // One output: its target ("-" for standard output), and what writes it to a

@@ -1,6 +1,5 @@
 #include "cli/table_check.h"
 
-#include "cli/path_io.h"
 #include "reports/pin_names.h"
 #include "sim/vector_fields.h"
 
@@ -56,10 +55,11 @@ TableLoad load_table(const std::string& program, const std::string& design, cons
   bool own_file = !vectors.empty();
   check.path = own_file ? vectors : design;
   std::string error;
-  if (!read_whole_file(check.path, largest_table_file, check.text, error)) {
+  if (!read_whole_file(check.path, largest_table_file, check.file, error)) {
     messages += program + ": error: cannot read " + check.path + ": " + error + "\n";
     return TableLoad::unreadable;
   }
+  check.text = check.file.text();
   check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
   if (!check.table.present) {
     messages += program + ": error: " + design + " has no FUNCTION TABLE; give the vectors with --vectors FILE\n";
@@ -73,10 +73,11 @@ TableLoad load_file_vectors(const std::string& program, const std::string& path,
                             const PinTable* names, TableCheck& check, std::string& messages) {
   check.path = path;
   std::string error;
-  if (!read_whole_file(path, largest_jedec_file, check.text, error)) {
+  if (!read_whole_file(path, largest_jedec_file, check.file, error)) {
     messages += program + ": error: cannot read " + path + ": " + error + "\n";
     return TableLoad::unreadable;
   }
+  check.text = check.file.text();
   VectorFieldsRead read = read_test_vectors(check.text, device.pin_count);
   if (!read.ok) {
     messages += path + ":" + std::to_string(read.error_line) + ": error: " + read.error + "\n";
@@ -112,7 +113,7 @@ std::string mismatch_diagnostics(const TableCheck& check) {
   for (const TableMismatch& m : check.run.mismatches) {
     const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
     Level taken = taken_level(check.run.taken[static_cast<size_t>(m.vector)], check.model->output_index[column.pin]);
-    char expected = level_char(table.vector(m.vector)[m.column]);
+    char expected = level_char(table.level(m.vector, static_cast<size_t>(m.column)));
     std::string what = column.name + (taken == level_unknown ? std::string(" is unknown (X)")
                                                             : std::string(" is ") + level_char(taken));
     text += located(check, table.lines[static_cast<size_t>(m.vector)], 0, "error",

@@ -10,11 +10,13 @@
 
 #include "compiler/design_state.h"
 #include "cli/jedec_file.h"
+#include "cli/path_io.h"
 #include "sim/table_run.h"
 
 struct TableCheck {
   std::string path;  // the file the table stands in
-  std::string text;  // that file's bytes
+  FileBytes file;         // that file's bytes
+  std::string_view text;  // ... as text
   FunctionTable table;
   std::unique_ptr<SimModel> model = std::make_unique<SimModel>();
   TableRun run;

@@ -32,16 +32,17 @@ FunctionTable as_table(const GeneratedTests& tests, const PinTable& pins) {
   if (tests.clock_pin != 0) add(tests.clock_pin, ColumnRole::clock);
   for (int pin : tests.input_pins) add(pin, ColumnRole::input);
   for (int pin : tests.output_pins) add(pin, ColumnRole::output);
+  std::vector<uint8_t> levels;
   for (const TestVector& v : tests.vectors) {
+    levels.clear();
     for (const TableColumn& c : table.columns) {
       int8_t level = v.level[c.pin];
-      table.values.push_back(c.role == ColumnRole::clock ? (v.pulse ? level_pulse : level_low)
+      levels.push_back(c.role == ColumnRole::clock ? (v.pulse ? level_pulse : level_low)
                              : level == 1                ? level_high
                              : level == 0                ? level_low
                                                          : level_unknown);
     }
-    table.lines.push_back(0);
-    table.starts.push_back(0);
+    table.add_vector(levels.data(), 0, 0);
   }
   return table;
 }

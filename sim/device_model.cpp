@@ -35,7 +35,8 @@ uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
   // below bit 48 or beyond bit 63.
   constexpr uint64_t spread = (uint64_t{1} << 48) | (uint64_t{1} << 34) | (uint64_t{1} << 20) | (uint64_t{1} << 6);
   uint64_t sums = 0;
-  for (int w = 0; w < model.row_words; ++w) {
+  for (int w = 0; w < SimModel::words; ++w) {  // words beyond the device's rows hold none
+    if (rows[w] == 0) continue;
     uint64_t both = pairs_holding(rows[w] & model.first_rows[w]) >> 15 | pairs_holding(rows[w] & model.second_rows[w]) >> 14;
     sums |= ((both * spread) >> 48 & 0xFF) << (8 * w);
   }
@@ -91,6 +92,7 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
     }
   }
   model.dead_rows[w] = all_intact ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
+  model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
     int low = pair_low_row(device, pin);
@@ -109,8 +111,14 @@ void load_whole(const FuseMap& map, SimModel& model) {
     if (map.output_polarity[model.output_pins[o]]) model.polarity_blown |= uint64_t{1} << o;
   }
   bool read[max_pins + 1] = {};
+  model.batch_rows.clear();
+  model.batch_list.clear();
   for (int row = 1; row <= device.rows; ++row) {
-    for (uint16_t c : model.batch_columns[row - 1]) read[c / 2] = true;
+    const std::vector<uint16_t>& columns = model.batch_columns[row - 1];
+    for (uint16_t c : columns) read[c / 2] = true;
+    if (columns.empty()) continue;
+    model.batch_list.insert(model.batch_list.end(), columns.begin(), columns.end());
+    model.batch_rows.push_back({static_cast<uint16_t>(row - 1), static_cast<uint16_t>(model.batch_list.size())});
   }
   model.batch_pins.clear();
   for (int pin = 1; pin <= device.pin_count; ++pin) {
@@ -128,42 +136,68 @@ void load_whole(const FuseMap& map, SimModel& model) {
 }
 
 // The levels of every output in one vector, from the input part of its rows
-// (true rows and false rows as far as the batch's levels decide them) and the
-// registered outputs' levels.
+// (true rows and false rows as far as the batch's levels decide them; no false
+// rows given: those that are not true) and the registered outputs' levels. Every word of rows and every group of outputs is
+// gone through, whatever the device: those beyond it are all zero, and loops
+// of a fixed length cost no counting.
 OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, const uint64_t* input_false,
                            const OutputLevels& state) {
-  uint64_t state_false[SimModel::words] = {};
-  uint64_t state_x[SimModel::words] = {};
+  constexpr int words = SimModel::words;
+  uint64_t state_false[words] = {};
+  uint64_t state_x[words] = {};
   uint64_t unknown = model.registered & ~(state.high | state.low);
   if (unknown == 0) {
-    for (int g = 0; g < model.group_count; ++g) {
+    for (int g = 0; g < SimModel::groups; ++g) {
       const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
-      for (int w = 0; w < model.row_words; ++w) state_false[w] |= rows[w];
+      for (int w = 0; w < words; ++w) state_false[w] |= rows[w];
     }
   } else {
-    for (int g = 0; g < model.group_count; ++g) {
+    for (int g = 0; g < SimModel::groups; ++g) {
       unsigned high = (state.high >> (8 * g)) & 0xFF;
       unsigned low = (state.low >> (8 * g)) & 0xFF;
       unsigned x = (unknown >> (8 * g)) & 0xFF;
-      for (int w = 0; w < model.row_words; ++w) {
+      for (int w = 0; w < words; ++w) {
         state_false[w] |= model.false_if_high[g][high][w] | model.false_if_low[g][low][w];
         state_x[w] |= model.false_if_high[g][x][w] | model.false_if_low[g][x][w];
       }
     }
   }
-  uint64_t true_rows[SimModel::words] = {};
-  uint64_t x_rows[SimModel::words] = {};
+  uint64_t true_rows[words];
+  uint64_t x_rows[words];
+  uint64_t any_true = 0;
   uint64_t any_x = 0;
-  for (int w = 0; w < model.row_words; ++w) {
-    uint64_t false_rows = input_false[w] | state_false[w] | model.dead_rows[w];
+  for (int w = 0; w < words; ++w) {
+    uint64_t false_rows = (input_false ? input_false[w] : ~input_true[w]) | state_false[w] | model.dead_rows[w];
     true_rows[w] = input_true[w] & ~state_x[w] & ~false_rows;
     x_rows[w] = ~true_rows[w] & ~false_rows;
+    any_true |= true_rows[w];
     any_x |= x_rows[w] & (model.first_rows[w] | model.second_rows[w]);
   }
-  uint64_t sum_true = sums_holding(model, true_rows);
+  // No true row (the usual case for rows of many literals): no sum is true.
+  uint64_t sum_true = any_true != 0 ? sums_holding(model, true_rows) : 0;
   uint64_t sum_x = any_x != 0 ? sums_holding(model, x_rows) & ~sum_true : 0;
   uint64_t high = ~(sum_true ^ model.polarity_blown);
   return {high & ~sum_x & model.outputs, ~high & ~sum_x & model.outputs};
+}
+
+// Turns one word of rows' lanes (bit i of rows[r]: row r in vector i) so that
+// each vector has its rows side by side (bit r of turned[i][w]), as
+// transpose64 does, when few lanes are set: the rows true in every vector
+// (`always`, whose lanes are all set) at once, then each other set bit put
+// where it goes. Rows of many literals are seldom true, so that this costs far
+// less than a transpose. False, with turned[.][w] unfinished, when more bits
+// are set than that pays for.
+bool turn_few(const uint64_t (&rows)[64], uint64_t always, uint64_t (*turned)[SimModel::words], int w) {
+  for (int i = 0; i < 64; ++i) turned[i][w] = always;
+  int budget = 128;
+  for (uint64_t left = ~always; left != 0; left &= left - 1) {
+    int r = std::countr_zero(left);
+    for (uint64_t t = rows[r]; t != 0; t &= t - 1) {
+      if (--budget < 0) return false;
+      turned[std::countr_zero(t)][w] |= uint64_t{1} << r;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -197,13 +231,12 @@ void reload_sim_row(const FuseMap& map, int row, SimModel& model) {
 }
 
 uint64_t used_outputs(const SimModel& model) {
-  uint64_t live[SimModel::words];
+  uint64_t live[SimModel::words] = {};
   for (int w = 0; w < model.row_words; ++w) live[w] = ~model.dead_rows[w];
   return sums_holding(model, live);
 }
 
 void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) {
-  const DeviceProfile& device = *model.device;
   uint64_t lanes = batch.count == 64 ? all_lanes : (uint64_t{1} << batch.count) - 1;
   // The levels of every column that the batch decides; a combinatorial
   // output's columns read X.
@@ -220,34 +253,51 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   // is not true is false, so only the true rows need turning.
   uint64_t input_true[SimModel::words][64];
   uint64_t input_false[SimModel::words][64];
-  for (int row = 1; row <= device.rows; ++row) {
+  for (int w = 0; w < model.row_words; ++w) {
+    for (int r = 0; r < 64; ++r) input_true[w][r] = all_lanes, input_false[w][r] = 0;
+  }
+  const uint16_t* list = model.batch_list.data();
+  size_t k = 0;
+  for (const SimModel::BatchRow& row : model.batch_rows) {
     uint64_t t = all_lanes;
     uint64_t f = 0;
-    for (uint16_t c : model.batch_columns[row - 1]) {
-      t &= columns[c].high;
-      f |= columns[c].low;
+    if (all_known) {  // four literals a step: rows of many literals are the dear ones
+      for (; k + 4 <= row.end; k += 4) t &= columns[list[k]].high & columns[list[k + 1]].high & columns[list[k + 2]].high & columns[list[k + 3]].high;
+      for (; k < row.end; ++k) t &= columns[list[k]].high;
+    } else {
+      for (; k < row.end; ++k) {
+        t &= columns[list[k]].high;
+        f |= columns[list[k]].low;
+      }
     }
-    input_true[row_word(row)][(row - 1) % 64] = t;
-    input_false[row_word(row)][(row - 1) % 64] = f;
+    input_true[row.row / 64][row.row % 64] = t;
+    input_false[row.row / 64][row.row % 64] = f;
   }
+  // With every level known the false rows are those not true: no lanes of
+  // their own (input_false null for output_levels).
   uint64_t lane_true[64][SimModel::words];
   uint64_t lane_false[64][SimModel::words];
-  for (int w = 0; w < model.row_words; ++w) {
-    transpose64(input_true[w]);
-    if (!all_known) transpose64(input_false[w]);
-    for (int i = 0; i < batch.count; ++i) {
-      lane_true[i][w] = input_true[w][i];
-      lane_false[i][w] = all_known ? ~input_true[w][i] : input_false[w][i];
+  for (int w = 0; w < SimModel::words; ++w) {
+    if (w >= model.row_words) {  // no such rows: false in every vector
+      for (int i = 0; i < 64; ++i) lane_true[i][w] = 0, lane_false[i][w] = all_lanes;
+      continue;
     }
+    if (all_known && turn_few(input_true[w], model.no_batch_rows[w], lane_true, w)) continue;
+    transpose64(input_true[w]);
+    for (int i = 0; i < 64; ++i) lane_true[i][w] = input_true[w][i];
+    if (all_known) continue;
+    transpose64(input_false[w]);
+    for (int i = 0; i < 64; ++i) lane_false[i][w] = input_false[w][i];
   }
+  auto false_lanes = [&](int i) { return all_known ? nullptr : lane_false[i]; };
   for (int i = 0; i < batch.count; ++i) {
-    OutputLevels now = output_levels(model, lane_true[i], lane_false[i], state);
+    OutputLevels now = output_levels(model, lane_true[i], false_lanes(i), state);
     OutputLevels& next = levels.next[i];
     next = {now.high & model.registered, now.low & model.registered};
     if (batch.clock >> i & 1) {
       bool changed = next.high != state.high || next.low != state.low;
       state = next;
-      if (changed && model.comb_reads_state) now = output_levels(model, lane_true[i], lane_false[i], state);
+      if (changed && model.comb_reads_state) now = output_levels(model, lane_true[i], false_lanes(i), state);
     }
     levels.taken[i] = {(now.high & ~model.registered) | state.high, (now.low & ~model.registered) | state.low};
   }

@@ -93,7 +93,16 @@ struct SimModel {
   // and combinatorial outputs), as 2 pin + 1 for a complement column.
   std::vector<uint16_t> batch_columns[max_rows];  // by row - 1
   std::vector<int> batch_pins;     // the pins those columns belong to
+  // The same for the evaluator's loop, the rows that have such columns only:
+  // row (from 0) and where its columns end in batch_list.
+  struct BatchRow {
+    uint16_t row;
+    uint16_t end;
+  };
+  std::vector<BatchRow> batch_rows;
+  std::vector<uint16_t> batch_list;
   uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (all cells intact)
+  uint64_t no_batch_rows[words] = {};  // rows that read no pin whose level comes from the batch
   uint64_t first_rows[words] = {};   // rows whose steering cell connects them to their pair's first pin
   uint64_t second_rows[words] = {};  // ... to its second pin
   // Per registered output: the rows whose cell in its true / complement column is intact.

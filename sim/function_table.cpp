@@ -37,13 +37,37 @@ constexpr std::array<uint8_t, 256> value_levels = [] {
   return levels;
 }();
 
-// The levels as the quick reading of a vector line takes them outside the
-// clock column: a C there needs the full reading too.
-constexpr std::array<uint8_t, 256> quick_levels = [] {
-  std::array<uint8_t, 256> levels = value_levels;
-  levels['C'] = no_value;
-  return levels;
+// The codes (FunctionTable::codes) that the quick reading of a vector line
+// gives a value character, and a value character followed by a blank or a TAB
+// (by the two characters as pair_at reads them): 3, the code of a pulse, for
+// anything else, a C included, since a C is a value only in the clock column,
+// which is read apart.
+constexpr uint8_t not_quick = 3;
+constexpr std::array<uint8_t, 256> quick_codes = [] {
+  std::array<uint8_t, 256> codes{};
+  for (int c = 0; c < 256; ++c) codes[c] = value_levels[c] == no_value || value_levels[c] == level_pulse ? not_quick : value_levels[c];
+  return codes;
 }();
+
+constexpr uint16_t pair_key(unsigned char first, unsigned char second) {
+  return std::endian::native == std::endian::little ? static_cast<uint16_t>(first | second << 8)
+                                                    : static_cast<uint16_t>(first << 8 | second);
+}
+
+constexpr std::array<uint8_t, 65536> value_and_blank = [] {
+  std::array<uint8_t, 65536> codes{};
+  for (uint8_t& code : codes) code = not_quick;
+  for (int c = 0; c < 256; ++c) {
+    for (unsigned char blank : {' ', '\t'}) codes[pair_key(static_cast<unsigned char>(c), blank)] = quick_codes[c];
+  }
+  return codes;
+}();
+
+uint16_t pair_at(const char* p) {
+  uint16_t pair;
+  std::memcpy(&pair, p, sizeof pair);
+  return pair;
+}
 
 uint64_t word_at(const char* p) {
   uint64_t word;
@@ -90,6 +114,7 @@ class LineCursor {
     ++number_;
   }
 
+  size_t remaining() const { return text_.size() - pos_; }  // bytes not yet read
   int number() const { return number_; }  // the line that next() returned, from 1
   uint32_t offset() const { return static_cast<uint32_t>(pos_); }  // where the next line begins  // the line that next() returned, from 1
   uint32_t start() const { return static_cast<uint32_t>(start_); }
@@ -174,12 +199,9 @@ class TableReader {
   // A vector line read by the layout of the last one, or false, with nothing
   // taken, when it is not laid out so.
   bool quick_vector(std::string_view line, int number, uint32_t start) {
-    size_t first = table_.values.size();
-    size_t columns = table_.columns.size();
-    if (table_.values.capacity() < first + columns) table_.values.reserve(2 * (first + columns));
-    table_.values.resize(first + columns);
-    if (!quick_read(line, table_.values.data() + first)) {
-      table_.values.resize(first);
+    uint64_t* codes = new_vector();
+    if (!quick_read(line, codes)) {
+      table_.codes.resize(table_.codes.size() - table_.code_words());
       return false;
     }
     table_.lines.push_back(number);
@@ -255,51 +277,89 @@ class TableReader {
     }
   }
 
+  // Room for one more vector's codes, all zero.
+  uint64_t* new_vector() {
+    size_t first = table_.codes.size();
+    size_t words = table_.code_words();
+    if (table_.codes.capacity() < first + words) table_.codes.reserve(2 * (first + words));
+    table_.codes.resize(first + words, 0);
+    return table_.codes.data() + first;
+  }
+
   void read_vector(std::string_view line, int number, uint32_t start) {
-    size_t columns = table_.columns.size();
-    size_t first = table_.values.size();
-    if (table_.values.capacity() < first + columns) table_.values.reserve(2 * (first + columns));
-    table_.values.resize(first + columns);
-    uint8_t* values = table_.values.data() + first;
-    bool read = quick_read(line, values);
-    if (!read) read = full_read(line, number, values);
-    if (!read) {  // a line of only a comment or blanks is no vector
-      table_.values.resize(first);
-      return;
+    if (quick_vector(line, number, start)) return;
+    levels_.assign(table_.columns.size(), level_unknown);
+    if (full_read(line, number, levels_.data())) table_.add_vector(levels_.data(), number, start);
+    // else a line of only a comment or blanks: no vector
+  }
+
+  // The codes of the values of columns 0 to last - 1, each read with the blank
+  // after it: `at(c)` is where the value of column c stands. A whole word of
+  // columns is taken four at a time, the highest first, so that every shift is
+  // by a constant.
+  template <typename At>
+  static void read_codes(At at, size_t last, uint64_t* codes) {
+    auto code = [&](size_t c) { return uint64_t{value_and_blank[pair_at(at(c))]}; };
+    size_t c = 0;
+    for (; c + 32 <= last; c += 32) {
+      uint64_t word = 0;
+      for (size_t j = c + 32; j > c; j -= 4) word = word << 8 | code(j - 1) << 6 | code(j - 2) << 4 | code(j - 3) << 2 | code(j - 4);
+      codes[c / 32] = word;
     }
-    table_.lines.push_back(number);
-    table_.starts.push_back(start);
+    for (; c < last; ++c) codes[c / 32] |= code(c) << (2 * (c % 32));
   }
 
   // A line laid out as the last line read in full that held only values and
-  // blanks, read by its values' offsets: the blanks are compared eight bytes at
-  // a time. False when the line is not laid out so or holds a value that needs
-  // the full reading.
-  bool quick_read(std::string_view line, uint8_t* values) const {
+  // blanks, read by its values' offsets. False when the line is not laid out
+  // so or holds a value that needs the full reading.
+  //
+  // The rule: every value stands at its offset, one character long, and every
+  // other character of the line is a blank. The quick way: each value but the
+  // last is read together with the character after it, which must be a blank
+  // (value_and_blank), so that the blanks between values need no test of their
+  // own; the layout's other blanks (before the first value, between values set
+  // further apart, after the last) are compared eight bytes at a time.
+  bool quick_read(std::string_view line, uint64_t* codes) const {
     const Layout& layout = layout_;
     if (!layout.usable || line.size() != layout.blanks.size()) return false;
     const char* p = line.data();
     size_t size = line.size();
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-      if (((word_at(p + i) ^ word_at(layout.blanks.data() + i)) & word_at(layout.blank_mask.data() + i)) != 0) return false;
-    }
-    for (; i < size; ++i) {
-      if (layout.blank_mask[i] != 0 && p[i] != layout.blanks[i]) return false;
+    if (layout.other_blanks) {
+      size_t i = 0;
+      for (; i + 8 <= size; i += 8) {
+        if (((word_at(p + i) ^ word_at(layout.blanks.data() + i)) & word_at(layout.blank_mask.data() + i)) != 0) return false;
+      }
+      for (; i < size; ++i) {
+        if (layout.blank_mask[i] != 0 && p[i] != layout.blanks[i]) return false;
+      }
     }
     const uint32_t* offsets = layout.offsets.data();
-    size_t columns = layout.offsets.size();
-    size_t clock = table_.clock_column < 0 ? columns : static_cast<size_t>(table_.clock_column);
-    // C is a value only in the clock column: it is read apart, the others through
-    // the table without it.
-    for (size_t c = 0; c < columns; ++c) values[c] = quick_levels[static_cast<unsigned char>(p[offsets[c]])];
-    if (clock < columns) values[clock] = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
-    // Every value read, eight at a time.
-    uint64_t seen = 0;
-    size_t c = 0;
-    for (; c + 8 <= columns; c += 8) seen |= word_at(reinterpret_cast<const char*>(values + c));
-    for (; c < columns; ++c) seen |= values[c];
-    return (seen & 0x8080808080808080ULL) == 0;
+    size_t last = layout.offsets.size() - 1;
+    // Values one blank apart (the usual layout) are found without their offsets.
+    if (layout.one_apart) {
+      const char* first = p + offsets[0];
+      read_codes([first](size_t c) { return first + 2 * c; }, last, codes);
+    } else {
+      read_codes([p, offsets](size_t c) { return p + offsets[c]; }, last, codes);
+    }
+    codes[last / 32] |= uint64_t{quick_codes[static_cast<unsigned char>(p[offsets[last]])]} << (2 * (last % 32));
+    // Code 3 stands only in the clock column, whose value is read apart, with its blank.
+    size_t clock_word = 0;
+    uint64_t clock_bit = 0;
+    if (table_.clock_column >= 0) {
+      size_t clock = static_cast<size_t>(table_.clock_column);
+      uint8_t level = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
+      if (level == no_value || (clock < last && class_of(p[offsets[clock] + 1]) != separator)) return false;
+      uint64_t& word = codes[clock / 32];
+      word = (word & ~(uint64_t{3} << (2 * (clock % 32)))) | level_code(level) << (2 * (clock % 32));
+      clock_word = clock / 32;
+      clock_bit = uint64_t{1} << (2 * (clock % 32));
+    }
+    uint64_t bad = 0;
+    for (size_t w = 0; w <= last / 32; ++w) {
+      bad |= codes[w] & codes[w] >> 1 & 0x5555555555555555ULL & ~(w == clock_word ? clock_bit : 0);
+    }
+    return bad == 0;
   }
 
   // Every rule of a vector line, each fault found. False for a line that holds no value.
@@ -351,7 +411,13 @@ class TableReader {
   void take_layout(std::string_view line, std::vector<uint32_t> offsets) {
     layout_.blanks.assign(line);
     layout_.blank_mask.assign(line.size(), '\xFF');
-    for (uint32_t offset : offsets) layout_.blank_mask[offset] = 0;
+    for (size_t c = 0; c < offsets.size(); ++c) {
+      layout_.blank_mask[offsets[c]] = 0;
+      if (c + 1 < offsets.size()) layout_.blank_mask[offsets[c] + 1] = 0;  // read with its value
+    }
+    layout_.other_blanks = layout_.blank_mask.find('\xFF') != std::string::npos;
+    layout_.one_apart = true;
+    for (size_t c = 1; c < offsets.size(); ++c) layout_.one_apart = layout_.one_apart && offsets[c] == offsets[0] + 2 * c;
     layout_.offsets = std::move(offsets);
     layout_.usable = true;
   }
@@ -373,12 +439,15 @@ class TableReader {
   const DeviceProfile& device_;
   const PinTable& pins_;
   FunctionTable& table_;
+  std::vector<uint8_t> levels_;  // a vector read in full
   bool dashes_checked_ = false;
   int extra_at_ = 0;
   // The layout of the last vector line read in full that held only values and
   // blanks: the line itself, a mask of its blank bytes, its values' offsets.
   struct Layout {
     bool usable = false;
+    bool other_blanks = false;  // blanks that no value is read with
+    bool one_apart = false;     // every value one blank after the one before
     std::string blanks;
     std::string blank_mask;
     std::vector<uint32_t> offsets;
@@ -389,9 +458,19 @@ class TableReader {
 void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& pins, FunctionTable& table) {
   TableReader reader(device, pins, table);
   table.end = lines.offset();
+  bool reserved = false;
   while (!lines.at_end()) {
     std::string_view line;
     size_t quick = reader.quick_length();
+    if (quick != 0 && !reserved) {
+      // Room for as many vectors as lines of this length fill the rest, so that
+      // a table of many vectors is not copied as it grows.
+      reserved = true;
+      size_t more = static_cast<size_t>(table.vector_count()) + lines.remaining() / (quick + 1);
+      table.codes.reserve(more * table.code_words());
+      table.lines.reserve(more);
+      table.starts.reserve(more);
+    }
     if (quick != 0 && lines.peek(quick, line) && reader.quick_vector(line, lines.number() + 1, lines.offset())) {
       lines.skip(line);
       table.end = lines.offset();
@@ -402,10 +481,17 @@ void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& 
     table.end = lines.offset();
   }
   reader.finish();
-  table.values.resize(table.values.size() + 8, 0);
 }
 
 }  // namespace
+
+void FunctionTable::add_vector(const uint8_t* levels, int line, uint32_t start) {
+  size_t first = codes.size();
+  codes.resize(first + code_words(), 0);
+  for (size_t c = 0; c < columns.size(); ++c) codes[first + c / 32] |= level_code(levels[c]) << (2 * (c % 32));
+  lines.push_back(line);
+  starts.push_back(start);
+}
 
 FunctionTable read_design_table(std::string_view file, const DeviceProfile& device, const PinTable& pins) {
   FunctionTable table;

@@ -52,13 +52,14 @@ struct TableFault {
   int found = 0;
 };
 
-// A vector's values in column order, one of these per column: one bit each for
-// H, L and a pulse, none for X, so that eight values in a word give eight
-// vectors' bits at once.
+// A vector's value in one column: one bit each for H, L and a pulse, none for X.
 enum Level : uint8_t { level_unknown = 0, level_high = 1, level_low = 2, level_pulse = 4 };
 
 // The value as a table writes it: H, L, X or C.
 inline char level_char(uint8_t level) { return "XHL?C"[level & 7]; }
+
+// A Level's two-bit code in FunctionTable::codes.
+inline uint64_t level_code(uint8_t level) { return level == level_pulse ? 3 : level & 3; }
 
 struct FunctionTable {
   bool present = false;   // a heading, or a table file
@@ -66,9 +67,12 @@ struct FunctionTable {
   int names_line = 0;
   std::vector<TableColumn> columns;
   int clock_column = -1;  // index into columns, -1 when no column holds C
-  // Vector after vector, one Level per column, then 8 bytes of padding so that
-  // the values can be read eight at a time.
-  std::vector<uint8_t> values;
+  // Vector after vector, each column's value as a two-bit code (that of its
+  // Level for H, L and X; both bits for a pulse), 32 columns to a word: column c
+  // of vector v in bits 2 (c % 32) and up of word v * code_words() + c / 32.
+  // Every value is that small, and 64 vectors' words turned by one transpose
+  // give 32 columns' H and L lanes.
+  std::vector<uint64_t> codes;
   std::vector<int> lines;       // each vector's file line
   std::vector<uint32_t> starts; // each vector's line: its offset in the text parsed
   std::vector<TableFault> faults;
@@ -77,7 +81,14 @@ struct FunctionTable {
   uint32_t end = 0;           // the DESCRIPTION line or the end of the text
 
   int vector_count() const { return static_cast<int>(lines.size()); }
-  const uint8_t* vector(int v) const { return values.data() + static_cast<size_t>(v) * columns.size(); }
+  size_t code_words() const { return (columns.size() + 31) / 32; }
+  // The value of vector v in column c.
+  uint8_t level(int v, size_t c) const {
+    unsigned code = codes[static_cast<size_t>(v) * code_words() + c / 32] >> (2 * (c % 32)) & 3;
+    return code == 3 ? uint8_t{level_pulse} : static_cast<uint8_t>(code);
+  }
+  // Appends a vector of one Level per column, at file line `line` and offset `start`.
+  void add_vector(const uint8_t* levels, int line, uint32_t start);
 };
 
 // The function table of a design file, whose whole text is `file`: from the

@@ -35,7 +35,6 @@ std::string table_view(const SimModel& model, const FunctionTable& table, const 
     pad_to(out, line_start, 7);
     out += std::to_string(table.lines[static_cast<size_t>(v)]);
     pad_to(out, line_start, 13);
-    const uint8_t* values = table.vector(v);
     size_t m = first_mismatch;
     for (size_t c = 0; c < columns; ++c) {
       mark = out.size();
@@ -47,7 +46,7 @@ std::string table_view(const SimModel& model, const FunctionTable& table, const 
           ++m;
         }
       } else {
-        out += level_char(values[c]);
+        out += level_char(table.level(v, c));
       }
       pad_to(out, mark, widths[c] + 1);
     }
@@ -63,7 +62,7 @@ std::string filled_table(std::string_view text, const SimModel& model, const Fun
     std::vector<uint32_t> offsets = value_offsets(text, table.starts[static_cast<size_t>(v)]);
     for (size_t c = 0; c < table.columns.size() && c < offsets.size(); ++c) {
       const TableColumn& column = table.columns[c];
-      if (column.role != ColumnRole::output || table.vector(v)[c] != level_unknown) continue;
+      if (column.role != ColumnRole::output || table.level(v, c) != level_unknown) continue;
       out[offsets[c] - table.begin] =
           level_char(taken_level(run.taken[static_cast<size_t>(v)], model.output_index[column.pin]));
     }
@@ -85,7 +84,7 @@ std::string table_text(const FunctionTable& table) {
     std::string line;
     for (size_t c = 0; c < table.columns.size(); ++c) {
       size_t mark = line.size();
-      line += level_char(table.vector(v)[c]);
+      line += level_char(table.level(v, c));
       pad_to(line, mark, table.columns[c].name.size() + 1);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();

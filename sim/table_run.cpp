@@ -9,47 +9,54 @@
 
 namespace {
 
-// The lowest bit of each of 8 bytes, gathered into one byte (byte i to bit i).
-uint64_t gather_bits(uint64_t bytes) { return ((bytes & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56; }
-
-// Eight values from `values`, those at `end` and after (the next vector's, or
-// the padding) left out.
-uint64_t eight_values(const uint8_t* values, const uint8_t* end) {
-  uint64_t word;
-  std::memcpy(&word, values, sizeof word);
-  ptrdiff_t kept = end - values;
-  return kept >= 8 ? word : word & ((uint64_t{1} << (8 * kept)) - 1);
-}
-
 // One batch of a table's vectors turned into signals' lanes: each column's H
 // and L values as bit-planes, one bit per vector.
 struct ColumnPlanes {
-  static constexpr int blocks = 2;  // up to 128 columns
-  uint64_t high[blocks][64];
-  uint64_t low[blocks][64];
+  uint64_t high[max_pins];  // a table free of faults names each pin at most once
+  uint64_t low[max_pins];
   uint64_t clock = 0;
 };
 
+// A word of codes holding this many columns or fewer takes its lanes value by
+// value: a transpose of the whole word would cost more.
+constexpr size_t few_columns = 4;
+
 void take_batch(const FunctionTable& table, int first, int count, ColumnPlanes& planes) {
   size_t columns = table.columns.size();
-  int blocks = static_cast<int>((columns + 63) / 64);
-  std::memset(planes.high, 0, sizeof planes.high);
-  std::memset(planes.low, 0, sizeof planes.low);
-  planes.clock = 0;
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* values = table.vector(first + i);
-    const uint8_t* end = values + columns;
-    for (size_t c = 0; c < columns; c += 8) {
-      uint64_t word = eight_values(values + c, end);
-      planes.high[c / 64][i] |= gather_bits(word) << (c % 64);
-      planes.low[c / 64][i] |= gather_bits(word >> 1) << (c % 64);
+  size_t words = table.code_words();
+  const uint64_t* codes = table.codes.data() + static_cast<size_t>(first) * words;
+  // The rule: bit i of high[c] is set when vector first + i holds H in column c
+  // (code bit 0), of low[c] when it holds L (code bit 1); both for a pulse. A
+  // word of many columns is taken by one transpose of its 64 vectors' codes:
+  // bit 2 j of vector i's word becomes bit i of lane 2 j.
+  for (size_t k = 0; k < words; ++k) {
+    size_t base = 32 * k;
+    size_t in_word = columns - base < 32 ? columns - base : 32;
+    if (in_word <= few_columns) {
+      for (size_t j = 0; j < in_word; ++j) {
+        uint64_t high = 0;
+        uint64_t low = 0;
+        for (int i = 0; i < count; ++i) {
+          uint64_t code = codes[static_cast<size_t>(i) * words + k] >> (2 * j);
+          high |= (code & 1) << i;
+          low |= (code >> 1 & 1) << i;
+        }
+        planes.high[base + j] = high;
+        planes.low[base + j] = low;
+      }
+      continue;
     }
-    if (table.clock_column >= 0) planes.clock |= uint64_t{values[table.clock_column] == level_pulse} << i;
+    uint64_t turned[64];
+    for (int i = 0; i < count; ++i) turned[i] = codes[static_cast<size_t>(i) * words + k];
+    for (int i = count; i < 64; ++i) turned[i] = 0;
+    transpose64(turned);
+    for (size_t j = 0; j < in_word; ++j) {
+      planes.high[base + j] = turned[2 * j];
+      planes.low[base + j] = turned[2 * j + 1];
+    }
   }
-  for (int b = 0; b < blocks; ++b) {
-    transpose64(planes.high[b]);
-    transpose64(planes.low[b]);
-  }
+  int clock = table.clock_column;
+  planes.clock = clock >= 0 ? planes.high[clock] & planes.low[clock] : 0;
 }
 
 }  // namespace
@@ -71,24 +78,25 @@ TableRun run_table(const SimModel& model, const FunctionTable& table) {
     batch->clock = planes->clock;
     for (size_t c = 0; c < columns; ++c) {
       if (table.columns[c].role == ColumnRole::input) {
-        batch->pins[table.columns[c].pin] = {planes->high[c / 64][c % 64], planes->low[c / 64][c % 64]};
+        batch->pins[table.columns[c].pin] = {planes->high[c], planes->low[c]};
       }
     }
     evaluate_batch(model, *batch, state, *levels);
-    uint64_t taken_high[64] = {};
-    uint64_t taken_low[64] = {};
+    // Every output's levels in one word (outputs number at most 32): H in the
+    // low half, L in the high half, so that one transpose gives both lanes.
+    static_assert(max_output_pins <= 32);
+    uint64_t taken[64];
     for (int i = 0; i < n; ++i) {
       run.taken[static_cast<size_t>(first + i)] = levels->taken[i];
-      taken_high[i] = levels->taken[i].high;
-      taken_low[i] = levels->taken[i].low;
+      taken[i] = levels->taken[i].high | levels->taken[i].low << 32;
     }
-    transpose64(taken_high);
-    transpose64(taken_low);
+    for (int i = n; i < 64; ++i) taken[i] = 0;
+    transpose64(taken);
     found.clear();
     for (size_t c = 0; c < columns; ++c) {
       if (table.columns[c].role != ColumnRole::output) continue;
       int o = model.output_index[table.columns[c].pin];
-      uint64_t wrong = (planes->high[c / 64][c % 64] & ~taken_high[o]) | (planes->low[c / 64][c % 64] & ~taken_low[o]);
+      uint64_t wrong = (planes->high[c] & ~taken[o]) | (planes->low[c] & ~taken[32 + o]);
       for (; wrong != 0; wrong &= wrong - 1) found.push_back({first + std::countr_zero(wrong), static_cast<int>(c)});
     }
     std::sort(found.begin(), found.end(), [](const TableMismatch& a, const TableMismatch& b) {
@@ -114,7 +122,7 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
     int pin = table.columns[c].pin;
     if ((used >> model.output_index[pin] & 1) == 0) undriven.push_back(pin);
     for (int v = 0; v < table.vector_count(); ++v) {
-      uint8_t level = table.vector(v)[c];
+      uint8_t level = table.level(v, c);
       if (level == level_high || level == level_low) {
         checked |= uint64_t{1} << model.output_index[table.columns[c].pin];
         break;

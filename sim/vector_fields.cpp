@@ -32,11 +32,10 @@ std::vector<std::string> vector_field_pins(const DeviceProfile& device, const Fu
   std::vector<std::string> vectors;
   for (int v = 0; v < table.vector_count(); ++v) {
     std::string pins = idle;
-    const uint8_t* values = table.vector(v);
     for (size_t c = 0; c < table.columns.size(); ++c) {
       const TableColumn& column = table.columns[c];
       if (column.role == ColumnRole::other) continue;
-      pins[static_cast<size_t>(column.pin - 1)] = field_char(column.role, values[c]);
+      pins[static_cast<size_t>(column.pin - 1)] = field_char(column.role, table.level(v, c));
     }
     vectors.push_back(std::move(pins));
   }
@@ -66,6 +65,7 @@ FunctionTable table_from_vector_fields(const DeviceProfile& device, const std::v
   for (const VectorField& f : fields) {
     int line = f.line;
     uint32_t start = static_cast<uint32_t>(f.start);
+    std::vector<uint8_t> levels;
     for (const TableColumn& column : table.columns) {
       char c = f.pins[static_cast<size_t>(column.pin - 1)];
       uint8_t level = table_level(c);
@@ -78,10 +78,9 @@ FunctionTable table_from_vector_fields(const DeviceProfile& device, const std::v
         TableFaultKind kind = column.role == ColumnRole::input ? TableFaultKind::clock_on_input : TableFaultKind::two_clocks;
         table.faults.push_back({kind, line, 0, start, column.name});
       }
-      table.values.push_back(level);
+      levels.push_back(level);
     }
-    table.lines.push_back(line);
-    table.starts.push_back(start);
+    table.add_vector(levels.data(), line, start);
   }
   return table;
 }

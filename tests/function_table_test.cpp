@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "base/platform.h"
+#include "cli/path_compile.h"
+#include "sim/function_table.h"
 #include "support/compile_session.h"
 
 namespace {
@@ -64,6 +68,87 @@ TEST(FunctionTable, EveryFaultAtItsLineAndColumn) {
                         std::to_string(c.column) + ": error: ";
     EXPECT_EQ(first_line(r.err), where + c.message);
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// The pin list of design_with's design, as compiled.
+PinTable compiled_pins() {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_with(""));
+  auto run = std::make_unique<DesignState>();
+  auto streams = std::make_unique<Streams>();
+  int console = open_discarding_output();
+  setup_streams(*streams, -1, console);
+  PathCompile compile = compile_design_path(dir.file("D.PLD"), &small, *streams, *run);
+  close_descriptor(console);
+  EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
+  return run->pins;
+}
+
+std::string levels_of(const FunctionTable& table, int v) {
+  std::string levels;
+  for (size_t c = 0; c < table.columns.size(); ++c) levels += level_char(table.level(v, c));
+  return levels;
+}
+
+// A vector line laid out as the one before it is read by its values' offsets;
+// any other is read in full. Each tricky line is read both ways: after a line
+// of its layout (`layout`), and after one of another layout (the same with a
+// blank more at its end), which sends it to the full reading. Values and
+// faults must agree.
+TEST(FunctionTable, AVectorReadByItsLayoutReadsAsInFull) {
+  struct Case {
+    std::string names;
+    std::string layout;
+    std::string line;
+    std::string levels;  // worked out by hand
+    size_t faults;
+  };
+  auto times = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  // 36 columns, so that the values fill more than one word of codes; the
+  // names after the fifth repeat A (a fault each, the vectors read all the same).
+  const std::string wide = "CK A B Y R" + times(" A", 31);
+  const Case cases[] = {
+      {"CK A B Y R", "C 0 1 L H", "C 1 0 H L", "CHLHL", 0},
+      {"CK A B Y R", "C 0 1 L H", "0 1 1 X X", "LHHXX", 0},
+      {"CK A B Y R", "C 0 1 L H", "X\t1\t0 H L", "XHLHL", 0},  // TABs for blanks
+      {"CK A B Y R", "C 0 1 L H", "C 1 C H L", "CHCHL", 1},     // C on an input
+      {"CK A B Y R", "C 0 1 L H", "C 1 0 C L", "CHLCL", 1},     // C on an output
+      {"CK A B Y R", "C 0 1 L H", "C 1 0 h L", "CHLXL", 1},     // no value
+      {"CK A B Y R", "C 0 1 L H", "Z 1 0 H L", "XHLHL", 1},     // no value in the clock column
+      {"CK A B Y R", "C 0 1 L H", "C 1 0 H;L", "CHLHX", 1},     // a comment: four values
+      {"CK A B Y R", "C 0 1 L H", "C 10 H L ", "CXHLX", 2},     // a value of two characters, four values
+      {"CK A B Y R", "C 0 1 L H", "C1 0 H L ", "XLHLX", 2},
+      {"CK A B Y R", "C 0 1 L H", "  C 1 0 H", "CHLHX", 1},     // blanks first: four values
+      {"CK A B Y R", "C 0 1 L H", std::string("C 1 0 H\0L", 9), "CHLXX", 2},  // NUL is no blank
+      {"CK A B Y R", "C  0 1 L  H", "C  1 0 H  L", "CHLHL", 0},  // blanks of their own
+      {"CK A B Y R", "C  0 1 L  H", "C 1  0 H  L", "CHLHL", 0},
+      {"CK A B Y R", "C  0 1 L  H", "C  1 0 HL L", "CHLXL", 1},
+      {wide, "C 0 1 L H" + times(" 0", 31), "X 1 0 H L" + times(" L", 31), "XHLHL" + times("L", 31), 31},
+      {wide, "C 0 1 L H" + times(" 0", 31), "C 1 0 H L" + times(" 1", 30) + " C", "CHLHL" + times("H", 30) + "C", 32},
+      {wide, "C 0 1 L H" + times(" 0", 31), "C 1 0 H L" + times(" 1", 30) + " 2", "CHLHL" + times("H", 30) + "X", 32},
+  };
+  PinTable pins = compiled_pins();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FunctionTable quick = read_table_file(c.names + "\r\n" + c.layout + "\r\n" + c.line + "\r\n", small, pins);
+    FunctionTable full = read_table_file(c.names + "\r\n" + c.layout + " \r\n" + c.line + "\r\n", small, pins);
+    ASSERT_EQ(quick.vector_count(), 2);
+    ASSERT_EQ(full.vector_count(), 2);
+    EXPECT_EQ(levels_of(quick, 1), c.levels);
+    EXPECT_EQ(levels_of(full, 1), c.levels);
+    ASSERT_EQ(quick.faults.size(), c.faults);
+    ASSERT_EQ(full.faults.size(), c.faults);
+    for (size_t f = 0; f < c.faults; ++f) {
+      EXPECT_EQ(quick.faults[f].kind, full.faults[f].kind);
+      EXPECT_EQ(quick.faults[f].line, full.faults[f].line);
+      EXPECT_EQ(quick.faults[f].column, full.faults[f].column);
+      EXPECT_EQ(quick.faults[f].text, full.faults[f].text);
+    }
   }
 }
 
