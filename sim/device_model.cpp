@@ -1,7 +1,11 @@
 #include "sim/device_model.h"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sim/bit_matrix.h"
 
@@ -29,7 +33,8 @@ uint64_t pairs_holding(uint64_t rows) {
 }
 
 // The outputs whose sums hold a row of `rows`: bit 2k the first pin of pair k, 2k + 1 the second.
-uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
+// The rule, one word of rows at a time.
+[[maybe_unused]] uint64_t plain_sums_holding(const SimModel& model, const uint64_t* rows) {
   // Bits 0, 16, 32 and 48 (the first pins') and the bits above them (the second
   // pins') moved to 48-55 by one product whose other partial products all fall
   // below bit 48 or beyond bit 63.
@@ -42,6 +47,30 @@ uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
   }
   return sums;
 }
+
+#if defined(__SSE2__)
+// The same, two words at a time: a pair's 16 rows are one 16-bit lane, so a
+// lane equal to zero is a pair whose pin no row reaches. Each lane keeps the
+// first pin's answer in its low byte and the second's in its high byte, and
+// the bytes' top bits, gathered in order, are bit 2k and 2k + 1 of the pair k.
+uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
+  static_assert(SimModel::words == 4);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  auto half = [&](int w) {
+    __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + w));
+    __m128i first = _mm_cmpeq_epi16(_mm_and_si128(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(model.first_rows + w))), zero);
+    __m128i second = _mm_cmpeq_epi16(_mm_and_si128(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(model.second_rows + w))), zero);
+    __m128i none = _mm_or_si128(_mm_and_si128(first, low_bytes), _mm_andnot_si128(low_bytes, second));
+    return static_cast<uint64_t>(~_mm_movemask_epi8(none) & 0xFFFF);
+  };
+  uint64_t sums = half(0) | half(2) << 16;
+  assert(sums == plain_sums_holding(model, rows));
+  return sums;
+}
+#else
+uint64_t sums_holding(const SimModel& model, const uint64_t* rows) { return plain_sums_holding(model, rows); }
+#endif
 
 void build_state_tables(SimModel& model) {
   for (int g = 0; g < model.group_count; ++g) {
@@ -135,6 +164,24 @@ void load_whole(const FuseMap& map, SimModel& model) {
   build_state_tables(model);
 }
 
+// output_levels when every column is known (the batch's levels and every
+// registered output's): then no row is X, and a row is true when its input
+// part is and no registered output's level makes it false; a true row makes
+// its sums true, every other sum is false.
+OutputLevels known_levels(const SimModel& model, const uint64_t* input_true, const OutputLevels& state) {
+  constexpr int words = SimModel::words;
+  uint64_t false_rows[words];
+  for (int w = 0; w < words; ++w) false_rows[w] = model.dead_rows[w];
+  for (int g = 0; g < SimModel::groups; ++g) {
+    const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
+    for (int w = 0; w < words; ++w) false_rows[w] |= rows[w];
+  }
+  uint64_t true_rows[words];
+  for (int w = 0; w < words; ++w) true_rows[w] = input_true[w] & ~false_rows[w];
+  uint64_t high = ~(sums_holding(model, true_rows) ^ model.polarity_blown);
+  return {high & model.outputs, ~high & model.outputs};
+}
+
 // The levels of every output in one vector, from the input part of its rows
 // (true rows and false rows as far as the batch's levels decide them; no false
 // rows given: those that are not true) and the registered outputs' levels. Every word of rows and every group of outputs is
@@ -147,6 +194,7 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   uint64_t state_x[words] = {};
   uint64_t unknown = model.registered & ~(state.high | state.low);
   if (unknown == 0) {
+    if (input_false == nullptr) return known_levels(model, input_true, state);
     for (int g = 0; g < SimModel::groups; ++g) {
       const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
       for (int w = 0; w < words; ++w) state_false[w] |= rows[w];
@@ -238,14 +286,18 @@ uint64_t used_outputs(const SimModel& model) {
 
 void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) {
   uint64_t lanes = batch.count == 64 ? all_lanes : (uint64_t{1} << batch.count) - 1;
-  // The levels of every column that the batch decides; a combinatorial
-  // output's columns read X.
-  Lanes columns[2 * (max_pins + 1)];
+  // The levels of every column that the batch decides (H and L lanes apart,
+  // each a plain array of words indexed by column); a combinatorial output's
+  // columns read X.
+  uint64_t column_high[2 * (max_pins + 1)];
+  uint64_t column_low[2 * (max_pins + 1)];
   bool all_known = true;
   for (int pin : model.batch_pins) {
     Lanes level = model.output_index[pin] < 0 ? batch.pins[pin] : Lanes{};
-    columns[2 * pin] = level;
-    columns[2 * pin + 1] = {level.low, level.high};
+    column_high[2 * pin] = level.high;
+    column_low[2 * pin] = level.low;
+    column_high[2 * pin + 1] = level.low;
+    column_low[2 * pin + 1] = level.high;
     all_known = all_known && ((level.high | level.low) & lanes) == lanes;
   }
   // The input part of every row for all vectors at once, then turned so that
@@ -262,12 +314,12 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
     uint64_t t = all_lanes;
     uint64_t f = 0;
     if (all_known) {  // four literals a step: rows of many literals are the dear ones
-      for (; k + 4 <= row.end; k += 4) t &= columns[list[k]].high & columns[list[k + 1]].high & columns[list[k + 2]].high & columns[list[k + 3]].high;
-      for (; k < row.end; ++k) t &= columns[list[k]].high;
+      for (; k + 4 <= row.end; k += 4) t &= column_high[list[k]] & column_high[list[k + 1]] & column_high[list[k + 2]] & column_high[list[k + 3]];
+      for (; k < row.end; ++k) t &= column_high[list[k]];
     } else {
       for (; k < row.end; ++k) {
-        t &= columns[list[k]].high;
-        f |= columns[list[k]].low;
+        t &= column_high[list[k]];
+        f |= column_low[list[k]];
       }
     }
     input_true[row.row / 64][row.row % 64] = t;
