@@ -194,7 +194,6 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   uint64_t state_x[words] = {};
   uint64_t unknown = model.registered & ~(state.high | state.low);
   if (unknown == 0) {
-    if (input_false == nullptr) return known_levels(model, input_true, state);
     for (int g = 0; g < SimModel::groups; ++g) {
       const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
       for (int w = 0; w < words; ++w) state_false[w] |= rows[w];
@@ -341,15 +340,19 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
     transpose64(input_false[w]);
     for (int i = 0; i < 64; ++i) lane_false[i][w] = input_false[w][i];
   }
-  auto false_lanes = [&](int i) { return all_known ? nullptr : lane_false[i]; };
+  auto levels_in = [&](int i) {
+    bool state_known = (model.registered & ~(state.high | state.low)) == 0;
+    if (all_known && state_known) return known_levels(model, lane_true[i], state);
+    return output_levels(model, lane_true[i], all_known ? nullptr : lane_false[i], state);
+  };
   for (int i = 0; i < batch.count; ++i) {
-    OutputLevels now = output_levels(model, lane_true[i], false_lanes(i), state);
+    OutputLevels now = levels_in(i);
     OutputLevels& next = levels.next[i];
     next = {now.high & model.registered, now.low & model.registered};
     if (batch.clock >> i & 1) {
       bool changed = next.high != state.high || next.low != state.low;
       state = next;
-      if (changed && model.comb_reads_state) now = output_levels(model, lane_true[i], false_lanes(i), state);
+      if (changed && model.comb_reads_state) now = levels_in(i);
     }
     levels.taken[i] = {(now.high & ~model.registered) | state.high, (now.low & ~model.registered) | state.low};
   }
