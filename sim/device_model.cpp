@@ -229,13 +229,12 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
 
 // Turns one word of rows' lanes (bit i of rows[r]: row r in vector i) so that
 // each vector has its rows side by side (bit r of turned[i][w]), as
-// transpose64 does, when few lanes are set: the rows true in every vector
-// (`always`, whose lanes are all set) at once, then each other set bit put
-// where it goes. Rows of many literals are seldom true, so that this costs far
+// transpose64 does, when few lanes are set: turned[.][w] holds on entry the
+// rows true in every vector (`always`, whose lanes are all set), and each
+// other set bit is put where it goes. Rows of many literals are seldom true, so that this costs far
 // less than a transpose. False, with turned[.][w] unfinished, when more bits
 // are set than that pays for.
 bool turn_few(const uint64_t (&rows)[64], uint64_t always, uint64_t (*turned)[SimModel::words], int w) {
-  for (int i = 0; i < 64; ++i) turned[i][w] = always;
   int budget = 128;
   for (uint64_t left = ~always; left != 0; left &= left - 1) {
     int r = std::countr_zero(left);
@@ -328,6 +327,12 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   // their own (input_false null for output_levels).
   uint64_t lane_true[64][SimModel::words];
   uint64_t lane_false[64][SimModel::words];
+  // Each vector's rows true whatever the batch (no word beyond the device's
+  // rows holds one), for turn_few to add to: every word at once, one vector
+  // after another in the order the words lie.
+  for (int i = 0; i < 64; ++i) {
+    for (int w = 0; w < SimModel::words; ++w) lane_true[i][w] = model.no_batch_rows[w];
+  }
   for (int w = 0; w < SimModel::words; ++w) {
     if (w >= model.row_words) {  // no such rows: false in every vector
       for (int i = 0; i < 64; ++i) lane_true[i][w] = 0, lane_false[i][w] = all_lanes;
