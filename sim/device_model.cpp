@@ -53,7 +53,7 @@ uint64_t pairs_holding(uint64_t rows) {
 // lane equal to zero is a pair whose pin no row reaches. Each lane keeps the
 // first pin's answer in its low byte and the second's in its high byte, and
 // the bytes' top bits, gathered in order, are bit 2k and 2k + 1 of the pair k.
-uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
+[[gnu::always_inline]] inline uint64_t sums_holding(const SimModel& model, const uint64_t* rows) {
   static_assert(SimModel::words == 4);
   const __m128i zero = _mm_setzero_si128();
   const __m128i low_bytes = _mm_set1_epi16(0x00FF);
@@ -168,7 +168,7 @@ void load_whole(const FuseMap& map, SimModel& model) {
 // registered output's): then no row is X, and a row is true when its input
 // part is and no registered output's level makes it false; a true row makes
 // its sums true, every other sum is false.
-OutputLevels known_levels(const SimModel& model, const uint64_t* input_true, const OutputLevels& state) {
+[[gnu::always_inline]] inline OutputLevels known_levels(const SimModel& model, const uint64_t* input_true, const OutputLevels& state) {
   constexpr int words = SimModel::words;
   uint64_t false_rows[words];
   for (int w = 0; w < words; ++w) false_rows[w] = model.dead_rows[w];
