@@ -94,7 +94,7 @@ class LineCursor {
   bool peek(size_t length, std::string_view& line) const {
     size_t end = pos_ + length;
     if (end > text_.size() || (end < text_.size() && !ends_line(text_[end]))) return false;
-    line = text_.substr(pos_, length);
+    line = std::string_view(text_.data() + pos_, length);  // within the text: tested above
     return true;
   }
 
@@ -343,23 +343,21 @@ class TableReader {
       read_codes([p, offsets](size_t c) { return p + offsets[c]; }, last, codes);
     }
     codes[last / 32] |= uint64_t{quick_codes[static_cast<unsigned char>(p[offsets[last]])]} << (2 * (last % 32));
-    // Code 3 stands only in the clock column, whose value is read apart, with its blank.
-    size_t clock_word = 0;
-    uint64_t clock_bit = 0;
+    // Code 3 stands only in the clock column, whose value is read apart, with
+    // its blank: its code is cleared before the test of every other and set after.
+    size_t clock = 0;
+    uint64_t clock_code = 0;
     if (table_.clock_column >= 0) {
-      size_t clock = static_cast<size_t>(table_.clock_column);
+      clock = static_cast<size_t>(table_.clock_column);
       uint8_t level = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
       if (level == no_value || (clock < last && class_of(p[offsets[clock] + 1]) != separator)) return false;
-      uint64_t& word = codes[clock / 32];
-      word = (word & ~(uint64_t{3} << (2 * (clock % 32)))) | level_code(level) << (2 * (clock % 32));
-      clock_word = clock / 32;
-      clock_bit = uint64_t{1} << (2 * (clock % 32));
+      codes[clock / 32] &= ~(uint64_t{3} << (2 * (clock % 32)));
+      clock_code = level_code(level) << (2 * (clock % 32));
     }
     uint64_t bad = 0;
-    for (size_t w = 0; w <= last / 32; ++w) {
-      bad |= codes[w] & codes[w] >> 1 & 0x5555555555555555ULL & ~(w == clock_word ? clock_bit : 0);
-    }
-    return bad == 0;
+    for (size_t w = 0; w <= last / 32; ++w) bad |= codes[w] & codes[w] >> 1;
+    codes[clock / 32] |= clock_code;
+    return (bad & 0x5555555555555555ULL) == 0;
   }
 
   // Every rule of a vector line, each fault found. False for a line that holds no value.
