@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "base/platform.h"
 #include "cli/path_compile.h"
+#include "sim/bit_matrix.h"
 #include "sim/device_model.h"
 #include "sim/table_run.h"
 #include "support/compile_session.h"
@@ -64,6 +67,23 @@ TEST(DeviceModel, CombinatorialAndRegisteredOutputs) {
   EXPECT_EQ(levels_of(s, 17), "LHL");
   EXPECT_EQ(levels_of(s, 37), "XXX");
   EXPECT_TRUE(s.result.mismatches.empty());
+}
+
+// Every bit checked against the definition, on words of mixed bits (a
+// fault in one step of the transpose moves bits of some blocks only).
+TEST(BitMatrix, TransposeMovesBitJOfWordIToBitIOfWordJ) {
+  uint64_t a[64];
+  uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  for (uint64_t& word : a) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    word = seed;
+  }
+  uint64_t before[64];
+  std::copy(std::begin(a), std::end(a), before);
+  transpose64(a);
+  for (int i = 0; i < 64; ++i) {
+    for (int j = 0; j < 64; ++j) ASSERT_EQ(a[j] >> i & 1, before[i] >> j & 1) << "bit " << j << " of word " << i;
+  }
 }
 
 }  // namespace
