@@ -231,9 +231,9 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
 // each vector has its rows side by side (bit r of turned[i][w]), as
 // transpose64 does, when few lanes are set: turned[.][w] holds on entry the
 // rows true in every vector (`always`, whose lanes are all set), and each
-// other set bit is put where it goes. Rows of many literals are seldom true, so that this costs far
-// less than a transpose. False, with turned[.][w] unfinished, when more bits
-// are set than that pays for.
+// other set bit is put where it goes. Rows of many literals are seldom true,
+// so that this costs far less than a transpose. False, with turned[.][w]
+// unfinished, when more bits are set than that pays for.
 bool turn_few(const uint64_t (&rows)[64], uint64_t always, uint64_t (*turned)[SimModel::words], int w) {
   int budget = 128;
   for (uint64_t left = ~always; left != 0; left &= left - 1) {
