@@ -17,8 +17,8 @@ struct StandardJedecNotes {
 // The design's first header line as its file holds it: family code, part type, text.
 std::string first_header_line(const DesignHeader& header);
 
-// A JEDEC file that today's readers take: STX and an empty design
-// specification ("*"), N note fields naming the program, the device and part
+// A JEDEC file that today's readers take: STX and an empty opening
+// field ("*"), N note fields naming the program, the device and part
 // type, and the design; the pin and fuse counts (QP, QF), the security (G) and
 // default (F0) fields, the fuse list at the addresses of the programs' J file,
 // the fuse checksum (C), ETX and the transmission checksum. CR LF line ends; no

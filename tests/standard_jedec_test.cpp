@@ -13,8 +13,8 @@ constexpr const char* program = "zedrax 9.8.7";
 
 // Every golden fuse map: a file the strict reader takes, with the device's counts,
 // the security field of the header, and the very fuses of the programs' J file.
-// The design specification is empty, as readers that take its lines for fields
-// need; the notes name the program, the device and the design.
+// The opening field after STX is empty, as readers that take its lines for
+// fields need; the notes name the program, the device and the design.
 TEST(StandardJedec, CarriesTheJFileFusesInAStrictFrame) {
   for (const char* name : golden_cases) {
     SCOPED_TRACE(name);

@@ -538,7 +538,7 @@ def note(text):
     return "N " + "".join(c if " " <= c <= "~" and c != "*" else " " for c in text).rstrip(" ") + "*"
 
 def standard_jedec(dev, h, f):
-    """The standard JEDEC file: STX and an empty design specification closed by
+    """The standard JEDEC file: STX and an empty opening field closed by
     '*'; notes naming the program and its version, the device and part type, and
     the design's first header line; QP, QF, G and F0; the L fields at the J file's
     addresses; the fuse checksum C (the fuse list as 8-bit words, fuse 0 the lowest

@@ -7,7 +7,7 @@
 
 struct StrictJedec {
   std::string problem;     // empty when the file passed every check
-  std::string note;        // the design specification: the text between STX and the first "*"
+  std::string note;        // the opening field: the text between STX and the first "*"
   std::vector<std::string> notes;  // the text of each N field, after "N "
   int pins = 0;            // QP
   long fuse_count = 0;     // QF
