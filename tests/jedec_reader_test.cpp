@@ -48,8 +48,6 @@ void expect_same_fuses(const DeviceProfile& device, const FuseMap& want, const J
   EXPECT_EQ(got.fuses.blown_count, want.blown_count) << what;
 }
 
-std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
-
 // The programs' J file, after other reports in an output file and with its
 // padding, or shown on the console, gives back the compiled map, security and
 // whether the file holds bypass cells. A header holding "*" does not disturb it.

@@ -14,10 +14,6 @@ namespace {
 const std::string jedutil = "/usr/bin/jedutil";
 const std::string jedecparse = "/usr/bin/jedecparse";
 
-CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
-  return run_command(ZEDRAX_BINARY, args, dir);
-}
-
 // A standard file written by zedrax and the fuses it must hold.
 struct WrittenFile {
   std::string name;

@@ -434,8 +434,6 @@ Measured measure(const std::string& text) {
   return m;
 }
 
-std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
-
 // The examples: what the report counts is what this test's fault simulator
 // measures; on every combinatorial output that reads only inputs, every fault
 // it leaves is one that no levels show; on the combinatorial example, those it

@@ -20,12 +20,6 @@ namespace {
 
 const std::string jedutil = "/usr/bin/jedutil";
 
-CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
-  return run_command(ZEDRAX_BINARY, args, dir);
-}
-
-std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
-
 // The output file an interactive session leaves when it answers `letters`, then Q.
 std::string session_output(const char* binary, const std::string& dir, const std::string& design,
                            const std::string& letters) {

@@ -31,10 +31,6 @@ const std::string faulty_warnings =
     "Q1 = B C\n"
     "       ^\n";
 
-CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
-  return run_command(ZEDRAX_BINARY, args, dir);
-}
-
 int entries(const std::string& dir) {
   auto all = std::filesystem::directory_iterator(dir);
   return static_cast<int>(std::distance(begin(all), end(all)));

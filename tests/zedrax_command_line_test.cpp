@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
-
 // A shell command line in `dir`, with the program's path as $Z.
 CommandResult shell(const std::string& command, const std::string& dir) {
   return run_command("/bin/sh", {"-c", "Z='" + std::string(ZEDRAX_BINARY) + "'; " + command}, dir);

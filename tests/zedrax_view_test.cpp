@@ -6,20 +6,6 @@
 
 namespace {
 
-CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
-  return run_command(ZEDRAX_BINARY, args, dir);
-}
-
-std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
-
-std::vector<std::string> example_designs() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEDRAX_SOURCE_DIR) + "/examples")) {
-    if (entry.path().extension() == ".PLD") names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 // The text after the first `lines` lines.
 std::string after_lines(const std::string& text, int lines) {
   size_t at = 0;

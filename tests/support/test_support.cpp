@@ -349,3 +349,17 @@ std::string pin_list(const std::string* names, int count) {
   if (!line.empty()) text += line + "\r\n";
   return text;
 }
+
+CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
+  return run_command(ZEDRAX_BINARY, args, dir);
+}
+
+std::string example(const std::string& name) { return read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name); }
+
+std::vector<std::string> example_designs() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEDRAX_SOURCE_DIR) + "/examples")) {
+    if (entry.path().extension() == ".PLD") names.push_back(entry.path().filename().string());
+  }
+  return names;
+}

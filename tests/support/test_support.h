@@ -87,6 +87,12 @@ struct CommandResult {
 };
 // Runs `binary` with `args` in `dir`, standard input empty.
 CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir);
+// Runs zedrax with `args` in `dir`.
+CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir);
+
+// The bytes of examples/NAME; the names of the example designs (*.PLD).
+std::string example(const std::string& name);
+std::vector<std::string> example_designs();
 
 // Runs a program through pipes: types `before`, reads its output until `marker`
 // has appeared `times` times, sends it `signal_number` with its input still
