@@ -23,11 +23,6 @@ constexpr int standard_output = 1;
 // console that has gone away fails instead of ending the program.
 void prepare_standard_streams();
 
-// For zedrax: a write to an output whose reader has gone (a pipe into `head`)
-// ends the run at once, quietly, with status 0, since what was wanted has been
-// read. On Windows, where no signal comes, the failed write is reported.
-void end_quietly_when_reader_goes();
-
 bool is_terminal(int fd);
 
 // For the interactive programs: on SIGINT, SIGTERM or SIGHUP (unless ignored
@@ -143,3 +138,5 @@ void discard_file(PendingFile& file);
 // Why the last write that write_some or write_bytes was refused, in the
 // system's own words ("No space left on device", "File too large").
 std::string write_refusal();
+// Whether the last refused write found the reading end of its pipe closed.
+bool reader_has_gone();

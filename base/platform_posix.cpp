@@ -20,14 +20,6 @@ void prepare_standard_streams() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-namespace {
-
-extern "C" void exit_quietly(int) { ::_exit(0); }
-
-}  // namespace
-
-void end_quietly_when_reader_goes() { std::signal(SIGPIPE, exit_quietly); }
-
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
 bool list_working_directory(void (*visit)(const char* name, void* context), void* context) {
@@ -308,6 +300,8 @@ long write_some(int fd, const void* bytes, int count) {
 }
 
 std::string write_refusal() { return refused_write_error != 0 ? std::strerror(refused_write_error) : "a write failed"; }
+
+bool reader_has_gone() { return refused_write_error == EPIPE; }
 
 int open_for_reading(const std::string& path, std::string& error) {
   // Without O_NONBLOCK a FIFO would hang the open; a regular file ignores the flag.

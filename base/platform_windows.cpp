@@ -57,8 +57,6 @@ void prepare_standard_streams() {
   _setmode(standard_output, _O_BINARY);
 }
 
-void end_quietly_when_reader_goes() {}
-
 bool is_terminal(int fd) {
   // _isatty is true for every character device, NUL among them; only a console
   // has a console mode.
@@ -141,6 +139,8 @@ long write_some(int fd, const void* bytes, int count) {
 }
 
 std::string write_refusal() { return refused_write_error != 0 ? std::strerror(refused_write_error) : "a write failed"; }
+
+bool reader_has_gone() { return refused_write_error == EPIPE; }
 
 void close_descriptor(int fd) { _close(fd); }
 

@@ -69,7 +69,10 @@ bool write_outputs(const std::vector<Output>& outputs, std::string& error) {
   std::vector<PendingFile> files;
   files.reserve(outputs.size());
   for (const Output& output : outputs) {
-    bool written = output.target == "-" ? output.write(standard_output) : write_pending(output, files, error);
+    // A reader of standard output that has gone (a pipe into `head`) took what
+    // it wanted: the run goes on and the other outputs are still committed.
+    bool written = output.target == "-" ? output.write(standard_output) || reader_has_gone()
+                                        : write_pending(output, files, error);
     if (written) continue;
     // Worded as the program's other refused writes to standard output.
     if (output.target == "-") error = "cannot write to standard output";

@@ -71,7 +71,7 @@ inline constexpr const char* exit_statuses =
     "  0  every design compiled (and, for build, its files are written); warnings do not count without --werror\n"
     "  1  a design has an error, or a warning with --werror: nothing is written for it\n"
     "  2  a usage error, or a file that cannot be read or written\n"
-    "Output to a pipe whose reader has gone (zedrax ... | head) ends the run quietly with status 0.";
+    "Standard output whose reader has gone (zedrax ... | head) is no error: the run goes on quietly.";
 
 // --lenient and --werror of the commands that compile.
 inline void add_strictness_options(CLI::App& command, Strictness& strictness) {

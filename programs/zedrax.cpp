@@ -85,7 +85,6 @@ int flushed(int status) {
 int main(int argc, char** argv) {
   hold_closed_standard_streams();
   prepare_standard_streams();
-  end_quietly_when_reader_goes();
   CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).",
                "zedrax"};
   app.set_version_flag("--version", program_and_version);

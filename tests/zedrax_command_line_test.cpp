@@ -33,6 +33,24 @@ TEST(ZedraxCommandLine, AnOutputWhoseReaderHasGoneEndsQuietly) {
   CommandResult r = shell("{ \"$Z\" build DEMO84.PLD -o X.jed --listing - 2>err; echo $? >status; } | :; cat err status",
                           dir.path());
   EXPECT_EQ(r.out, "0\n");
+  // The reader took what it wanted; the JEDEC file is written all the same.
+  CommandResult built = run_command(ZEDRAX_BINARY, {"build", "DEMO84.PLD", "-o", "Y.jed"}, dir.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(read_file(dir.file("X.jed")), read_file(dir.file("Y.jed")));
+}
+
+// A FIFO target whose reader goes away early is a refused write, not the quiet
+// end of a closed standard output: the file its reader got is cut short. (The
+// listing is larger than a pipe holds, as above.)
+TEST(ZedraxCommandLine, AFifoTargetWhoseReaderGoesIsAWriteError) {
+  TempDir dir;
+  write_file(dir.file("DEMO84.PLD"), example("DEMO84.PLD"));
+  CommandResult r = shell("mkfifo F.lst && { head -c 100 F.lst >/dev/null & } && \"$Z\" build DEMO84.PLD -o X.jed --listing F.lst; "
+                          "echo status $?; wait",
+                          dir.path());
+  EXPECT_NE(r.out.find("status 2\n"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.err.find("zedrax build: error: cannot write F.lst"), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir.file("X.jed")));
 }
 
 TEST(ZedraxCommandLine, HelpListsTheExitStatuses) {
