@@ -6,12 +6,11 @@
 
 JedecFileRead read_jedec_file(const std::string& path, const DeviceProfile* device) {
   JedecFileRead file;
-  std::string bytes;
-  if (!read_whole_file(path, largest_jedec_file, bytes, file.message)) {
+  if (!read_whole_file(path, largest_jedec_file, file.bytes, file.message)) {
     file.unreadable = true;
     return file;
   }
-  JedecRead read = read_jedec(bytes, device);
+  JedecRead read = read_jedec(file.bytes, device);
   file.ok = read.ok;
   file.contents = read.contents;
   if (!read.ok) {

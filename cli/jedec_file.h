@@ -17,6 +17,7 @@ struct JedecFileRead {
   bool ok = false;
   bool unreadable = false;  // the file could not be read at all; `message` says why
   JedecContents contents;
+  std::string bytes;        // the file as read, for the test vectors it may hold
   std::string message;      // unreadable: why; otherwise the whole message ("FILE:LINE: error: WHAT")
 };
 

@@ -69,15 +69,10 @@ TableLoad load_table(const std::string& program, const std::string& design, cons
   return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
 }
 
-TableLoad load_file_vectors(const std::string& program, const std::string& path, const DeviceProfile& device,
+TableLoad load_file_vectors(const std::string& path, std::string_view bytes, const DeviceProfile& device,
                             const PinTable* names, TableCheck& check, std::string& messages) {
   check.path = path;
-  std::string error;
-  if (!read_whole_file(path, largest_jedec_file, check.file, error)) {
-    messages += program + ": error: cannot read " + path + ": " + error + "\n";
-    return TableLoad::unreadable;
-  }
-  check.text = check.file.text();
+  check.text = bytes;
   VectorFieldsRead read = read_test_vectors(check.text, device.pin_count);
   if (!read.ok) {
     messages += path + ":" + std::to_string(read.error_line) + ": error: " + read.error + "\n";

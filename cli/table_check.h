@@ -32,10 +32,11 @@ enum class TableLoad { loaded, faulty, unreadable };
 TableLoad load_table(const std::string& program, const std::string& design, const std::string& vectors,
                      const DeviceProfile& device, const PinTable& pins, TableCheck& check, std::string& messages);
 
-// The V fields of the JEDEC file at `path` (of `device`) as a function table,
-// its pins named by `names` (the pin list, or P1, P2, ... when null). A file
-// without V fields gives a table of no vectors.
-TableLoad load_file_vectors(const std::string& program, const std::string& path, const DeviceProfile& device,
+// The V fields of a JEDEC file read from `path` (of `device`, its bytes kept
+// alive by the caller while `check` is used) as a function table, its pins
+// named by `names` (the pin list, or P1, P2, ... when null). A file without V
+// fields gives a table of no vectors.
+TableLoad load_file_vectors(const std::string& path, std::string_view bytes, const DeviceProfile& device,
                             const PinTable* names, TableCheck& check, std::string& messages);
 
 // The output sets' kinds as the design gives them: combinatorial where an

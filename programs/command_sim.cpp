@@ -61,7 +61,7 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
   JedecFileRead file;
   status = read_jedec_for_command("sim", o.jedec, &device, file);
   if (status != 0) return status;
-  TableLoad load = o.vectors.empty() ? load_file_vectors("zedrax sim", o.jedec, device, &run.pins, check, messages)
+  TableLoad load = o.vectors.empty() ? load_file_vectors(o.jedec, file.bytes, device, &run.pins, check, messages)
                                      : load_table("zedrax sim", o.design, o.vectors, device, run.pins, check, messages);
   std::cerr << messages;
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;

@@ -45,10 +45,11 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, Strea
 }
 
 // The file's test vectors, when it has any, as a function table.
-int show_vectors(const ViewOptions& o, const JedecContents& contents, const PinTable* names) {
+int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable* names) {
+  const JedecContents& contents = read.contents;
   TableCheck check;
   std::string messages;
-  TableLoad load = load_file_vectors("zedrax view", o.file, *contents.device, names, check, messages);
+  TableLoad load = load_file_vectors(o.file, read.bytes, *contents.device, names, check, messages);
   std::cerr << messages;
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   if (check.table.vector_count() == 0) return 0;
@@ -57,7 +58,8 @@ int show_vectors(const ViewOptions& o, const JedecContents& contents, const PinT
 }
 
 // The picture, when asked for, and the equations, unless the picture has standard output.
-int show(const ViewOptions& o, const JedecContents& contents, const DesignState* design) {
+int show(const ViewOptions& o, const JedecFileRead& read, const DesignState* design) {
+  const JedecContents& contents = read.contents;
   std::string error;
   if (!o.svg.empty() &&
       !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }}}, error)) {
@@ -71,7 +73,7 @@ int show(const ViewOptions& o, const JedecContents& contents, const DesignState*
   const PinTable* names = design ? &design->pins : nullptr;
   if (names) std::cout << "Names: from " << o.design << "\n";
   std::cout << fuse_equations_text(contents, names);
-  return show_vectors(o, contents, names);
+  return show_vectors(o, read, names);
 }
 
 int run_view(const ViewOptions& o) {
@@ -85,10 +87,10 @@ int run_view(const ViewOptions& o) {
   if (int status = read_jedec_for_command("view", o.file, device_for_pin_count(o.device), read); status != 0) {
     return status;
   }
-  if (o.design.empty()) return show(o, read.contents, nullptr);
+  if (o.design.empty()) return show(o, read, nullptr);
   return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {
     int status = read_design_names(o, read.contents, streams, run);
-    return status != 0 ? status : show(o, read.contents, &run);
+    return status != 0 ? status : show(o, read, &run);
   });
 }
 

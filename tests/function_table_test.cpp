@@ -277,6 +277,12 @@ TEST(TestVectors, WrittenIntoTheJedecFileAndReadBack) {
             std::string::npos)
       << viewed.out;
   EXPECT_NE(viewed.out.find("\nC   H  L  H  L  L  H  L  H  H  H  L  L  H  H  L  L  L     L  H    L\n"), std::string::npos);
+  // Read from standard input, the file is read once and shows the same vectors.
+  CommandResult piped = run_command("/bin/sh", {"-c", "'" + std::string(ZEDRAX_BINARY) + "' view - --design " + design +
+                                                          " < C.jed"},
+                                    dir.path());
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(piped.out.find("\nNames:")), viewed.out.substr(viewed.out.find("\nNames:")));
 
   CommandResult own = run_command(ZEDRAX_BINARY, {"sim", "-q", "--jedec", "C.jed", design}, dir.path());
   EXPECT_EQ(own.status, 0) << own.err;
