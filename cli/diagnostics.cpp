@@ -25,14 +25,6 @@ std::string escaped(unsigned char c) {
 
 bool is_control(unsigned char c) { return c < 32 || c == 127; }
 
-// Message text with its control characters escaped, so that design text in it
-// cannot drive the terminal.
-std::string shown_message(const std::string& text) {
-  std::string shown;
-  for (unsigned char c : text) shown += is_control(c) ? escaped(c) : std::string(1, static_cast<char>(c));
-  return shown;
-}
-
 // A design line as shown, TABs expanded and control characters escaped, and
 // the caret line under columns [column, column + length) of the line as written.
 std::pair<std::string, std::string> shown_line(const std::string& line, int column, int length) {
@@ -108,6 +100,12 @@ std::string diagnostic_text(const std::string& path, const WrittenLines& lines, 
 }
 
 }  // namespace
+
+std::string shown_message(std::string_view text) {
+  std::string shown;
+  for (unsigned char c : text) shown += is_control(c) ? escaped(c) : std::string(1, static_cast<char>(c));
+  return shown;
+}
 
 
 std::string compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,

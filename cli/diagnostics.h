@@ -11,6 +11,10 @@
 #include "cli/path_compile.h"
 #include "cli/written_lines.h"
 
+// Text with its control characters escaped ("\x1B"), so that design text in a
+// message cannot drive the terminal.
+std::string shown_message(std::string_view text);
+
 // The error of a compile whose status is design_error, text_cut or not_text,
 // with the note on the line the interactive programs report it on when that is
 // another; empty for a compiled design.

@@ -1,5 +1,6 @@
 #include "cli/table_check.h"
 
+#include "cli/diagnostics.h"
 #include "reports/pin_names.h"
 #include "sim/vector_fields.h"
 
@@ -13,13 +14,17 @@ std::string located(const TableCheck& check, int line, int column, const char* s
                     uint32_t start) {
   std::string text = check.path + ":" + std::to_string(line);
   if (column > 0) text += ":" + std::to_string(column);
-  text += std::string(": ") + severity + ": " + message + "\n";
+  text += std::string(": ") + severity + ": " + shown_message(message) + "\n";
   std::string_view written = line_at(check.text, start);
-  text += "    " + std::string(written) + "\n";
+  text += "    " + shown_message(written) + "\n";
   if (column > 0) {
-    // The caret under the column, TABs kept so that it lines up.
+    // The caret under the column, TABs kept so that it lines up; an escaped
+    // control character before it takes the four places it is shown in.
     std::string caret = "    ";
-    for (int i = 0; i < column - 1 && i < static_cast<int>(written.size()); ++i) caret += written[i] == '\t' ? '\t' : ' ';
+    for (int i = 0; i < column - 1 && i < static_cast<int>(written.size()); ++i) {
+      unsigned char c = static_cast<unsigned char>(written[static_cast<size_t>(i)]);
+      caret += c == '\t' ? "\t" : std::string(shown_message(std::string_view(written.data() + i, 1)).size(), ' ');
+    }
     text += caret + "^\n";
   }
   return text;

@@ -152,6 +152,18 @@ TEST(FunctionTable, AVectorReadByItsLayoutReadsAsInFull) {
   }
 }
 
+// A table file's line holding an ESC sequence is shown escaped, and its caret
+// still stands under the value.
+TEST(FunctionTable, ControlCharactersOfATableLineAreShownEscaped) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_with(""));
+  write_file(dir.file("T.TXT"), "A B Y\r\n\x1b[2J 1 2\r\n");
+  CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "--vectors", "T.TXT", "D.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n    \\x1B[2J 1 2\n" + std::string(14, ' ') + "^\n"), std::string::npos) << r.err;
+}
+
 TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {
   TempDir dir;
   std::string file = design_with("FUNCTION TABLE\r\nA B R\r\n1 1 X\r\n");
