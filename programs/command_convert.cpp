@@ -8,6 +8,7 @@
 #include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "jedec/standard_jedec.h"
+#include "jedec/test_vectors.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ int run_convert(const ConvertOptions& o) {
   }
   JedecFileRead read;
   if (int status = read_jedec_for_command("convert", o.file, nullptr, read); status != 0) return status;
+  VectorFieldsRead vectors = read_test_vectors(read.bytes, read.contents.device->pin_count);
+  if (vectors.ok && !vectors.vectors.empty()) {
+    std::cerr << "zedrax convert: warning: " << o.file << " holds " << vectors.vectors.size()
+              << " test vectors, which the standard file leaves out; zedrax build --test-vectors writes them\n";
+  }
   if (!o.design.empty()) return convert_with_design(o, output, read.contents);
   return write_standard_file(output, read.contents, read.contents.header_line);
 }

@@ -70,6 +70,19 @@ TEST(ZedraxConvert, TheDesignGivesTheWholeHeaderLine) {
 // What convert refuses, writing nothing: a design that does not fit the file
 // (other fuses, the other security fuse, the other device, an error), a file
 // that holds no J file, and an output that would overwrite an input.
+// The standard file holds no test vectors: converting a file that has them says
+// that they are left out.
+TEST(ZedraxConvert, SaysThatTestVectorsAreLeftOut) {
+  TempDir dir;
+  write_file(dir.file("COUNT8.PLD"), example("COUNT8.PLD"));
+  ASSERT_EQ(zedrax({"build", "-q", "--test-vectors", "-o", "V.jed", "COUNT8.PLD"}, dir.path()).status, 0);
+  CommandResult r = zedrax({"convert", "V.jed", "-o", "S.jed"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "zedrax convert: warning: V.jed holds 14 test vectors, which the standard file leaves out; "
+                   "zedrax build --test-vectors writes them\n");
+  EXPECT_EQ(read_file(dir.file("S.jed")).find("\nV0001"), std::string::npos);
+}
+
 TEST(ZedraxConvert, RefusesWhatDoesNotFitAndWritesNothing) {
   TempDir dir;
   for (const char* name : {"DEMO.PLD", "DECODE.PLD", "DEMO84.PLD"}) write_file(dir.file(name), example(name));
