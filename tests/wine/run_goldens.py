@@ -314,6 +314,9 @@ def start_wine(build_dir):
     if subprocess.run([server, "-p"]).returncode != 0:
         server = None
     subprocess.run([wine, "wineboot.exe", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The first program of a new prefix can still fail to start while wine ends
+    # its set-up; one that changes nothing takes that start.
+    subprocess.run([wine, "cmd.exe", "/c", "exit"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     print(f"wine prefix {os.environ['WINEPREFIX']} ready in {time.monotonic() - started:.1f} s")
     return wine, server
 
