@@ -121,10 +121,14 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   if (status != 0) return status;
   const PathCompile& compile = checked.compile;
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
-  for (const std::string& target : {jedec, o.listing, o.svg}) {
-    if (target != "-" && same_file(target, design)) {
-      complain("refusing to overwrite the design file " + design + " with " + target);
-      return exit_usage_or_file;
+  // Every file the run reads stays as it is, whatever the outputs are named.
+  const std::pair<std::string, const char*> inputs[] = {{design, "the design file "}, {o.vectors, "the table file "}};
+  for (const auto& [input, what] : inputs) {
+    for (const std::string& target : {jedec, o.listing, o.svg}) {
+      if (target != "-" && input != "-" && !input.empty() && same_file(target, input)) {
+        complain(std::string("refusing to overwrite ") + what + input + " with " + target);
+        return exit_usage_or_file;
+      }
     }
   }
   const DeviceProfile& device = *compile.device;
