@@ -36,6 +36,7 @@ enum class DiagnosticKind : uint8_t {
   table_two_clocks,      // text: the column's name
   table_clock_on_input,  // text: the column's name
   table_missing,         // no table in the design: text: the design's path
+  table_no_vectors,      // a table of no vector, at its names line (or the file as a whole)
   // A function table run on a fuse map (sim/table_run.h).
   table_mismatch,         // a vector's output level: numbers: {vector from 1, level taken, level expected}
                           // (Level values); text: the output's name

@@ -440,6 +440,7 @@ std::string diagnostic_message(const Diagnostic& d) {
       return "'" + f.text + "' is no name of the pin list (write a pin's name as the pin list writes it, with its '/')";
     case DiagnosticKind::table_pin_repeated: return "'" + f.text + "' names a pin that the table lists already";
     case DiagnosticKind::table_no_names: return "the function table has no line of pin names";
+    case DiagnosticKind::table_no_vectors: return "the function table holds no vector, so it checks nothing";
     case DiagnosticKind::table_value_count:
       return "vector has " + std::to_string(f.numbers[1]) + plural(f.numbers[1], " value", " values") + " for " +
              std::to_string(f.numbers[0]) + plural(f.numbers[0], " pin", " pins");
