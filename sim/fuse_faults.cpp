@@ -1,17 +1,7 @@
 #include "sim/fuse_faults.h"
 
-bool row_in_use(const DeviceProfile& device, const FuseMap& map, int row) {
-  for (int column = 1; column <= device.columns; ++column) {
-    if (and_cell(device, map, column, row)) return true;
-  }
-  return false;
-}
-
-int pair_first_pin(const DeviceProfile& device, int pin) {
-  return device.pins[pin].row_step > 0 ? pin : device.pins[pin].partner;
-}
-
-int pair_low_row(const DeviceProfile& device, int pin) { return device.pins[pair_first_pin(device, pin)].first_row; }
+#include "fuses/fuse_terms.h"
+#include "fuses/output_pairs.h"
 
 std::vector<FuseFault> fuse_faults(const DeviceProfile& device, const FuseMap& map) {
   std::vector<FuseFault> faults;
@@ -25,7 +15,7 @@ std::vector<FuseFault> fuse_faults(const DeviceProfile& device, const FuseMap& m
       for (int column = 1; column <= device.columns; ++column) faults.push_back({FaultKind::and_cell, row, column, 0});
       for (int output : {pin, partner}) {
         faults.push_back({FaultKind::steering, row, 0, output});
-        if (!map.steering[row][steering_cell_of(output)]) used_output[output] = true;
+        if (row_feeds(map, row, output)) used_output[output] = true;
       }
     }
   }
@@ -38,8 +28,8 @@ std::vector<FuseFault> fuse_faults(const DeviceProfile& device, const FuseMap& m
 bool fault_cell_blown(const DeviceProfile& device, const FuseMap& map, const FuseFault& fault) {
   switch (fault.kind) {
     case FaultKind::and_cell: return and_cell(device, map, fault.column, fault.row);
-    case FaultKind::steering: return map.steering[fault.row][steering_cell_of(fault.pin)];
-    case FaultKind::polarity: return map.output_polarity[fault.pin];
+    case FaultKind::steering: return steering_blown(map, fault.row, steering_cell(fault.pin));
+    case FaultKind::polarity: return polarity_blown(map, fault.pin);
   }
   return false;
 }
@@ -48,7 +38,7 @@ void flip_fault(const DeviceProfile& device, FuseMap& map, const FuseFault& faul
   bool blown = fault_cell_blown(device, map, fault);
   switch (fault.kind) {
     case FaultKind::and_cell: set_and_cell(device, map, fault.column, fault.row, !blown); break;
-    case FaultKind::steering: map.steering[fault.row][steering_cell_of(fault.pin)] = !blown; break;
-    case FaultKind::polarity: map.output_polarity[fault.pin] = !blown; break;
+    case FaultKind::steering: set_steering_cell(map, fault.row, steering_cell(fault.pin), !blown); break;
+    case FaultKind::polarity: set_output_polarity(map, fault.pin, !blown); break;
   }
 }
