@@ -2,7 +2,7 @@
 
 int row_pair_first_pin(const DeviceProfile& device, int row) {
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    if (device.pins[pin].row_step > 0 && pair_holds_row(device, pin, row)) return pin;
+    if (is_pair_first_pin(device, pin) && pair_holds_row(device, pin, row)) return pin;
   }
   return 0;
 }

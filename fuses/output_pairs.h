@@ -8,15 +8,35 @@
 #include "devices/device_profile.h"
 #include "fuses/fuse_map.h"
 
-// The output pair's first pin (the one whose rows count up).
+// Whether output `pin` is its pair's first pin (the one whose rows count up).
+inline bool is_pair_first_pin(const DeviceProfile& device, int pin) { return device.pins[pin].row_step > 0; }
+
+// The output pair's first pin.
 inline int pair_first_pin(const DeviceProfile& device, int pin) {
-  return device.pins[pin].row_step > 0 ? pin : device.pins[pin].partner;
+  return is_pair_first_pin(device, pin) ? pin : device.pins[pin].partner;
 }
 
 // The lowest row of the output pair that `pin` belongs to.
 inline int pair_low_row(const DeviceProfile& device, int pin) {
   return device.pins[pair_first_pin(device, pin)].first_row;
 }
+
+// The rows of a pair, lowest first: for (int row : pair_rows(device, pin)).
+struct PairRows {
+  struct Row {
+    int row;
+    int operator*() const { return row; }
+    Row& operator++() {
+      ++row;
+      return *this;
+    }
+    bool operator!=(const Row& other) const { return row != other.row; }
+  };
+  int low;
+  Row begin() const { return {low}; }
+  Row end() const { return {low + rows_per_pair}; }
+};
+inline PairRows pair_rows(const DeviceProfile& device, int pin) { return {pair_low_row(device, pin)}; }
 
 // Whether `row` is one of the rows of the pair of output `pin`.
 inline bool pair_holds_row(const DeviceProfile& device, int pin, int row) {

@@ -139,7 +139,7 @@ std::string rows_text(const JedecContents& contents, const FuseEquations& equati
   for (int low = 1; low <= device.rows; low += rows_per_pair) {
     int pin = row_pair_first_pin(device, low);
     int used = 0;
-    for (int row = low; row < low + rows_per_pair; ++row) used += row_in_use(device, contents.fuses, row);
+    for (int row : pair_rows(device, pin)) used += row_in_use(device, contents.fuses, row);
     int partner = device.pins[pin].partner;
     append_line(out, "  pins " + std::to_string(pin) + ", " + std::to_string(partner) + " (rows " +
                          std::to_string(low - 1) + "-" + std::to_string(low + rows_per_pair - 2) +

@@ -315,11 +315,11 @@ void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, c
   // Each block of 16 rows is labelled with its pair: the first output at the top,
   // where its terms begin, the second at the bottom.
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& g = device.pins[pin];
-    if (g.row_step == 0) continue;
+    if (!is_output_pin(device, pin)) continue;
     std::string label = names.word[pin] + (names.from_design ? " (" + std::to_string(pin) + ")" : "");
-    svg.rect(grid_left() - 8, row_y(g.first_row), 5, cell, pin_colour(contents, roles, pin));
-    svg.text(grid_left() - 11, row_y(g.first_row) + cell, name_size, "end", label);
+    int first_row = term_row(device, pin, 1);
+    svg.rect(grid_left() - 8, row_y(first_row), 5, cell, pin_colour(contents, roles, pin));
+    svg.text(grid_left() - 11, row_y(first_row) + cell, name_size, "end", label);
   }
 }
 

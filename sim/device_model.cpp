@@ -249,7 +249,7 @@ void build_sim_model(const DeviceProfile& device, const FuseMap& map, SetKinds k
     model.output_index[pin] = -1;
     const PinGeometry& g = device.pins[pin];
     if (g.output_set == 0) continue;
-    int o = 2 * ((pair_low_row(device, pin) - 1) / rows_per_pair) + (g.row_step > 0 ? 0 : 1);
+    int o = 2 * ((pair_low_row(device, pin) - 1) / rows_per_pair) + (is_pair_first_pin(device, pin) ? 0 : 1);
     model.output_pins[o] = pin;
     model.output_index[pin] = o;
     if (kinds.registered(g.output_set)) model.registered |= uint64_t{1} << o;

@@ -54,9 +54,8 @@ void build_term_logic(const DeviceProfile& device, const FuseMap& map, SetKinds 
     logic.polarity_blown[pin] = polarity_blown(map, pin);
     int set = device.pins[pin].output_set;
     if (set != 0) {
-      int low = pair_low_row(device, pin);
       bool live = false;
-      for (int row = low; row < low + rows_per_pair; ++row) {
+      for (int row : pair_rows(device, pin)) {
         if (!row_feeds(map, row, pin)) continue;
         logic.output_rows[pin].push_back(row);
         live = live || !logic.rows[static_cast<size_t>(row)].dead;

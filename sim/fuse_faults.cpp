@@ -7,10 +7,9 @@ std::vector<FuseFault> fuse_faults(const DeviceProfile& device, const FuseMap& m
   std::vector<FuseFault> faults;
   bool used_output[max_pins + 1] = {};
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    if (!is_output_pin(device, pin) || device.pins[pin].row_step < 0) continue;
+    if (!is_output_pin(device, pin) || !is_pair_first_pin(device, pin)) continue;
     int partner = device.pins[pin].partner;
-    int low = pair_low_row(device, pin);
-    for (int row = low; row < low + rows_per_pair; ++row) {
+    for (int row : pair_rows(device, pin)) {
       if (!row_in_use(device, map, row)) continue;
       for (int column = 1; column <= device.columns; ++column) faults.push_back({FaultKind::and_cell, row, column, 0});
       for (int output : {pin, partner}) {

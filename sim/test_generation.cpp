@@ -100,9 +100,8 @@ class Generator {
     }
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       if (!is_output_pin(device_, pin)) continue;
-      int low = pair_low_row(device_, pin);
       bool used = false;
-      for (int row = low; row < low + rows_per_pair; ++row) used = used || row_in_use(device_, map_, row);
+      for (int row : pair_rows(device_, pin)) used = used || row_in_use(device_, map_, row);
       if (used && pin_has_own_name(device_, pins_, pin)) out_.output_pins.push_back(pin);
     }
   }
