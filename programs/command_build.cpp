@@ -104,9 +104,7 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
   TableLoad load = load_table(design, o.vectors, device, run.pins, check, found);
   print_diagnostics(found, "zedrax build");
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, run.fuses, combinatorial);
-  run_table_check(device, run.fuses, combinatorial, check);
+  run_table_check(device, run.fuses, bypass_set_kinds(device, run.fuses), check);
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
   if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, run.pins, o.strictness.werror), "zedrax build");
   print_diagnostics(mismatch_diagnostics(check), "zedrax build");
