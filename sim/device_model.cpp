@@ -113,6 +113,8 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
     }
   }
   model.dead_rows[w] = all_intact ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
+  bool never = never_true(read_term(device, map, row));
+  model.never_true_rows[w] = never ? model.never_true_rows[w] | bit : model.never_true_rows[w] & ~bit;
   model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
@@ -162,7 +164,7 @@ void load_whole(const FuseMap& map, SimModel& model) {
 [[gnu::always_inline]] inline OutputLevels known_levels(const SimModel& model, const uint64_t* input_true, const OutputLevels& state) {
   constexpr int words = SimModel::words;
   uint64_t false_rows[words];
-  for (int w = 0; w < words; ++w) false_rows[w] = model.dead_rows[w];
+  for (int w = 0; w < words; ++w) false_rows[w] = model.never_true_rows[w];
   for (int g = 0; g < SimModel::groups; ++g) {
     const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
     for (int w = 0; w < words; ++w) false_rows[w] |= rows[w];
@@ -205,7 +207,7 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   uint64_t any_true = 0;
   uint64_t any_x = 0;
   for (int w = 0; w < words; ++w) {
-    uint64_t false_rows = (input_false ? input_false[w] : ~input_true[w]) | state_false[w] | model.dead_rows[w];
+    uint64_t false_rows = (input_false ? input_false[w] : ~input_true[w]) | state_false[w] | model.never_true_rows[w];
     true_rows[w] = input_true[w] & ~state_x[w] & ~false_rows;
     x_rows[w] = ~true_rows[w] & ~false_rows;
     any_true |= true_rows[w];

@@ -67,6 +67,26 @@ TEST(DeviceModel, CombinatorialAndRegisteredOutputs) {
   EXPECT_TRUE(s.result.mismatches.empty());
 }
 
+// A term that holds both columns of one pin is false whatever that pin's
+// level, an unknown one included, as the fuse map reads: A * /A with A at X is
+// false, not X, and so is R * /R while the register R is still unknown.
+TEST(DeviceModel, ATermOfAPinAndItsComplementIsFalseEvenAtX) {
+  const DeviceProfile& device = zedrax40_profile();
+  Simulated s = simulate(device, design_body(device,
+                                             "Y = A * /A + B\r\n"
+                                             "R := R * /R + B\r\n"
+                                             "FUNCTION TABLE\r\n"
+                                             "CK A B Y R\r\n"
+                                             "X  X 0 L X\r\n"
+                                             "X  X 1 H X\r\n"
+                                             "C  X 0 L L ; loads the false sum\r\n"
+                                             "C  1 1 H H\r\n",
+                                             {{11, "A"}, {12, "B"}, {5, "CK"}, {17, "Y"}, {37, "R"}}));
+  EXPECT_EQ(levels_of(s, 17), "LHLH");
+  EXPECT_EQ(levels_of(s, 37), "XXLH");
+  EXPECT_TRUE(s.result.mismatches.empty());
+}
+
 // Every bit checked against the definition, on words of mixed bits (a
 // fault in one step of the transpose moves bits of some blocks only).
 TEST(BitMatrix, TransposeMovesBitJOfWordIToBitIOfWordJ) {
