@@ -51,6 +51,7 @@ enum class DiagnosticKind : uint8_t {
   output_not_nameable,    // text: the path an output would be named after; other: what output ("JEDEC file")
   overwrite_refused,      // text: the input; other: what would replace it; numbers: {1: -o would name it}
   design_overwrite_refused,  // text: the design; other: the output that names it
+  table_overwrite_refused,   // text: the table file; other: the output that names it
   // A design and a JEDEC file that should agree.
   design_other_device,    // text: the design; other: the file; numbers: {the design's pins, the file's pins}
   design_fuses_differ,    // text: the design; other: the file

@@ -184,6 +184,8 @@ std::string diagnostic_message(const Diagnostic& d) {
       return "refusing to overwrite " + f.text + " with " + f.other + (!f.numbers.empty() && f.numbers[0] != 0 ? "; name it with -o" : "");
     case DiagnosticKind::design_overwrite_refused:
       return "refusing to overwrite the design file " + f.text + " with " + f.other;
+    case DiagnosticKind::table_overwrite_refused:
+      return "refusing to overwrite the table file " + f.text + " with " + f.other;
     case DiagnosticKind::design_other_device:
       return f.text + " is a design for the " + std::to_string(f.numbers[0]) + "-pin device, " + f.other +
              " a file for the " + std::to_string(f.numbers[1]) + "-pin device";

@@ -117,9 +117,7 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
   TableLoad load = load_table(design, o.vectors, device, run.pins, check, found);
   print_diagnostics(found, command);
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, run.fuses, combinatorial);
-  run_table_check(device, run.fuses, combinatorial, check);
+  run_table_check(device, run.fuses, bypass_set_kinds(device, run.fuses), check);
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
   if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, run.pins, o.strictness.werror), command);
   print_diagnostics(mismatch_diagnostics(check), command);
@@ -134,8 +132,15 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   if (status != 0) return status;
   const PathCompile& compile = checked.compile;
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
-  for (const std::string& target : {jedec, o.listing, o.svg}) {
-    if (target != "-" && same_file(target, design)) return refused(command_error(DiagnosticKind::design_overwrite_refused, design, target));
+  // Every file the run reads stays as it is, whatever the outputs are named.
+  const std::pair<std::string, DiagnosticKind> inputs[] = {{design, DiagnosticKind::design_overwrite_refused},
+                                                           {o.vectors, DiagnosticKind::table_overwrite_refused}};
+  for (const auto& [input, refusal] : inputs) {
+    for (const std::string& target : {jedec, o.listing, o.svg}) {
+      if (target != "-" && input != "-" && !input.empty() && same_file(target, input)) {
+        return refused(command_error(refusal, input, target));
+      }
+    }
   }
   const DeviceProfile& device = *compile.device;
   std::string standard = standard_jedec(device, run.header, run.fuses, program_and_version);
