@@ -77,13 +77,8 @@ TableLoad load_file_vectors(const std::string& path, std::string_view bytes, con
   return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
 }
 
-void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (&combinatorial)[max_output_sets + 1]) {
-  for (int set = 0; set <= max_output_sets; ++set) combinatorial[set] = set <= device.output_set_count && design.output_sets[set].bypass;
-}
-
-void run_table_check(const DeviceProfile& device, const FuseMap& fuses, const bool (&combinatorial)[max_output_sets + 1],
-                     TableCheck& check) {
-  build_sim_model(device, fuses, combinatorial, *check.model);
+void run_table_check(const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds, TableCheck& check) {
+  build_sim_model(device, fuses, kinds, *check.model);
   check.run = run_table(*check.model, check.table);
   check.warnings = check_table(*check.model, check.table);
 }

@@ -39,14 +39,9 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
 TableLoad load_file_vectors(const std::string& path, std::string_view bytes, const DeviceProfile& device,
                             const PinTable* names, TableCheck& check, Diagnostics& found);
 
-// The output sets' kinds as the design gives them: combinatorial where an
-// output was written with "=".
-void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (&combinatorial)[max_output_sets + 1]);
-
 // Runs the table (free of faults) on `fuses` with the output sets' kinds of
-// `combinatorial`, and finds its warnings.
-void run_table_check(const DeviceProfile& device, const FuseMap& fuses, const bool (&combinatorial)[max_output_sets + 1],
-                     TableCheck& check);
+// `kinds`, and finds its warnings.
+void run_table_check(const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds, TableCheck& check);
 
 // The table's faults, one diagnostic each.
 Diagnostics table_fault_diagnostics(const TableCheck& check);

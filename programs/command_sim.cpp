@@ -29,9 +29,7 @@ void complain(const std::string& message) { std::cerr << "zedrax sim: error: " <
 // Runs the loaded table and prints what it found; the exit status.
 int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, const FuseMap& design_fuses,
                    const PinTable& pins, TableCheck& check) {
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, design_fuses, combinatorial);
-  run_table_check(device, fuses, combinatorial, check);
+  run_table_check(device, fuses, bypass_set_kinds(device, design_fuses), check);
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
   if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), "zedrax sim");
   if (o.fill) {

@@ -21,7 +21,7 @@ void load_batch(const TestContext& c, const std::vector<TestVector>& vectors, si
 
 void prepare(const TestContext& c, FaultyModel& m) {
   m.map = c.map;
-  build_sim_model(c.device, m.map, c.combinatorial, *m.model);
+  build_sim_model(c.device, m.map, c.kinds, *m.model);
 }
 
 void apply(const TestContext& c, FaultyModel& m, const FuseFault* fault) {

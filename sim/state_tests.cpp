@@ -73,7 +73,7 @@ class StateSearch {
     for (int pin = 1; pin <= c_.device.pin_count; ++pin) {
       if (!c_.logic.registered[pin]) continue;
       for (int row : c_.logic.output_rows[pin]) {
-        for (const Literal& l : c_.logic.rows[static_cast<size_t>(row)].literals) {
+        for (const FuseLiteral& l : c_.logic.rows[static_cast<size_t>(row)].literals) {
           if (c_.logic.role[l.pin] == PinRole::input && std::find(read.begin(), read.end(), l.pin) == read.end()) {
             read.push_back(l.pin);
           }
@@ -142,13 +142,13 @@ class StateSearch {
     for (int pin = 1; pin <= c_.device.pin_count; ++pin) {
       if (c_.logic.role[pin] != PinRole::state || wanted.level[pin] < 0) continue;
       bool sum = (wanted.level[pin] == 1) == c_.logic.polarity_blown[pin];
-      std::vector<const Term*> rows;
+      std::vector<const FuseTerm*> rows;
       for (int row : c_.logic.output_rows[pin]) rows.push_back(&c_.logic.rows[static_cast<size_t>(row)]);
       bool ok = false;
       if (!sum) {
         ok = solve_goal({nullptr, rows}, assignable, levels);
       } else {
-        for (const Term* row : rows) {
+        for (const FuseTerm* row : rows) {
           if (solve_goal({row, {}}, assignable, levels)) {
             ok = true;
             break;

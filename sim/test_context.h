@@ -27,12 +27,12 @@ struct LevelSource {
 enum class Plan : uint8_t { none, one_vector, from_state };
 
 struct TestContext {
-  TestContext(const DeviceProfile& d, const FuseMap& m, const bool (&c)[max_output_sets + 1], const PinTable& p)
-      : device(d), map(m), combinatorial(c), pins(p) {}
+  TestContext(const DeviceProfile& d, const FuseMap& m, SetKinds k, const PinTable& p)
+      : device(d), map(m), kinds(k), pins(p) {}
 
   const DeviceProfile& device;
   const FuseMap& map;
-  const bool (&combinatorial)[max_output_sets + 1];
+  SetKinds kinds;
   const PinTable& pins;
   GeneratedTests out;
   TermLogic logic;

@@ -8,9 +8,8 @@
 #include "sim/state_tests.h"
 #include "sim/test_pins.h"
 
-GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,
-                              const bool (&combinatorial_set)[max_output_sets + 1], const PinTable& pins) {
-  TestContext c(device, map, combinatorial_set, pins);
+GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, const PinTable& pins) {
+  TestContext c(device, map, kinds, pins);
   choose_test_pins(c);
   plan_faults(c);
   std::vector<TestVector> sequence;

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "fuses/fuse_terms.h"
+#include "fuses/output_pairs.h"
+
 namespace {
 
 std::string name_of(const TestContext& c, int pin) {
@@ -45,9 +48,9 @@ void choose_test_pins(TestContext& c) {
     }
   }
   bool registered = false;
-  for (int set = 1; set <= device.output_set_count; ++set) registered = registered || !c.combinatorial[set];
+  for (int set = 1; set <= device.output_set_count; ++set) registered = registered || c.kinds.registered(set);
   c.out.clock_pin = registered ? clock : 0;
-  build_term_logic(device, c.map, c.combinatorial, drivable, c.out.clock_pin != 0, c.logic);
+  build_term_logic(device, c.map, c.kinds, drivable, c.out.clock_pin != 0, c.logic);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     PinRole role = c.logic.role[pin];
     c.may_drive[pin] = role == PinRole::input;
@@ -60,9 +63,8 @@ void choose_test_pins(TestContext& c) {
   }
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!is_output_pin(device, pin)) continue;
-    int low = pair_low_row(device, pin);
     bool used = false;
-    for (int row = low; row < low + rows_per_pair; ++row) used = used || row_in_use(device, c.map, row);
+    for (int row : pair_rows(device, pin)) used = used || row_in_use(device, c.map, row);
     if (used && pin_has_own_name(device, c.pins, pin)) c.out.output_pins.push_back(pin);
   }
 }

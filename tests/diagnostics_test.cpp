@@ -352,10 +352,8 @@ TEST(Diagnostics, ARefusedReadOfTheDesignFile) {
 namespace {
 
 Diagnostic table_fault(std::string file, int line, int column, int length, std::string source) {
-  Diagnostic d{.kind = DiagnosticKind::table_bad_value, .file = std::move(file), .line = line, .column = column,
-               .length = length, .source = std::move(source)};
-  d.facts.text = "Q";
-  return d;
+  return Diagnostic{.kind = DiagnosticKind::table_bad_value, .file = std::move(file), .line = line,
+                    .column = column, .length = length, .facts = {.text = "Q"}, .source = std::move(source)};
 }
 
 // Every diagnostic prints in one form, whatever file its line comes from: the
