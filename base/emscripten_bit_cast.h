@@ -1,7 +1,7 @@
 #pragma once
-// Included ahead of every file of the WebAssembly build: the C++ library of
-// Debian's emscripten (3.1.6) lacks std::bit_cast, which its compiler has as a
-// builtin.
+// Included ahead of every file of the WebAssembly build (CMakeLists.txt): the
+// C++ library of Debian's emscripten (3.1.6) lacks std::bit_cast, which its
+// compiler has as a builtin.
 #include <bit>
 #include <type_traits>
 
