@@ -22,24 +22,22 @@ struct ViewOptions {
   std::string svg;
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax view: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax view";
 
 // Compiles the design for its pin table, which must be for the file's device. Returns an exit status.
 int read_design_names(const ViewOptions& o, const JedecContents& contents, Streams& streams, DesignState& run) {
   FileDesign named = compile_design_for_file(o.design, device_for_pin_count(o.device), o.file, contents, streams, run);
+  if (named.status == FileDesignStatus::other_fuses) {
+    Diagnostic differs = command_error(DiagnosticKind::design_names_may_differ, o.design, o.file);
+    differs.severity = DiagnosticSeverity::warning;
+    named.found.push_back(differs);
+  }
+  print_diagnostics(named.found, command);
   switch (named.status) {
-    case FileDesignStatus::unusable:
-      complain(named.message);
-      return exit_usage_or_file;
-    case FileDesignStatus::design_error:
-      std::cerr << named.message;
-      return exit_design_error;
+    case FileDesignStatus::unusable: return exit_usage_or_file;
+    case FileDesignStatus::design_error: return exit_design_error;
     case FileDesignStatus::other_fuses:
-      std::cerr << "zedrax view: warning: " << o.design << " compiles to other fuses than " << o.file
-                << " holds: its pin names may not fit the file\n";
-      return 0;
-    case FileDesignStatus::same_fuses:
-      return 0;
+    case FileDesignStatus::same_fuses: return 0;
   }
   return 0;
 }
@@ -50,7 +48,7 @@ int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable
   TableCheck check;
   Diagnostics found;
   TableLoad load = load_file_vectors(o.file, read.bytes, *contents.device, names, check, found);
-  print_diagnostics(found, "zedrax view");
+  print_diagnostics(found, command);
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   if (check.table.vector_count() == 0) return 0;
   std::cout << "\nTest vectors: " << check.table.vector_count() << ", as a function table\n" << table_text(check.table);
@@ -60,10 +58,11 @@ int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable
 // The picture, when asked for, and the equations, unless the picture has standard output.
 int show(const ViewOptions& o, const JedecFileRead& read, const DesignState* design) {
   const JedecContents& contents = read.contents;
-  std::string error;
+  Diagnostics unwritten;
   if (!o.svg.empty() &&
-      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }}}, error)) {
-    complain(error);
+      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }}},
+                     unwritten)) {
+    print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
   if (o.svg == "-") return 0;
@@ -79,7 +78,7 @@ int show(const ViewOptions& o, const JedecFileRead& read, const DesignState* des
 int run_view(const ViewOptions& o) {
   for (const std::string& other : {o.file, o.design}) {
     if (!o.svg.empty() && o.svg != "-" && !other.empty() && same_file(o.svg, other)) {
-      complain("refusing to overwrite " + other + " with the picture");
+      print_diagnostics({command_error(DiagnosticKind::overwrite_refused, other, "the picture")}, command);
       return exit_usage_or_file;
     }
   }
