@@ -94,6 +94,16 @@ void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (
   for (int set = 0; set <= max_output_sets; ++set) combinatorial[set] = set <= device.output_set_count && design.output_sets[set].bypass;
 }
 
+bool file_set_kinds(const JedecContents& file, const FuseMap* design, bool (&combinatorial)[max_output_sets + 1]) {
+  if (file.holds_bypass_cells) {
+    design_set_kinds(*file.device, file.fuses, combinatorial);
+    return true;
+  }
+  if (!design) return false;
+  design_set_kinds(*file.device, *design, combinatorial);
+  return true;
+}
+
 void run_table_check(const DeviceProfile& device, const FuseMap& fuses, const bool (&combinatorial)[max_output_sets + 1],
                      TableCheck& check) {
   build_sim_model(device, fuses, combinatorial, *check.model);

@@ -43,6 +43,10 @@ TableLoad load_file_vectors(const std::string& path, std::string_view bytes, con
 // output was written with "=".
 void design_set_kinds(const DeviceProfile& device, const FuseMap& design, bool (&combinatorial)[max_output_sets + 1]);
 
+// The output sets' kinds of a JEDEC file: its bypass cells where it holds
+// them, else the design's (`design` null: none). False when neither gives them.
+bool file_set_kinds(const JedecContents& file, const FuseMap* design, bool (&combinatorial)[max_output_sets + 1]);
+
 // Runs the table (free of faults) on `fuses` with the output sets' kinds of
 // `combinatorial`, and finds its warnings.
 void run_table_check(const DeviceProfile& device, const FuseMap& fuses, const bool (&combinatorial)[max_output_sets + 1],

@@ -19,6 +19,7 @@
 #include "cli/table_check.h"
 #include "sim/vector_fields.h"
 #include "reports/svg_picture.h"
+#include "reports/verilog_model.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ struct BuildOptions {
   std::string reports = "EOPJ";
   bool equations = false;
   std::string svg;
+  std::string verilog;
+  std::string module;
   bool quiet = false;
   Strictness strictness;
   bool test_vectors = false;
@@ -71,14 +74,24 @@ std::string usage_problem(BuildOptions& o) {
   if (same_target(o.output, o.listing)) return "-o and --listing name the same file";
   if (same_target(o.output, o.svg)) return "-o and --svg name the same file";
   if (same_target(o.listing, o.svg)) return "--listing and --svg name the same file";
+  for (const auto& [name, other] : {std::pair{"-o", &o.output}, {"--listing", &o.listing}, {"--svg", &o.svg}}) {
+    if (same_target(o.verilog, *other)) return std::string(name) + " and --verilog name the same file";
+  }
   if (o.output.empty() && o.designs.size() == 1) {
     std::string jedec = jed_path(o.designs[0]);
     if (same_target(jedec, o.listing)) return "--listing names the JEDEC file " + jedec;
     if (same_target(jedec, o.svg)) return "--svg names the JEDEC file " + jedec;
+    if (same_target(jedec, o.verilog)) return "--verilog names the JEDEC file " + jedec;
   }
   if (o.designs.size() > 1 && !o.svg.empty()) return "--svg takes a single design";
-  int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + o.equations;
-  if (to_standard_output > 1) return "only one of -o -, --listing -, --svg - and --equations can use standard output";
+  if (o.designs.size() > 1 && !o.verilog.empty()) return "--verilog takes a single design";
+  if (!o.module.empty() && !is_verilog_identifier(o.module)) {
+    return "--module: '" + o.module + "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, no keyword)";
+  }
+  int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + (o.verilog == "-") + o.equations;
+  if (to_standard_output > 1) {
+    return "only one of -o -, --listing -, --svg -, --verilog - and --equations can use standard output";
+  }
   if (o.output.empty()) {
     std::string clash = shared_default_output(o.designs);
     if (!clash.empty()) return clash;
@@ -121,7 +134,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   if (status != 0) return status;
   const PathCompile& compile = checked.compile;
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
-  for (const std::string& target : {jedec, o.listing, o.svg}) {
+  for (const std::string& target : {jedec, o.listing, o.svg, o.verilog}) {
     if (target != "-" && same_file(target, design)) {
       complain("refusing to overwrite the design file " + design + " with " + target);
       return exit_usage_or_file;
@@ -140,6 +153,12 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   }
   if (!o.svg.empty()) {
     outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
+  }
+  if (!o.verilog.empty()) {
+    VerilogModelSource model{&device, &run.fuses, {}, &run.pins, o.module.empty() ? module_name_for(design) : o.module,
+                             "compiled from " + design + " by " + std::string(program_and_version)};
+    design_set_kinds(device, run.fuses, model.combinatorial_set);
+    outputs.push_back({o.verilog, false, [model](int fd) { return write_bytes(fd, verilog_model(model)); }});
   }
   std::string error;
   if (!write_outputs(outputs, error)) {
@@ -185,6 +204,13 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--svg", options->svg,
                     "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
+  CLI::Option* verilog = build->add_option(
+      "--verilog", options->verilog,
+      "Also write a Verilog model of the fuse map into this file (- for standard output), made from the fuses")
+      ->type_name("OUT.v");
+  build->add_option("--module", options->module, "Name the Verilog model's module. Default: the design's file name")
+      ->type_name("NAME")
+      ->needs(verilog);
   CLI::Option* test_vectors = build->add_flag(
       "--test-vectors", options->test_vectors,
       "Run the function table on the fuse map and, when every vector passes, write its vectors into the JEDEC "

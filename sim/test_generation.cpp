@@ -73,19 +73,14 @@ class Generator {
 
   void choose_pins() {
     bool drivable[max_pins + 1] = {};
-    int clock = 0;
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       if (is_output_pin(device_, pin) || !pin_has_own_name(device_, pins_, pin)) continue;
       if (owns_input_column(device_, pin)) {
         drivable[pin] = true;
         out_.input_pins.push_back(pin);
-      } else if (clock == 0 || (looks_like_clock(pin) && !looks_like_clock(clock))) {
-        if (!is_supply(pin)) clock = pin;
       }
     }
-    bool registered = false;
-    for (int set = 1; set <= device_.output_set_count; ++set) registered = registered || !combinatorial_[set];
-    out_.clock_pin = registered ? clock : 0;
+    out_.clock_pin = clock_pin(device_, pins_, combinatorial_);
     build_term_logic(device_, map_, combinatorial_, drivable, out_.clock_pin != 0, logic_);
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       PinRole role = logic_.role[pin];
@@ -104,19 +99,6 @@ class Generator {
       for (int row = low; row < low + rows_per_pair; ++row) used = used || row_in_use(device_, map_, row);
       if (used && pin_has_own_name(device_, pins_, pin)) out_.output_pins.push_back(pin);
     }
-  }
-
-  std::string name_of(int pin) const {
-    std::string name(pins_.pins[pin].name, 8);
-    return name.substr(name.find_first_not_of(' ') == std::string::npos ? 8 : name.find_first_not_of(' '));
-  }
-  bool looks_like_clock(int pin) const {
-    std::string name = name_of(pin);
-    return name.find("CLK") != std::string::npos || name.find("CLOCK") != std::string::npos;
-  }
-  bool is_supply(int pin) const {
-    std::string name = name_of(pin);
-    return name == "GND" || name == "VCC";
   }
 
   // Solves one of the fault's goals on top of `levels`.
@@ -679,6 +661,39 @@ bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin
     }
   }
   return true;
+}
+
+namespace {
+
+std::string name_of(const PinTable& pins, int pin) {
+  std::string name(pins.pins[pin].name, 8);
+  return name.substr(name.find_first_not_of(' ') == std::string::npos ? 8 : name.find_first_not_of(' '));
+}
+
+bool looks_like_clock(const PinTable& pins, int pin) {
+  std::string name = name_of(pins, pin);
+  return name.find("CLK") != std::string::npos || name.find("CLOCK") != std::string::npos;
+}
+
+bool is_supply(const PinTable& pins, int pin) {
+  std::string name = name_of(pins, pin);
+  return name == "GND" || name == "VCC";
+}
+
+}  // namespace
+
+int clock_pin(const DeviceProfile& device, const PinTable& pins, const bool (&combinatorial_set)[max_output_sets + 1]) {
+  bool registered = false;
+  for (int set = 1; set <= device.output_set_count; ++set) registered = registered || !combinatorial_set[set];
+  if (!registered) return 0;
+  int clock = 0;
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (is_output_pin(device, pin) || owns_input_column(device, pin) || !pin_has_own_name(device, pins, pin)) continue;
+    if (clock == 0 || (looks_like_clock(pins, pin) && !looks_like_clock(pins, clock))) {
+      if (!is_supply(pins, pin)) clock = pin;
+    }
+  }
+  return clock;
 }
 
 GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,

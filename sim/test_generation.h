@@ -59,6 +59,12 @@ struct GeneratedTests {
 // could not tell which).
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
 
+// The pin that the table pulses when the output sets of `combinatorial_set`
+// include a registered one: among the pins with a name of their own that own no
+// input column and are no output, the first named like a clock (CLK, CLOCK),
+// else the first that is no supply (GND, VCC). 0 when there is none.
+int clock_pin(const DeviceProfile& device, const PinTable& pins, const bool (&combinatorial_set)[max_output_sets + 1]);
+
 // The tests for `map`, whose output sets are combinatorial where
 // `combinatorial_set[s]` says so; `pins` names the pins (a pin that shares its
 // name with another cannot be named in a table, so it is not driven).
