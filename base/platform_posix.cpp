@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #ifdef __linux__
@@ -302,6 +303,14 @@ long write_some(int fd, const void* bytes, int count) {
 std::string write_refusal() { return refused_write_error != 0 ? std::strerror(refused_write_error) : "a write failed"; }
 
 bool reader_has_gone() { return refused_write_error == EPIPE; }
+
+bool standard_output_reader_gone() {
+  struct stat s {};
+  if (::fstat(standard_output, &s) != 0 || !S_ISFIFO(s.st_mode)) return false;
+  // The writing end of a pipe without readers polls as an error condition.
+  pollfd p{standard_output, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+}
 
 int open_for_reading(const std::string& path, std::string& error) {
   // Without O_NONBLOCK a FIFO would hang the open; a regular file ignores the flag.

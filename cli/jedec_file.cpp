@@ -32,7 +32,7 @@ FileDesign compile_design_for_file(const std::string& design, const DeviceProfil
                                             std::to_string(contents.device->pin_count) + "-pin device"};
   }
   if (compile.status != PathCompileStatus::compiled) {
-    return {FileDesignStatus::design_error, compile_diagnostics(design, read_written_lines(design, run.text), compile, run)};
+    return {FileDesignStatus::design_error, diagnostics_text(compile_diagnostics(design, read_written_lines(design, run.text), compile, run), "")};
   }
   bool same = fuse_list(*contents.device, run.fuses) == fuse_list(*contents.device, contents.fuses);
   return {same ? FileDesignStatus::same_fuses : FileDesignStatus::other_fuses, ""};

@@ -113,16 +113,14 @@ std::string usage_problem(BuildOptions& o) {
 int add_test_vectors(const BuildOptions& o, const std::string& design, const DeviceProfile& device,
                      const DesignState& run, std::string& standard) {
   TableCheck check;
-  std::string messages;
-  TableLoad load = load_table("zedrax build", design, o.vectors, device, run.pins, check, messages);
-  std::cerr << messages;
+  Diagnostics found;
+  TableLoad load = load_table(design, o.vectors, device, run.pins, check, found);
+  print_diagnostics(found, "zedrax build");
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, run.fuses, combinatorial);
-  run_table_check(device, run.fuses, combinatorial, check);
+  run_table_check(device, run.fuses, bypass_set_kinds(device, run.fuses), check);
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
-  if (!o.quiet || warnings_stop) std::cerr << table_warning_diagnostics(check, run.pins, o.strictness.werror);
-  std::cerr << mismatch_diagnostics(check);
+  if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, run.pins, o.strictness.werror), "zedrax build");
+  print_diagnostics(mismatch_diagnostics(check), "zedrax build");
   if (!check.run.mismatches.empty() || warnings_stop) return exit_design_error;
   standard = with_test_vectors(standard, vector_field_pins(device, check.table));
   return 0;
@@ -134,10 +132,14 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   if (status != 0) return status;
   const PathCompile& compile = checked.compile;
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
-  for (const std::string& target : {jedec, o.listing, o.svg, o.verilog}) {
-    if (target != "-" && same_file(target, design)) {
-      complain("refusing to overwrite the design file " + design + " with " + target);
-      return exit_usage_or_file;
+  // Every file the run reads stays as it is, whatever the outputs are named.
+  const std::pair<std::string, const char*> inputs[] = {{design, "the design file "}, {o.vectors, "the table file "}};
+  for (const auto& [input, what] : inputs) {
+    for (const std::string& target : {jedec, o.listing, o.svg, o.verilog}) {
+      if (target != "-" && input != "-" && !input.empty() && same_file(target, input)) {
+        complain(std::string("refusing to overwrite ") + what + input + " with " + target);
+        return exit_usage_or_file;
+      }
     }
   }
   const DeviceProfile& device = *compile.device;
@@ -155,9 +157,9 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
   }
   if (!o.verilog.empty()) {
-    VerilogModelSource model{&device, &run.fuses, {}, &run.pins, o.module.empty() ? module_name_for(design) : o.module,
+    VerilogModelSource model{&device, &run.fuses, bypass_set_kinds(device, run.fuses), &run.pins,
+                             o.module.empty() ? module_name_for(design) : o.module,
                              "compiled from " + design + " by " + std::string(program_and_version)};
-    design_set_kinds(device, run.fuses, model.combinatorial_set);
     outputs.push_back({o.verilog, false, [model](int fd) { return write_bytes(fd, verilog_model(model)); }});
   }
   std::string error;

@@ -14,8 +14,10 @@ int compile_for_command(const char* command, const std::string& design, int devi
     std::cerr << "zedrax " << command << ": error: cannot read " << design << ": " << compile.reason << "\n";
     return exit_usage_or_file;
   }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, strictness, quiet);
-  std::cerr << compile_diagnostics(design, checked.lines, compile, run);
+  std::string command_name = std::string("zedrax ") + command;
+  print_diagnostics(warning_diagnostics(design, checked.lines, checked.warnings, compile, run, strictness, quiet),
+                    command_name);
+  print_diagnostics(compile_diagnostics(design, checked.lines, compile, run), command_name);
   bool as_written = compile.status == PathCompileStatus::compiled && !stops_build(checked.warnings, strictness);
   return as_written ? 0 : exit_design_error;
 }

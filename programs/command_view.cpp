@@ -51,9 +51,9 @@ int read_design_names(const ViewOptions& o, const JedecContents& contents, Strea
 int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable* names) {
   const JedecContents& contents = read.contents;
   TableCheck check;
-  std::string messages;
-  TableLoad load = load_file_vectors(o.file, read.bytes, *contents.device, names, check, messages);
-  std::cerr << messages;
+  Diagnostics found;
+  TableLoad load = load_file_vectors(o.file, read.bytes, *contents.device, names, check, found);
+  print_diagnostics(found, "zedrax view");
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   if (check.table.vector_count() == 0) return 0;
   std::cout << "\nTest vectors: " << check.table.vector_count() << ", as a function table\n" << table_text(check.table);
@@ -63,7 +63,7 @@ int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable
 // The model's source, or an exit status when the file and the design leave the output sets' kinds unknown.
 int model_source(const ViewOptions& o, const JedecContents& contents, const DesignState* design,
                  VerilogModelSource& model) {
-  if (!file_set_kinds(contents, design ? &design->fuses : nullptr, model.combinatorial_set)) {
+  if (!file_set_kinds(contents, design ? &design->fuses : nullptr, model.kinds)) {
     complain(o.file + " does not say which output sets are registered (the " + std::to_string(contents.device->pin_count) +
              "-pin file holds no bypass cells): give the design with --design for the Verilog model");
     return exit_usage_or_file;

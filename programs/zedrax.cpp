@@ -73,9 +73,10 @@ std::string usage_error(const CLI::App& app, const CLI::ParseError& e, const std
 }
 
 // What was printed has to have reached standard output: a view or a listing
-// lost on a full disk is a failed run.
+// lost on a full disk is a failed run. A reader that went away early (`| head`)
+// took what it wanted, so the run ends as if everything had been read.
 int flushed(int status) {
-  if (std::cout.flush()) return status;
+  if (std::cout.flush() || standard_output_reader_gone()) return status;
   std::cerr << "zedrax: error: cannot write to standard output\n";
   return exit_usage_or_file;
 }

@@ -73,7 +73,7 @@ struct ModelPlan {
 };
 
 bool set_is_combinatorial(const ModelPlan& plan, int pin) {
-  return plan.source.combinatorial_set[plan.device.pins[pin].output_set];
+  return plan.source.kinds.combinatorial(plan.device.pins[pin].output_set);
 }
 
 PinRole role_of(const ModelPlan& plan, int pin) {
@@ -102,12 +102,12 @@ std::string role_text(PinRole role) {
 // since that set has no path back into the array.
 std::string literal_text(const ModelPlan& plan, const FuseLiteral& literal) {
   if (is_output_pin(plan.device, literal.pin) && set_is_combinatorial(plan, literal.pin)) return "1'bx";
-  return (literal.true_column ? "" : "~") + plan.ports[static_cast<size_t>(literal.pin)];
+  return (literal.high ? "" : "~") + plan.ports[static_cast<size_t>(literal.pin)];
 }
 
 std::string term_text(const ModelPlan& plan, const FuseTerm& term) {
   // Both columns of a pin make a row false whatever the pin's level, x included.
-  if (term.never_true) return "1'b0";
+  if (never_true(term)) return "1'b0";
   if (term.literals.empty()) return "1'b1";
   std::string text;
   for (const FuseLiteral& literal : term.literals) {
@@ -119,7 +119,7 @@ std::string term_text(const ModelPlan& plan, const FuseTerm& term) {
 
 std::string term_note(const ModelPlan& plan, const FuseTerm& term) {
   std::string note = "// row " + std::to_string(term.row - 1);
-  if (term.never_true) {
+  if (never_true(term)) {
     for (size_t i = 0; i + 1 < term.literals.size(); ++i) {
       if (term.literals[i].pin == term.literals[i + 1].pin) {
         return note + ": holds both columns of " + plan.ports[static_cast<size_t>(term.literals[i].pin)] +
@@ -234,15 +234,14 @@ std::string module_name_for(const std::string& path) {
   return verilog_identifier(name);
 }
 
-int model_clock_pin(const DeviceProfile& device, const PinTable* names,
-                    const bool (&combinatorial_set)[max_output_sets + 1]) {
-  return clock_pin(device, names ? *names : numbered_pins(device), combinatorial_set);
+int model_clock_pin(const DeviceProfile& device, const PinTable* names, SetKinds kinds) {
+  return clock_pin(device, names ? *names : numbered_pins(device), kinds);
 }
 
 std::string verilog_model(const VerilogModelSource& source) {
   const DeviceProfile& device = *source.device;
   ModelPlan plan{source, device, verilog_port_names(device, source.names),
-                 model_clock_pin(device, source.names, source.combinatorial_set),
+                 model_clock_pin(device, source.names, source.kinds),
                  decode_fuse_equations(device, *source.map), {}};
   plan.roles.resize(static_cast<size_t>(device.pin_count) + 1);
   for (int pin = 1; pin <= device.pin_count; ++pin) plan.roles[static_cast<size_t>(pin)] = role_of(plan, pin);

@@ -11,13 +11,14 @@
 
 #include "frontend/scanner.h"
 #include "fuses/fuse_map.h"
+#include "fuses/set_kinds.h"
 
 struct VerilogModelSource {
   const DeviceProfile* device = nullptr;
   const FuseMap* map = nullptr;
-  bool combinatorial_set[max_output_sets + 1] = {};  // by set, from 1: bypassed
-  const PinTable* names = nullptr;                  // the design's pin list; null: pins named P1, P2, ...
-  std::string module;                               // a legal identifier (verilog_identifier)
+  SetKinds kinds;
+  const PinTable* names = nullptr;  // the design's pin list; null: pins named P1, P2, ...
+  std::string module;               // a legal identifier (is_verilog_identifier)
   std::string origin;  // where the fuses come from, for the heading ("compiled from D.PLD", "of F.jed")
 };
 
@@ -39,7 +40,7 @@ bool is_verilog_identifier(const std::string& text);
 
 // The pin whose rising edge loads the registered outputs, as zedrax vectors
 // would pulse it; 0 when no output set is registered or no pin can clock one.
-int model_clock_pin(const DeviceProfile& device, const PinTable* names, const bool (&combinatorial_set)[max_output_sets + 1]);
+int model_clock_pin(const DeviceProfile& device, const PinTable* names, SetKinds kinds);
 
 // The module's text.
 std::string verilog_model(const VerilogModelSource& source);

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "fuses/fuse_map.h"
+#include "fuses/set_kinds.h"
 
 // The levels of one signal in up to 64 vectors: bit i is vector i.
 struct Lanes {
@@ -119,11 +120,9 @@ struct SimModel {
   uint64_t false_if_known[groups][256][words] = {};  // the registered outputs of the byte high, the others low
 };
 
-// The model of `map`: `combinatorial_set[s]` says that output set s (1..) is
-// combinatorial (bypassed), else it is registered (as the design's ":=" and
-// "=" say: the 84-pin device's JEDEC file holds no bypass cells).
-void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool (&combinatorial_set)[max_output_sets + 1],
-                     SimModel& model);
+// The model of `map`, its output sets of the kinds `kinds` (as the design's
+// ":=" and "=" say: the 84-pin device's JEDEC file holds no bypass cells).
+void build_sim_model(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, SimModel& model);
 
 // Reloads what depends on one row's cells and steering cells, and on every
 // polarity cell, after a change to that row of `map` (or, with any row, after a

@@ -8,6 +8,8 @@
 #include <queue>
 #include <string>
 
+#include "fuses/fuse_terms.h"
+#include "fuses/output_pairs.h"
 #include "sim/device_model.h"
 #include "sim/fault_goals.h"
 
@@ -49,9 +51,8 @@ struct StateNode {
 
 class Generator {
  public:
-  Generator(const DeviceProfile& device, const FuseMap& map, const bool (&combinatorial)[max_output_sets + 1],
-            const PinTable& pins)
-      : device_(device), map_(map), combinatorial_(combinatorial), pins_(pins) {}
+  Generator(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, const PinTable& pins)
+      : device_(device), map_(map), kinds_(kinds), pins_(pins) {}
 
   GeneratedTests run() {
     choose_pins();
@@ -80,8 +81,8 @@ class Generator {
         out_.input_pins.push_back(pin);
       }
     }
-    out_.clock_pin = clock_pin(device_, pins_, combinatorial_);
-    build_term_logic(device_, map_, combinatorial_, drivable, out_.clock_pin != 0, logic_);
+    out_.clock_pin = clock_pin(device_, pins_, kinds_);
+    build_term_logic(device_, map_, kinds_, drivable, out_.clock_pin != 0, logic_);
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       PinRole role = logic_.role[pin];
       may_drive_[pin] = role == PinRole::input;
@@ -94,9 +95,8 @@ class Generator {
     }
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       if (!is_output_pin(device_, pin)) continue;
-      int low = pair_low_row(device_, pin);
       bool used = false;
-      for (int row = low; row < low + rows_per_pair; ++row) used = used || row_in_use(device_, map_, row);
+      for (int row : pair_rows(device_, pin)) used = used || row_in_use(device_, map_, row);
       if (used && pin_has_own_name(device_, pins_, pin)) out_.output_pins.push_back(pin);
     }
   }
@@ -290,7 +290,7 @@ class Generator {
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       if (!logic_.registered[pin]) continue;
       for (int row : logic_.output_rows[pin]) {
-        for (const Literal& l : logic_.rows[static_cast<size_t>(row)].literals) {
+        for (const FuseLiteral& l : logic_.rows[static_cast<size_t>(row)].literals) {
           if (logic_.role[l.pin] == PinRole::input && std::find(read.begin(), read.end(), l.pin) == read.end()) {
             read.push_back(l.pin);
           }
@@ -359,13 +359,13 @@ class Generator {
     for (int pin = 1; pin <= device_.pin_count; ++pin) {
       if (logic_.role[pin] != PinRole::state || wanted.level[pin] < 0) continue;
       bool sum = (wanted.level[pin] == 1) == logic_.polarity_blown[pin];
-      std::vector<const Term*> rows;
+      std::vector<const FuseTerm*> rows;
       for (int row : logic_.output_rows[pin]) rows.push_back(&logic_.rows[static_cast<size_t>(row)]);
       bool ok = false;
       if (!sum) {
         ok = solve_goal({nullptr, rows}, assignable, levels);
       } else {
-        for (const Term* row : rows) {
+        for (const FuseTerm* row : rows) {
           if (solve_goal({row, {}}, assignable, levels)) {
             ok = true;
             break;
@@ -501,7 +501,7 @@ class Generator {
 
   void prepare(FaultyModel& m) const {
     m.map = map_;
-    build_sim_model(device_, m.map, combinatorial_, *m.model);
+    build_sim_model(device_, m.map, kinds_, *m.model);
   }
 
   void apply(FaultyModel& m, const FuseFault* fault) const {
@@ -637,7 +637,7 @@ class Generator {
 
   const DeviceProfile& device_;
   const FuseMap& map_;
-  const bool (&combinatorial_)[max_output_sets + 1];
+  SetKinds kinds_;
   const PinTable& pins_;
   GeneratedTests out_;
   TermLogic logic_;
@@ -682,9 +682,9 @@ bool is_supply(const PinTable& pins, int pin) {
 
 }  // namespace
 
-int clock_pin(const DeviceProfile& device, const PinTable& pins, const bool (&combinatorial_set)[max_output_sets + 1]) {
+int clock_pin(const DeviceProfile& device, const PinTable& pins, SetKinds kinds) {
   bool registered = false;
-  for (int set = 1; set <= device.output_set_count; ++set) registered = registered || !combinatorial_set[set];
+  for (int set = 1; set <= device.output_set_count; ++set) registered = registered || kinds.registered(set);
   if (!registered) return 0;
   int clock = 0;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
@@ -696,7 +696,6 @@ int clock_pin(const DeviceProfile& device, const PinTable& pins, const bool (&co
   return clock;
 }
 
-GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,
-                              const bool (&combinatorial_set)[max_output_sets + 1], const PinTable& pins) {
-  return Generator(device, map, combinatorial_set, pins).run();
+GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, const PinTable& pins) {
+  return Generator(device, map, kinds, pins).run();
 }

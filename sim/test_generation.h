@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "frontend/scanner.h"
+#include "fuses/set_kinds.h"
 #include "sim/fuse_faults.h"
 
 struct TestVector {
@@ -59,14 +60,13 @@ struct GeneratedTests {
 // could not tell which).
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
 
-// The pin that the table pulses when the output sets of `combinatorial_set`
-// include a registered one: among the pins with a name of their own that own no
-// input column and are no output, the first named like a clock (CLK, CLOCK),
-// else the first that is no supply (GND, VCC). 0 when there is none.
-int clock_pin(const DeviceProfile& device, const PinTable& pins, const bool (&combinatorial_set)[max_output_sets + 1]);
+// The pin that the table pulses when `kinds` make an output set registered:
+// among the pins with a name of their own that own no input column and are no
+// output, the first named like a clock (CLK, CLOCK), else the first that is no
+// supply (GND, VCC). 0 when there is none.
+int clock_pin(const DeviceProfile& device, const PinTable& pins, SetKinds kinds);
 
-// The tests for `map`, whose output sets are combinatorial where
-// `combinatorial_set[s]` says so; `pins` names the pins (a pin that shares its
-// name with another cannot be named in a table, so it is not driven).
-GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,
-                              const bool (&combinatorial_set)[max_output_sets + 1], const PinTable& pins);
+// The tests for `map`, its output sets of the kinds `kinds`; `pins` names the
+// pins (a pin that shares its name with another cannot be named in a table, so
+// it is not driven).
+GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, const PinTable& pins);

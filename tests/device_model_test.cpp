@@ -35,9 +35,7 @@ Simulated simulate(const DeviceProfile& device, const std::string& body) {
   PathCompile compile = compile_design_path(dir.file("D.PLD"), &device, *streams, *s.run);
   close_descriptor(console);
   EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
-  bool combinatorial[max_output_sets + 1] = {};
-  for (int set = 1; set <= device.output_set_count; ++set) combinatorial[set] = s.run->fuses.output_sets[set].bypass;
-  build_sim_model(device, s.run->fuses, combinatorial, *s.model);
+  build_sim_model(device, s.run->fuses, bypass_set_kinds(device, s.run->fuses), *s.model);
   s.table = read_design_table(file, device, s.run->pins);
   EXPECT_TRUE(s.table.faults.empty());
   s.result = run_table(*s.model, s.table);

@@ -29,7 +29,7 @@ struct Subject {
   std::string title;
   const DeviceProfile* device = nullptr;
   std::unique_ptr<FuseMap> map = std::make_unique<FuseMap>();
-  bool combinatorial[max_output_sets + 1] = {};
+  SetKinds kinds;
   std::unique_ptr<PinTable> pins;  // null: the model names pins P1, P2, ...
 };
 
@@ -48,7 +48,7 @@ Subject compiled(const DeviceProfile& device, const std::string& title, const st
   s.title = title;
   s.device = &device;
   *s.map = run->fuses;
-  for (int set = 1; set <= device.output_set_count; ++set) s.combinatorial[set] = run->fuses.output_sets[set].bypass;
+  s.kinds = bypass_set_kinds(device, run->fuses);
   s.pins = std::make_unique<PinTable>(run->pins);
   return s;
 }
@@ -63,7 +63,9 @@ Subject random_map(const DeviceProfile& device, unsigned seed) {
   s.title = "random fuse map " + std::to_string(seed) + " of the " + std::to_string(device.pin_count) + "-pin device";
   s.device = &device;
   clear_fuse_map(*s.map);
-  for (int set = 1; set <= device.output_set_count; ++set) s.combinatorial[set] = pick(0, 1) == 1;
+  for (int set = 1; set <= device.output_set_count; ++set) {
+    if (pick(0, 1) == 1) s.kinds.make_combinatorial(set);
+  }
   std::vector<int> pins_with_columns;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (owns_input_column(device, pin)) pins_with_columns.push_back(pin);
@@ -79,8 +81,8 @@ Subject random_map(const DeviceProfile& device, unsigned seed) {
       if (choice != 0) set_and_cell(device, *s.map, choice % 2 ? g.true_column : g.complement_column, row, false);
       if (choice == 0) set_and_cell(device, *s.map, g.true_column, row, false), set_and_cell(device, *s.map, g.complement_column, row, false);
     }
-    s.map->steering[row][1] = pick(0, 3) == 0;
-    s.map->steering[row][2] = pick(0, 3) == 0;
+    set_steering_cell(*s.map, row, 1, pick(0, 3) == 0);
+    set_steering_cell(*s.map, row, 2, pick(0, 3) == 0);
   }
   return s;
 }
@@ -109,7 +111,7 @@ std::vector<Vector> random_vectors(const DeviceProfile& device, int count, unsig
 std::vector<std::string> model_levels(const Subject& s, const std::vector<Vector>& vectors) {
   const DeviceProfile& device = *s.device;
   auto model = std::make_unique<SimModel>();
-  build_sim_model(device, *s.map, s.combinatorial, *model);
+  build_sim_model(device, *s.map, s.kinds, *model);
   OutputLevels state = power_up_state();
   auto levels = std::make_unique<BatchLevels>();
   std::vector<std::string> out;
@@ -146,7 +148,7 @@ std::vector<std::string> model_levels(const Subject& s, const std::vector<Vector
 std::string bench(const Subject& s, const std::string& module, const std::string& tag, const std::vector<Vector>& vectors) {
   const DeviceProfile& device = *s.device;
   std::vector<std::string> ports = verilog_port_names(device, s.pins.get());
-  int clock = model_clock_pin(device, s.pins.get(), s.combinatorial);
+  int clock = model_clock_pin(device, s.pins.get(), s.kinds);
   int n = device.pin_count;
   std::string text = "module bench_" + tag + ";\n  reg [1:" + std::to_string(n) + "] drive;\n  wire [1:" + std::to_string(n) +
                      "] level;\n  " + module + " model(";
@@ -184,8 +186,7 @@ void expect_models_run_as_the_device_model(const std::vector<Subject>& subjects,
     vectors[0].pulse = false;
     std::string module = "m";
     module += std::to_string(k);
-    VerilogModelSource model{s.device, s.map.get(), {}, s.pins.get(), module, "of " + s.title};
-    std::copy(std::begin(s.combinatorial), std::end(s.combinatorial), model.combinatorial_set);
+    VerilogModelSource model{s.device, s.map.get(), s.kinds, s.pins.get(), module, "of " + s.title};
     source += verilog_model(model) + bench(s, module, std::to_string(k), vectors);
     expected.push_back(model_levels(s, vectors));
   }
@@ -325,8 +326,7 @@ TEST(VerilogModelLint, VerilatorFindsNothing) {
   TempDir dir;
   for (size_t k = 0; k < subjects.size(); ++k) {
     const Subject& s = subjects[k];
-    VerilogModelSource model{s.device, s.map.get(), {}, s.pins.get(), "lint" + std::to_string(k), "of " + s.title};
-    std::copy(std::begin(s.combinatorial), std::end(s.combinatorial), model.combinatorial_set);
+    VerilogModelSource model{s.device, s.map.get(), s.kinds, s.pins.get(), "lint" + std::to_string(k), "of " + s.title};
     std::string file = model.module + ".v";
     write_file(dir.file(file), verilog_model(model));
     CommandResult lint = run_command(verilator, {"--lint-only", "-Wall", file}, dir.path());
