@@ -14,6 +14,9 @@
 #include <sys/vfs.h>
 #endif
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 void prepare_standard_streams() {
   // A console that has gone away makes a write fail, which ends the run quietly
@@ -141,7 +144,18 @@ long read_some(int fd, void* bytes, int count) {
 
 void close_descriptor(int fd) { ::close(fd); }
 
+#ifdef __EMSCRIPTEN__
+// The WebAssembly build's file system opens the file's name again for dup(),
+// with the flags it was opened with, which fails for a file that mkstemp made
+// (O_EXCL): a second stream on the same file instead.
+EM_JS(int, duplicate_stream, (int fd), {
+  const stream = FS.getStream(fd);
+  return stream ? FS.createStream(stream).fd : -1;
+});
+int duplicate_descriptor(int fd) { return duplicate_stream(fd); }
+#else
 int duplicate_descriptor(int fd) { return ::dup(fd); }
+#endif
 
 // --- Files by path ------------------------------------------------------------------
 

@@ -35,6 +35,9 @@ std::string text_cut_message(const WarningFacts& limit, int last_line_read);
 // Which read or write failed and why: "a read of the design file was refused: Input/output error".
 std::string record_end_message(const RecordEnd& end);
 
+// What is wrong with a JEDEC file.
+std::string jedec_error_message(const JedecError& error);
+
 // A design file's first byte that no text holds, and why it cannot be one.
 std::string not_text_message(const NotText& at);
 

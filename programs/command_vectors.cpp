@@ -26,7 +26,7 @@ struct VectorsOptions {
   std::string output = "-";
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax vectors: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax vectors";
 
 FunctionTable as_table(const GeneratedTests& tests, const PinTable& pins) {
   FunctionTable table;
@@ -112,7 +112,7 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
 
 int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
   if (o.output != "-" && same_file(o.output, o.design)) {
-    complain("refusing to overwrite " + o.design + " with the function table");
+    print_diagnostics({command_error(DiagnosticKind::overwrite_refused, o.design, "the function table")}, command);
     return exit_usage_or_file;
   }
   CheckedCompile checked;
@@ -122,9 +122,9 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
   const DeviceProfile& device = *compile.device;
   GeneratedTests tests = generate_tests(device, run.fuses, bypass_set_kinds(device, run.fuses), run.pins);
   std::string table = table_text(as_table(tests, run.pins));
-  std::string error;
-  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, error)) {
-    complain(error);
+  Diagnostics unwritten;
+  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, unwritten)) {
+    print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
   std::cerr << report(device, run.fuses, run.pins, tests);

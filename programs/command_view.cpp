@@ -1,6 +1,7 @@
 // zedrax view: reads a JEDEC file back and shows what its fuses program, as
 // equations and, on request, as a picture.
 #include <iostream>
+#include <optional>
 
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
@@ -25,24 +26,22 @@ struct ViewOptions {
   std::string module;
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax view: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax view";
 
 // Compiles the design for its pin table, which must be for the file's device. Returns an exit status.
 int read_design_names(const ViewOptions& o, const JedecContents& contents, Streams& streams, DesignState& run) {
   FileDesign named = compile_design_for_file(o.design, device_for_pin_count(o.device), o.file, contents, streams, run);
+  if (named.status == FileDesignStatus::other_fuses) {
+    Diagnostic differs = command_error(DiagnosticKind::design_names_may_differ, o.design, o.file);
+    differs.severity = DiagnosticSeverity::warning;
+    named.found.push_back(differs);
+  }
+  print_diagnostics(named.found, command);
   switch (named.status) {
-    case FileDesignStatus::unusable:
-      complain(named.message);
-      return exit_usage_or_file;
-    case FileDesignStatus::design_error:
-      std::cerr << named.message;
-      return exit_design_error;
+    case FileDesignStatus::unusable: return exit_usage_or_file;
+    case FileDesignStatus::design_error: return exit_design_error;
     case FileDesignStatus::other_fuses:
-      std::cerr << "zedrax view: warning: " << o.design << " compiles to other fuses than " << o.file
-                << " holds: its pin names may not fit the file\n";
-      return 0;
-    case FileDesignStatus::same_fuses:
-      return 0;
+    case FileDesignStatus::same_fuses: return 0;
   }
   return 0;
 }
@@ -53,7 +52,7 @@ int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable
   TableCheck check;
   Diagnostics found;
   TableLoad load = load_file_vectors(o.file, read.bytes, *contents.device, names, check, found);
-  print_diagnostics(found, "zedrax view");
+  print_diagnostics(found, command);
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   if (check.table.vector_count() == 0) return 0;
   std::cout << "\nTest vectors: " << check.table.vector_count() << ", as a function table\n" << table_text(check.table);
@@ -64,8 +63,9 @@ int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable
 int model_source(const ViewOptions& o, const JedecContents& contents, const DesignState* design,
                  VerilogModelSource& model) {
   if (!file_set_kinds(contents, design ? &design->fuses : nullptr, model.kinds)) {
-    complain(o.file + " does not say which output sets are registered (the " + std::to_string(contents.device->pin_count) +
-             "-pin file holds no bypass cells): give the design with --design for the Verilog model");
+    print_diagnostics({Diagnostic{.kind = DiagnosticKind::set_kinds_unknown,
+                                  .facts = {.text = o.file, .numbers = {contents.device->pin_count}}}},
+                      command);
     return exit_usage_or_file;
   }
   model.device = contents.device;
@@ -86,9 +86,9 @@ int show(const ViewOptions& o, const JedecFileRead& read, const DesignState* des
     if (int status = model_source(o, contents, design, model); status != 0) return status;
     outputs.push_back({o.verilog, false, [&](int fd) { return write_bytes(fd, verilog_model(model)); }});
   }
-  std::string error;
-  if (!write_outputs(outputs, error)) {
-    complain(error);
+  Diagnostics unwritten;
+  if (!write_outputs(outputs, unwritten)) {
+    print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
   if (o.svg == "-" || o.verilog == "-") return 0;
@@ -104,24 +104,24 @@ int show(const ViewOptions& o, const JedecFileRead& read, const DesignState* des
 int run_view(const ViewOptions& o) {
   for (const std::string& other : {o.file, o.design}) {
     if (!o.svg.empty() && o.svg != "-" && !other.empty() && same_file(o.svg, other)) {
-      complain("refusing to overwrite " + other + " with the picture");
+      print_diagnostics({command_error(DiagnosticKind::overwrite_refused, other, "the picture")}, command);
       return exit_usage_or_file;
     }
     if (!o.verilog.empty() && o.verilog != "-" && !other.empty() && same_file(o.verilog, other)) {
-      complain("refusing to overwrite " + other + " with the Verilog model");
+      print_diagnostics({command_error(DiagnosticKind::overwrite_refused, other, "the Verilog model")}, command);
       return exit_usage_or_file;
     }
   }
+  std::optional<Diagnostic> problem;
   if (o.svg == "-" && o.verilog == "-") {
-    complain("--svg - and --verilog - cannot both use standard output");
-    return exit_usage_or_file;
+    problem = Diagnostic{.kind = DiagnosticKind::standard_output_shared, .facts = {.names = {"--svg -", "--verilog -"}}};
+  } else if (!o.svg.empty() && o.svg != "-" && o.svg == o.verilog) {
+    problem = command_error(DiagnosticKind::options_name_one_file, "--svg", "--verilog");
+  } else if (!o.module.empty() && !is_verilog_identifier(o.module)) {
+    problem = command_error(DiagnosticKind::module_name_bad, o.module);
   }
-  if (!o.svg.empty() && o.svg != "-" && o.svg == o.verilog) {
-    complain("--svg and --verilog name the same file");
-    return exit_usage_or_file;
-  }
-  if (!o.module.empty() && !is_verilog_identifier(o.module)) {
-    complain("--module: '" + o.module + "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, no keyword)");
+  if (problem) {
+    print_diagnostics({*problem}, command);
     return exit_usage_or_file;
   }
   JedecFileRead read;

@@ -2,6 +2,12 @@
 // Test vectors for a fuse map: a function table whose vectors show every
 // single-fuse fault (sim/fuse_faults.h) that they can show at the pins.
 //
+// The stages: the pins (sim/test_pins.h), the faults' plans
+// (sim/fault_plans.h), the vectors for faults that need a state
+// (sim/state_tests.h) and for those that one vector shows
+// (sim/single_vector_tests.h, compacted by sim/vector_cover.h), and the
+// table's verdicts by fault simulation (sim/fault_simulation.h).
+//
 // The faults are reasoned on as terms (sim/fault_goals.h); each vector found
 // is then run on the device model (sim/device_model.h) with the fault's fuse
 // programmed into the map, and only what the model shows counts.
