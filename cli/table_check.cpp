@@ -57,6 +57,16 @@ TableLoad load_file_vectors(const std::string& path, std::string_view bytes, con
   return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
 }
 
+bool file_set_kinds(const JedecContents& file, const FuseMap* design, SetKinds& kinds) {
+  if (file.holds_bypass_cells) {
+    kinds = bypass_set_kinds(*file.device, file.fuses);
+    return true;
+  }
+  if (!design) return false;
+  kinds = bypass_set_kinds(*file.device, *design);
+  return true;
+}
+
 void run_table_check(const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds, TableCheck& check) {
   build_sim_model(device, fuses, kinds, *check.model);
   check.run = run_table(*check.model, check.table);
