@@ -69,6 +69,8 @@ enum class DiagnosticKind : uint8_t {
   designs_share_output,   // names: the two designs; text: the file both would be built into
   report_letter_bad,      // text: the letters taken; other: the letter given
   fill_without_table,     // --fill with a JEDEC file's V fields
+  module_name_bad,        // text: the --module name given
+  set_kinds_unknown,      // text: the JEDEC file; numbers: {its device's pins}: no bypass cells and no design
 };
 
 // The facts a diagnostic is worded from; each kind uses the fields its comment names.

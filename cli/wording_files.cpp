@@ -214,6 +214,12 @@ std::string diagnostic_message(const Diagnostic& d) {
       return "--reports takes menu letters of " + f.text + ", not '" + f.other + "'";
     case DiagnosticKind::fill_without_table:
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
+    case DiagnosticKind::module_name_bad:
+      return "--module: '" + f.text +
+             "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, not a word of the language)";
+    case DiagnosticKind::set_kinds_unknown:
+      return f.text + " does not say which output sets are registered (the " + std::to_string(f.numbers[0]) +
+             "-pin file holds no bypass cells): give the design with --design";
   }
   return "";
 }

@@ -92,18 +92,17 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
   columns.clear();
   int w = row_word(row);
   uint64_t bit = row_bit(row);
-  bool all_intact = true;
+  bool both_columns = false;  // of some pin: the row is false whatever that pin's level, x included
   for (int o = 0; o < model.output_count; ++o) {
     model.true_column_rows[o][w] &= ~bit;
     model.complement_column_rows[o][w] &= ~bit;
   }
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!owns_input_column(device, pin)) continue;
+    both_columns = both_columns || (!and_cell(device, map, literal_column(device, pin, true), row) &&
+                                    !and_cell(device, map, literal_column(device, pin, false), row));
     for (bool complement : {false, true}) {
-      if (and_cell(device, map, literal_column(device, pin, !complement), row)) {
-        all_intact = false;
-        continue;
-      }
+      if (and_cell(device, map, literal_column(device, pin, !complement), row)) continue;
       int o = model.output_index[pin];
       if (o >= 0 && (model.registered >> o & 1)) {
         (complement ? model.complement_column_rows : model.true_column_rows)[o][w] |= bit;
@@ -112,9 +111,8 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
       }
     }
   }
-  model.dead_rows[w] = all_intact ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
-  bool never = never_true(read_term(device, map, row));
-  model.never_true_rows[w] = never ? model.never_true_rows[w] | bit : model.never_true_rows[w] & ~bit;
+  assert(both_columns == never_true(read_term(device, map, row)));  // the rule, as the fuses read it
+  model.dead_rows[w] = both_columns ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
   model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
@@ -164,7 +162,7 @@ void load_whole(const FuseMap& map, SimModel& model) {
 [[gnu::always_inline]] inline OutputLevels known_levels(const SimModel& model, const uint64_t* input_true, const OutputLevels& state) {
   constexpr int words = SimModel::words;
   uint64_t false_rows[words];
-  for (int w = 0; w < words; ++w) false_rows[w] = model.never_true_rows[w];
+  for (int w = 0; w < words; ++w) false_rows[w] = model.dead_rows[w];
   for (int g = 0; g < SimModel::groups; ++g) {
     const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
     for (int w = 0; w < words; ++w) false_rows[w] |= rows[w];
@@ -207,7 +205,7 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   uint64_t any_true = 0;
   uint64_t any_x = 0;
   for (int w = 0; w < words; ++w) {
-    uint64_t false_rows = (input_false ? input_false[w] : ~input_true[w]) | state_false[w] | model.never_true_rows[w];
+    uint64_t false_rows = (input_false ? input_false[w] : ~input_true[w]) | state_false[w] | model.dead_rows[w];
     true_rows[w] = input_true[w] & ~state_x[w] & ~false_rows;
     x_rows[w] = ~true_rows[w] & ~false_rows;
     any_true |= true_rows[w];

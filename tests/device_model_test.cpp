@@ -67,23 +67,23 @@ TEST(DeviceModel, CombinatorialAndRegisteredOutputs) {
   EXPECT_TRUE(s.result.mismatches.empty());
 }
 
-// A term that holds both columns of one pin is false whatever that pin's
-// level, an unknown one included, as the fuse map reads: A * /A with A at X is
-// false, not X, and so is R * /R while the register R is still unknown.
-TEST(DeviceModel, ATermOfAPinAndItsComplementIsFalseEvenAtX) {
+// A row that holds both columns of a pin is false whatever that pin's level:
+// an unknown input, or a register before its first pulse, makes it no X.
+TEST(DeviceModel, BothColumnsOfAPinMakeARowFalse) {
   const DeviceProfile& device = zedrax40_profile();
   Simulated s = simulate(device, design_body(device,
                                              "Y = A * /A + B\r\n"
-                                             "R := R * /R + B\r\n"
+                                             "R := R * /R + A\r\n"
+                                             "Z = R * /R * B + /B\r\n"
                                              "FUNCTION TABLE\r\n"
-                                             "CK A B Y R\r\n"
-                                             "X  X 0 L X\r\n"
-                                             "X  X 1 H X\r\n"
-                                             "C  X 0 L L ; loads the false sum\r\n"
-                                             "C  1 1 H H\r\n",
-                                             {{11, "A"}, {12, "B"}, {5, "CK"}, {17, "Y"}, {37, "R"}}));
-  EXPECT_EQ(levels_of(s, 17), "LHLH");
-  EXPECT_EQ(levels_of(s, 37), "XXLH");
+                                             "CK A B Y R Z\r\n"
+                                             "0  X 0 L X H\r\n"
+                                             "0  X 1 H X L\r\n"
+                                             "C  0 1 H L L\r\n",
+                                             {{11, "A"}, {12, "B"}, {5, "CK"}, {1, "Y"}, {17, "R"}, {2, "Z"}}));
+  EXPECT_EQ(levels_of(s, 1), "LHH");
+  EXPECT_EQ(levels_of(s, 17), "XXL");
+  EXPECT_EQ(levels_of(s, 2), "HLL");
   EXPECT_TRUE(s.result.mismatches.empty());
 }
 
