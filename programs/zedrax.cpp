@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   add_convert_command(app, exit_status);
   add_sim_command(app, exit_status);
   add_vectors_command(app, exit_status);
+  add_synth_command(app, exit_status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
