@@ -114,8 +114,11 @@ std::vector<PairSlot> pairs_of_sets(const DeviceProfile& device, const std::vect
 
 std::string pair_text(const PairSlot& slot) {
   std::string text = std::to_string(slot.pins[0]) + "/" + std::to_string(slot.pins[1]) + ":";
+  const char* joint = " ";
   for (const PlannedOutput* output : slot.held) {
-    if (output != nullptr) text += " " + output->source + " " + std::to_string(output->rows());
+    if (output == nullptr) continue;
+    text += joint + output->source + " " + std::to_string(output->rows());
+    joint = " + ";
   }
   return text + " = " + std::to_string(slot.rows);
 }
