@@ -140,6 +140,9 @@ void discard_file(PendingFile& file);
 std::string write_refusal();
 // Whether the last refused write found the reading end of its pipe closed.
 bool reader_has_gone();
+// Whether standard output is a pipe whose reader has closed it (`| head`): what
+// the C++ streams wrote there was refused for no fault of the run.
+bool standard_output_reader_gone();
 
 // --- Other programs -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/select.h>
 #include <sys/stat.h>
@@ -15,6 +16,9 @@
 #include <sys/vfs.h>
 #endif
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 extern char** environ;
 
@@ -144,7 +148,18 @@ long read_some(int fd, void* bytes, int count) {
 
 void close_descriptor(int fd) { ::close(fd); }
 
+#ifdef __EMSCRIPTEN__
+// The WebAssembly build's file system opens the file's name again for dup(),
+// with the flags it was opened with, which fails for a file that mkstemp made
+// (O_EXCL): a second stream on the same file instead.
+EM_JS(int, duplicate_stream, (int fd), {
+  const stream = FS.getStream(fd);
+  return stream ? FS.createStream(stream).fd : -1;
+});
+int duplicate_descriptor(int fd) { return duplicate_stream(fd); }
+#else
 int duplicate_descriptor(int fd) { return ::dup(fd); }
+#endif
 
 // --- Files by path ------------------------------------------------------------------
 
@@ -306,6 +321,14 @@ long write_some(int fd, const void* bytes, int count) {
 std::string write_refusal() { return refused_write_error != 0 ? std::strerror(refused_write_error) : "a write failed"; }
 
 bool reader_has_gone() { return refused_write_error == EPIPE; }
+
+bool standard_output_reader_gone() {
+  struct stat s {};
+  if (::fstat(standard_output, &s) != 0 || !S_ISFIFO(s.st_mode)) return false;
+  // The writing end of a pipe without readers polls as an error condition.
+  pollfd p{standard_output, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+}
 
 int open_for_reading(const std::string& path, std::string& error) {
   // Without O_NONBLOCK a FIFO would hang the open; a regular file ignores the flag.

@@ -142,6 +142,12 @@ std::string write_refusal() { return refused_write_error != 0 ? std::strerror(re
 
 bool reader_has_gone() { return refused_write_error == EPIPE; }
 
+// The C runtime words a write to a pipe whose reader has gone as EPIPE; the
+// streams' failed flush is the last call that set errno.
+bool standard_output_reader_gone() {
+  return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(standard_output))) == FILE_TYPE_PIPE && errno == EPIPE;
+}
+
 void close_descriptor(int fd) { _close(fd); }
 
 int duplicate_descriptor(int fd) { return _dup(fd); }

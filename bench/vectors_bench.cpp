@@ -50,14 +50,13 @@ void vectors_largest_combinatorial(benchmark::State& state, const DeviceProfile&
   const DeviceProfile& device = profile();
   auto run = std::make_unique<DesignState>();
   compile_dense(device, *run);
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, run->fuses, combinatorial);
+  SetKinds kinds = bypass_set_kinds(device, run->fuses);
   for (int set = 1; set <= device.output_set_count; ++set) {
-    if (!combinatorial[set]) fail("an output set is registered");
+    if (!kinds.combinatorial(set)) fail("an output set is registered");
   }
   GeneratedTests tests;
   for (auto _ : state) {
-    tests = generate_tests(device, run->fuses, combinatorial, run->pins);
+    tests = generate_tests(device, run->fuses, kinds, run->pins);
     benchmark::DoNotOptimize(tests.vectors.data());
   }
   size_t counts[4] = {};

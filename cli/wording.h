@@ -1,13 +1,16 @@
 #pragma once
-// zedrax's words for what it reports about a design: each design error, each
-// warning and each end of the record layer is worded here, by its kind from
-// its facts, so that one condition reads the same as an error and as a warning.
+// zedrax's words for what it reports: each diagnostic (cli/diagnostic.h), each
+// design error, each warning and each end of the record layer is worded here,
+// by its kind from its facts, so that one condition reads the same wherever it
+// is reported.
 // (The interactive programs word the same errors as their own records, in
 // session/error_records.h.)
 
 #include <string>
 
+#include "cli/diagnostic.h"
 #include "cli/findings.h"
+#include "cli/text_check.h"
 #include "compiler/design_state.h"
 #include "design/design_error.h"
 #include "records/record_end.h"
@@ -31,3 +34,12 @@ std::string text_cut_message(const WarningFacts& limit, int last_line_read);
 
 // Which read or write failed and why: "a read of the design file was refused: Input/output error".
 std::string record_end_message(const RecordEnd& end);
+
+// What is wrong with a JEDEC file.
+std::string jedec_error_message(const JedecError& error);
+
+// A design file's first byte that no text holds, and why it cannot be one.
+std::string not_text_message(const NotText& at);
+
+// What a diagnostic says, from its kind and facts.
+std::string diagnostic_message(const Diagnostic& diagnostic);

@@ -1,5 +1,6 @@
 // zedrax vectors: compiles a design as build does and writes a function table
 // whose vectors show every single-fuse fault that the pins can show.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -8,6 +9,8 @@
 #include "cli/path_io.h"
 #include "cli/table_check.h"
 #include "devices/known_devices.h"
+#include "fuses/fuse_terms.h"
+#include "fuses/output_pairs.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/pin_names.h"
@@ -23,7 +26,7 @@ struct VectorsOptions {
   std::string output = "-";
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax vectors: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax vectors";
 
 FunctionTable as_table(const GeneratedTests& tests, const PinTable& pins) {
   FunctionTable table;
@@ -48,13 +51,19 @@ FunctionTable as_table(const GeneratedTests& tests, const PinTable& pins) {
 }
 
 // The literal that a column's cell stands for.
-std::string column_literal(const DeviceProfile& device, const PinTable& pins, int column) {
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& g = device.pins[pin];
-    if (g.true_column == column) return signal_name(&pins, pin, true);
-    if (g.complement_column == column) return signal_name(&pins, pin, false);
+std::string column_name(const DeviceProfile& device, const PinTable& pins, int column) {
+  FuseLiteral literal = column_literal(device, column);
+  return literal.pin != 0 ? signal_name(&pins, literal.pin, literal.high) : "";
+}
+
+// The lower-numbered output of the row's pair that the row feeds; 0 when it feeds neither.
+int first_output_fed(const DeviceProfile& device, const FuseMap& map, int row) {
+  int pin = row_pair_first_pin(device, row);
+  int partner = device.pins[pin].partner;
+  for (int output : {std::min(pin, partner), std::max(pin, partner)}) {
+    if (row_feeds(map, row, output)) return output;
   }
-  return "";
+  return 0;
 }
 
 // A fault in the designer's terms: which cell, programmed how, in which term.
@@ -63,15 +72,9 @@ std::string fault_text(const DeviceProfile& device, const FuseMap& map, const Pi
   auto output = [&](int pin) { return listed_name(&pins, pin) + " (pin " + std::to_string(pin) + ")"; };
   switch (f.kind) {
     case FaultKind::and_cell: {
-      int first = 0;
-      for (int pin = 1; pin <= device.pin_count && first == 0; ++pin) {
-        if (is_output_pin(device, pin) && !map.steering[f.row][steering_cell_of(pin)] &&
-            f.row >= pair_low_row(device, pin) && f.row < pair_low_row(device, pin) + rows_per_pair) {
-          first = pin;
-        }
-      }
+      int first = first_output_fed(device, map, f.row);
       return "row " + std::to_string(f.row) + ", column " + std::to_string(f.column) + " (" +
-             column_literal(device, pins, f.column) + "): " + how +
+             column_name(device, pins, f.column) + "): " + how +
              (first != 0 ? ", in a term of " + output(first) : ", in a row steered to no output");
     }
     case FaultKind::steering:
@@ -109,7 +112,7 @@ std::string report(const DeviceProfile& device, const FuseMap& map, const PinTab
 
 int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
   if (o.output != "-" && same_file(o.output, o.design)) {
-    complain("refusing to overwrite " + o.design + " with the function table");
+    print_diagnostics({command_error(DiagnosticKind::overwrite_refused, o.design, "the function table")}, command);
     return exit_usage_or_file;
   }
   CheckedCompile checked;
@@ -117,13 +120,11 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
   if (status != 0) return status;
   const PathCompile& compile = checked.compile;
   const DeviceProfile& device = *compile.device;
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, run.fuses, combinatorial);
-  GeneratedTests tests = generate_tests(device, run.fuses, combinatorial, run.pins);
+  GeneratedTests tests = generate_tests(device, run.fuses, bypass_set_kinds(device, run.fuses), run.pins);
   std::string table = table_text(as_table(tests, run.pins));
-  std::string error;
-  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, error)) {
-    complain(error);
+  Diagnostics unwritten;
+  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, unwritten)) {
+    print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
   std::cerr << report(device, run.fuses, run.pins, tests);

@@ -161,7 +161,7 @@ TEST(FunctionTable, ControlCharactersOfATableLineAreShownEscaped) {
   CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "--vectors", "T.TXT", "D.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\n    \\x1B[2J 1 2\n" + std::string(14, ' ') + "^\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n\\x1B[2J 1 2\n" + std::string(10, ' ') + "^\n"), std::string::npos) << r.err;
 }
 
 TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {
@@ -207,8 +207,10 @@ TEST(FunctionTable, AnUnknownLevelIsNamedSo) {
   CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "-q", "D.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   int line = line_of(file, "0 1 X L H");
-  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L\n    0 1 X L H\n" +
-                       "D.PLD:" + std::to_string(line) + ": error: vector 1: R is unknown (X), expected H\n    0 1 X L H\n");
+  // A vector's line is marked as a whole.
+  std::string shown = "0 1 X L H\n^~~~~~~~~\n";
+  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L\n" + shown +
+                       "D.PLD:" + std::to_string(line) + ": error: vector 1: R is unknown (X), expected H\n" + shown);
 }
 
 TEST(FunctionTable, UsageAndFileErrors) {
