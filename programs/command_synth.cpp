@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "cli/diagnostic.h"
 #include "cli/diagnostics.h"
 #include "cli/path_check.h"
 #include "cli/path_io.h"
@@ -29,6 +30,8 @@ struct SynthOptions {
   bool quiet = false;
   std::vector<std::string> sources;
 };
+
+constexpr std::string_view command = "zedrax synth";
 
 void complain(const std::string& message) { std::cerr << "zedrax synth: error: " << message << "\n"; }
 
@@ -119,9 +122,10 @@ int run_synth(const SynthOptions& o) {
     for (int i = 0; i < known_device_count; ++i) request.devices.push_back(known_device(i));
   }
   if (!o.pins.empty()) {
-    std::string text, why;
-    if (!read_whole_file(o.pins, 1 << 20, text, why)) {
-      complain("cannot read " + o.pins + ": " + why);
+    std::string text;
+    Diagnostics unreadable;
+    if (!read_whole_file(o.pins, 1 << 20, text, unreadable)) {
+      print_diagnostics(unreadable, command);
       return exit_usage_or_file;
     }
     if (auto refused = read_pin_constraints(text, o.pins, request.constraints)) {
@@ -175,9 +179,9 @@ int run_synth(const SynthOptions& o) {
     standard = standard_jedec(*result.device, run->header, run->fuses, program_and_version);
     outputs.push_back({o.jedec, false, [&](int fd) { return write_bytes(fd, standard); }});
   }
-  std::string error;
-  if (!write_outputs(outputs, error)) {
-    complain(error);
+  Diagnostics unwritten;
+  if (!write_outputs(outputs, unwritten)) {
+    print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
   if (!o.quiet) (design_path == "-" || o.jedec == "-" ? std::cerr : std::cout) << fit_report(result);

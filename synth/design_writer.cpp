@@ -37,7 +37,7 @@ std::string title_line(const DeviceProfile& device, const DesignOrigin& origin) 
 
 // The name on every pin: the plan's, the clock's on the clock pin, NC and the
 // pin number on the rest.
-std::vector<std::string> pin_names(const DeviceProfile& device, const Plan& plan) {
+std::vector<std::string> pin_names(const DeviceProfile& device, const PinPlan& plan) {
   std::vector<std::string> names(static_cast<size_t>(device.pin_count + 1));
   for (int pin = 1; pin <= device.pin_count; ++pin) names[static_cast<size_t>(pin)] = "NC" + std::to_string(pin);
   if (!plan.clock_source.empty()) names[static_cast<size_t>(device.clock_pin)] = plan.clock_name;
@@ -85,7 +85,7 @@ void write_pin_list(const std::vector<std::string>& names, DesignLayout layout, 
 
 // The literals of a term; the constant true, which has none, as a literal
 // and its complement, two terms.
-std::vector<std::vector<std::string>> term_words(const Plan& plan, const Cover& terms, const std::string& spare) {
+std::vector<std::vector<std::string>> term_words(const PinPlan& plan, const Cover& terms, const std::string& spare) {
   std::vector<std::vector<std::string>> words;
   for (Cube cube : terms) {
     if (cube.care == 0) {
@@ -106,7 +106,7 @@ std::vector<std::vector<std::string>> term_words(const Plan& plan, const Cover& 
 
 // A name that any equation may read, for the constant outputs: an input, else
 // a registered output, else a pin of columns that no combinatorial set holds.
-std::string spare_literal(const DeviceProfile& device, const Plan& plan, const std::vector<std::string>& names) {
+std::string spare_literal(const DeviceProfile& device, const PinPlan& plan, const std::vector<std::string>& names) {
   for (const PlannedInput& in : plan.inputs) {
     if (in.pin != 0) return in.name;
   }
@@ -144,7 +144,7 @@ void write_equation(const PlannedOutput& out, const std::vector<std::vector<std:
 
 }  // namespace
 
-std::string design_text(const DeviceProfile& device, const Plan& plan, const DesignOrigin& origin, DesignLayout layout) {
+std::string design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin, DesignLayout layout) {
   std::string sources = joined(origin.sources);
   std::string text = title_line(device, origin) + "\n";
   text += "SYNTHESISED FROM VERILOG BY ZEDRAX SYNTH\n";
@@ -195,7 +195,7 @@ StoredSize stored_size(const std::string& text) {
   return size;
 }
 
-std::optional<std::string> fitting_design_text(const DeviceProfile& device, const Plan& plan, const DesignOrigin& origin,
+std::optional<std::string> fitting_design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin,
                                                StoredSize& packed) {
   for (DesignLayout layout : {DesignLayout::readable, DesignLayout::packed}) {
     std::string text = design_text(device, plan, origin, layout);

@@ -137,7 +137,7 @@ SynthError constraint_error(SynthErrorKind kind, const PinConstraints& constrain
   return SynthError{kind, {constraints.file, line == constraints.lines.end() ? 0 : line->second}, std::move(facts)};
 }
 
-std::optional<SynthError> read_constraints(const DeviceProfile& device, const PinConstraints& constraints, Plan& plan,
+std::optional<SynthError> read_constraints(const DeviceProfile& device, const PinConstraints& constraints, PinPlan& plan,
                                            Fixed& fixed) {
   fixed.kinds.assign(static_cast<size_t>(device.output_set_count + 1), SetKind::unused);
   fixed.kind_fixed.assign(fixed.kinds.size(), false);
@@ -236,7 +236,7 @@ std::vector<int> input_pins(const DeviceProfile& device, const std::vector<SetKi
 
 }  // namespace
 
-std::optional<SynthError> fit_plan(const DeviceProfile& device, const PinConstraints& constraints, Plan& plan) {
+std::optional<SynthError> fit_plan(const DeviceProfile& device, const PinConstraints& constraints, PinPlan& plan) {
   Fixed fixed;
   if (auto refused = read_constraints(device, constraints, plan, fixed)) return refused;
   std::vector<PlannedOutput*> registered, combinatorial;

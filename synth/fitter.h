@@ -12,7 +12,7 @@
 
 // Sets `pin` of every input and output of the plan (0 for an input that no
 // term reads and no pin is left for).
-std::optional<SynthError> fit_plan(const DeviceProfile& device, const PinConstraints& constraints, Plan& plan);
+std::optional<SynthError> fit_plan(const DeviceProfile& device, const PinConstraints& constraints, PinPlan& plan);
 
 // The kinds an output set can be given.
 enum class SetKind { unused, registered, combinatorial };

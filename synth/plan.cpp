@@ -4,7 +4,7 @@
 #include <bit>
 #include <map>
 
-const std::string& Plan::variable_name(int v) const {
+const std::string& PinPlan::variable_name(int v) const {
   size_t index = static_cast<size_t>(v);
   if (index < inputs.size()) return inputs[index].name;
   return outputs[static_cast<size_t>(register_output[index - inputs.size()])].name;
@@ -86,7 +86,7 @@ std::string fresh_name(const std::map<std::string, std::string>& taken, const ch
 
 }  // namespace
 
-std::optional<SynthError> plan_logic(Logic logic, Plan& plan) {
+std::optional<SynthError> plan_logic(Logic logic, PinPlan& plan) {
   // An output that is a register, or its complement, is that register's pin.
   std::vector<int> owner(logic.registers.size(), -1);
   for (size_t o = 0; o < logic.outputs.size(); ++o) {

@@ -30,7 +30,7 @@ struct PlannedOutput {
   int rows() const { return inverted ? inverted_terms : true_terms; }
 };
 
-struct Plan {
+struct PinPlan {
   std::string clock_source;  // empty when nothing is clocked
   std::string clock_name;
   std::vector<PlannedInput> inputs;
@@ -54,4 +54,4 @@ std::string pin_name_of(const std::string& source, char& bad);
 
 // Minimises every function, chooses polarities and names the pins; refuses an
 // output that needs more than a pair's rows either way, and names that clash.
-std::optional<SynthError> plan_logic(Logic logic, Plan& plan);
+std::optional<SynthError> plan_logic(Logic logic, PinPlan& plan);

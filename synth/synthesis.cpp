@@ -30,7 +30,7 @@ SynthResult synthesise(const SynthRequest& request) {
   result.module = netlist.top;
   Logic logic;
   if (auto refused = collapse_netlist(netlist, logic)) return refuse(*refused);
-  Plan plan;
+  PinPlan plan;
   if (auto refused = plan_logic(std::move(logic), plan)) return refuse(*refused);
   DesignOrigin origin{netlist.top, request.sources, request.constraints_path, request.secure};
   std::optional<SynthError> refusal;

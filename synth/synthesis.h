@@ -32,7 +32,7 @@ struct SynthResult {
   std::vector<YosysMessage> messages;
   std::optional<SynthError> error;
   const DeviceProfile* device = nullptr;  // the device it fits
-  Plan plan;
+  PinPlan plan;
   std::string module;
   std::string design;  // the design file's text
 };

@@ -20,8 +20,8 @@ PlannedOutput output(const std::string& name, int rows, bool registered) {
   return out;
 }
 
-Plan plan_of(const std::vector<std::pair<int, bool>>& outputs, int inputs) {
-  Plan plan;
+PinPlan plan_of(const std::vector<std::pair<int, bool>>& outputs, int inputs) {
+  PinPlan plan;
   plan.clock_source = "clk";
   plan.clock_name = "CLK";
   for (size_t i = 0; i < outputs.size(); ++i) {
@@ -33,7 +33,7 @@ Plan plan_of(const std::vector<std::pair<int, bool>>& outputs, int inputs) {
 
 // Every output on an output pin of a set of its kind, each pair within 16 rows,
 // no two signals on one pin, every input on a pin that owns columns.
-void expect_sound(const DeviceProfile& device, const Plan& plan) {
+void expect_sound(const DeviceProfile& device, const PinPlan& plan) {
   std::map<int, int> rows;
   std::map<int, bool> set_registered;
   std::map<int, int> pins_taken;
@@ -64,7 +64,7 @@ void expect_sound(const DeviceProfile& device, const Plan& plan) {
 // only when each 12 goes with a 4; in the order given, two 12s would share a pair.
 TEST(Fitter, BalancesPairsThatFitOnlyBalanced) {
   const DeviceProfile& device = zedrax40_profile();
-  Plan plan = plan_of({{12, true}, {12, true}, {12, true}, {12, true}, {4, true}, {4, true}, {4, true}, {4, true}}, 4);
+  PinPlan plan = plan_of({{12, true}, {12, true}, {12, true}, {12, true}, {4, true}, {4, true}, {4, true}, {4, true}}, 4);
   ASSERT_FALSE(fit_plan(device, {}, plan));
   expect_sound(device, plan);
 }
@@ -75,7 +75,7 @@ TEST(Fitter, PlacesEveryKindInSetsOfItsKind) {
     int sets = device->output_set_count;
     std::vector<std::pair<int, bool>> outputs;
     for (int i = 0; i < 4 * sets; ++i) outputs.push_back({1 + (i * 5) % 15, i % 2 == 0});
-    Plan plan = plan_of(outputs, 10);
+    PinPlan plan = plan_of(outputs, 10);
     ASSERT_FALSE(fit_plan(*device, {}, plan)) << device->pin_count;
     expect_sound(*device, plan);
   }
@@ -84,10 +84,10 @@ TEST(Fitter, PlacesEveryKindInSetsOfItsKind) {
 // An unused output set's pins take inputs once the input pins run out.
 TEST(Fitter, PutsInputsOnAnUnusedSetWhenInputPinsRunOut) {
   const DeviceProfile& device = zedrax40_profile();
-  Plan plan = plan_of({{3, true}, {2, true}}, 20);
+  PinPlan plan = plan_of({{3, true}, {2, true}}, 20);
   ASSERT_FALSE(fit_plan(device, {}, plan));
   expect_sound(device, plan);
-  Plan too_many = plan_of({{3, true}, {2, false}}, 17);
+  PinPlan too_many = plan_of({{3, true}, {2, false}}, 17);
   std::optional<SynthError> refused = fit_plan(device, {}, too_many);
   ASSERT_TRUE(refused);
   EXPECT_EQ(synth_error_text(*refused), "the design reads 17 inputs, and the device has 16 pins left to take them");
@@ -95,7 +95,7 @@ TEST(Fitter, PutsInputsOnAnUnusedSetWhenInputPinsRunOut) {
 
 TEST(Fitter, RefusesPairsThatNoPairingFills) {
   const DeviceProfile& device = zedrax40_profile();
-  Plan plan = plan_of({{9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}}, 2);
+  PinPlan plan = plan_of({{9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}}, 2);
   std::optional<SynthError> refused = fit_plan(device, {}, plan);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->kind, SynthErrorKind::pairs_overfull);
@@ -108,7 +108,7 @@ TEST(Fitter, RefusesPairsThatNoPairingFills) {
 
 TEST(Fitter, KeepsPinConstraints) {
   const DeviceProfile& device = zedrax40_profile();
-  Plan plan = plan_of({{12, true}, {4, true}, {4, false}}, 3);
+  PinPlan plan = plan_of({{12, true}, {4, true}, {4, false}}, 3);
   PinConstraints constraints;
   constraints.pins = {{"o0", 40}, {"o2", 18}, {"i1", 34}, {"clk", 5}};
   ASSERT_FALSE(fit_plan(device, constraints, plan));
@@ -137,7 +137,7 @@ TEST(Fitter, RefusesConstraintsTheDeviceCannotKeep) {
       {{{"i0", 17}, {"o0", 18}}, "o0 cannot go on pin 18: its output set must stay unused, for the input i0 constrained to a pin of it"},
   };
   for (const Case& c : cases) {
-    Plan plan = plan_of({{12, true}, {4, true}, {4, false}}, 3);
+    PinPlan plan = plan_of({{12, true}, {4, true}, {4, false}}, 3);
     PinConstraints constraints;
     constraints.pins = c.pins;
     std::optional<SynthError> refused = fit_plan(device, constraints, plan);
