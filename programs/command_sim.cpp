@@ -24,20 +24,20 @@ struct SimOptions {
   bool quiet = false;
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax sim: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax sim";
 
 // Runs the loaded table and prints what it found; the exit status.
 int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, const FuseMap& design_fuses,
                    const PinTable& pins, TableCheck& check) {
   run_table_check(device, fuses, bypass_set_kinds(device, design_fuses), check);
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
-  if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), "zedrax sim");
+  if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), command);
   if (o.fill) {
     std::cout << filled_table(check.text, *check.model, check.table, check.run);
   } else if (!o.quiet || !check.run.mismatches.empty()) {
     std::cout << table_view(*check.model, check.table, check.run, o.quiet);
   }
-  print_diagnostics(mismatch_diagnostics(check), "zedrax sim");
+  print_diagnostics(mismatch_diagnostics(check), command);
   return check.run.mismatches.empty() && !warnings_stop ? 0 : exit_design_error;
 }
 
@@ -51,7 +51,7 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
   Diagnostics found;
   if (o.jedec.empty()) {
     TableLoad load = load_table(o.design, o.vectors, device, run.pins, check, found);
-    print_diagnostics(found, "zedrax sim");
+    print_diagnostics(found, command);
     if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
     return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
   }
@@ -61,10 +61,10 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
   if (status != 0) return status;
   TableLoad load = o.vectors.empty() ? load_file_vectors(o.jedec, file.bytes, device, &run.pins, check, found)
                                      : load_table(o.design, o.vectors, device, run.pins, check, found);
-  print_diagnostics(found, "zedrax sim");
+  print_diagnostics(found, command);
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   if (check.table.vector_count() == 0) {
-    complain(o.jedec + " holds no test vectors (V fields); give them with --vectors FILE");
+    print_diagnostics({command_error(DiagnosticKind::jedec_without_vectors, o.jedec)}, command);
     return exit_design_error;
   }
   return run_and_report(o, device, file.contents.fuses, run.fuses, run.pins, check);
@@ -96,7 +96,7 @@ void add_sim_command(CLI::App& app, int& exit_status) {
       "  2  a usage error, or a file that cannot be read");
   sim->callback([options, &exit_status] {
     if (options->fill && !options->jedec.empty() && options->vectors.empty()) {
-      complain("--fill prints a table back; a JEDEC file's V fields are no table to print back");
+      print_diagnostics({command_error(DiagnosticKind::fill_without_table)}, command);
       exit_status = exit_usage_or_file;
       return;
     }
