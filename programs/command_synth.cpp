@@ -1,5 +1,6 @@
 // zedrax synth: Verilog through yosys into a design file that the device's
 // programs compile, fitted to the device's pins, pairs and output sets.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,14 +92,21 @@ std::string fit_report(const SynthResult& result) {
 }
 
 // The design written, compiled as zedrax build compiles it: it must compile
-// without an error or a warning. 0, or the status after the messages.
+// without an error or a warning, but for the one that an 84-pin design's
+// combinatorial sets reach no programmer (which zedrax build of the design
+// gives). 0, or the status after the messages.
 int compile_written_design(const std::string& scratch, const std::string& design, const DeviceProfile& device,
                            Streams& streams, DesignState& run) {
   std::string path = (std::filesystem::path(scratch) / "design.pld").string();
   std::ofstream(path, std::ios::binary) << design;
   CheckedCompile checked;
-  int status = compile_for_command("synth", path, device.pin_count, Strictness{}, false, streams, run, checked);
-  if (status == 0 && checked.warnings.empty()) return 0;
+  int status = compile_for_command("synth", path, device.pin_count, Strictness{}, true, streams, run, checked);
+  bool clean = std::all_of(checked.warnings.begin(), checked.warnings.end(), [](const DesignWarning& w) {
+    return w.kind == WarningKind::bypass_not_in_file;
+  });
+  if (status == 0 && clean) return 0;
+  if (status == 0) print_diagnostics(warning_diagnostics(path, checked.lines, checked.warnings, checked.compile, run,
+                                                         Strictness{}, false), "zedrax synth");
   complain("internal: the design written does not compile cleanly (the messages above); please report it");
   return exit_design_error;
 }

@@ -32,7 +32,7 @@ TEST(ZedraxCommandLine, ViewReadsStandardInputForADash) {
 TEST(ZedraxCommandLine, AnOutputWhoseReaderHasGoneEndsQuietly) {
   TempDir dir;
   write_file(dir.file("DEMO84.PLD"), example("DEMO84.PLD"));
-  CommandResult r = shell("{ \"$Z\" build DEMO84.PLD -o X.jed --listing - 2>err; echo $? >status; } | :; cat err status",
+  CommandResult r = shell("{ \"$Z\" build -q DEMO84.PLD -o X.jed --listing - 2>err; echo $? >status; } | :; cat err status",
                           dir.path());
   EXPECT_EQ(r.out, "0\n");
   // The reader took what it wanted; the JEDEC file is written all the same.
