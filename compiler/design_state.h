@@ -3,7 +3,7 @@
 // each stage reads and writes, passed to the stages piece by piece.
 
 #include "compiler/compile_tables.h"
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 #include "design/design_text.h"
 #include "frontend/scanner.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 
 // Every fuse of the device in the address order of the JEDEC file, true where
 // the cell is blown: the and_array row by row, the output polarity cells in the

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 
 enum class JedecForm { program_file, standard_file };
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 #include "design/design_text.h"
 #include "jedec/jedec_reader.h"
 

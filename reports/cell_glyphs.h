@@ -1,6 +1,6 @@
 #pragma once
 // Eight cells to characters in one step: for every byte value of a row of cells
-// (compiler/fuse_map.h, bit j = the j-th cell), the eight characters a report
+// (fuses/fuse_map.h, bit j = the j-th cell), the eight characters a report
 // prints for them.
 
 #include <array>

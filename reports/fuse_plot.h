@@ -1,5 +1,5 @@
 #pragma once
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 #include "records/console.h"
 #include "design/design_text.h"
 

@@ -39,7 +39,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 
 // The levels of one signal in up to 64 vectors: bit i is vector i.
 struct Lanes {

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 
 enum class FaultKind { and_cell, steering, polarity };
 

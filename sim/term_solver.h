@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 
 struct Literal {
   uint8_t pin;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 #include "support/compile_session.h"
 #include "support/random_design.h"
 

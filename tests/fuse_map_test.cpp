@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 #include "support/compile_session.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 #include "records/console.h"
 #include "design/design_text.h"
 #include "session/files.h"

@@ -1,4 +1,4 @@
-#include "compiler/fuse_map.h"
+#include "fuses/fuse_map.h"
 
 #include <bit>
 #include <cassert>
