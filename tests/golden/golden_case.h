@@ -125,6 +125,14 @@ inline std::string golden_expected(const std::string& name, const std::string& f
   return bytes;
 }
 
+// The same cells and marks (a memcmp of the whole map would compare its padding too).
+inline bool same_fuses(const FuseMap& a, const FuseMap& b) {
+  return std::memcmp(a.and_array, b.and_array, sizeof a.and_array) == 0 &&
+         std::memcmp(a.steering, b.steering, sizeof a.steering) == 0 &&
+         std::memcmp(a.output_polarity, b.output_polarity, sizeof a.output_polarity) == 0 &&
+         std::memcmp(a.output_sets, b.output_sets, sizeof a.output_sets) == 0 && a.blown_count == b.blown_count;
+}
+
 // Runs a report twice on every golden case: both runs must print the expected
 // bytes of `file`, and the design and fuse map must come out untouched.
 template <typename Report>
@@ -140,7 +148,7 @@ void expect_golden_twice(const char* file, Report report) {
     EXPECT_EQ(twice, expected + expected) << name;
     EXPECT_EQ(std::memcmp(&before.header, &c->header, sizeof before.header), 0) << name;
     EXPECT_EQ(std::memcmp(&before.text, &c->text, sizeof before.text), 0) << name;
-    EXPECT_EQ(std::memcmp(&before.fuses, &c->fuses, sizeof before.fuses), 0) << name;
+    EXPECT_TRUE(same_fuses(before.fuses, c->fuses)) << name;
   }
 }
 
