@@ -155,12 +155,6 @@ class LineCursor {
   int number_ = 0;
 };
 
-bool is_table_heading(std::string_view line) {
-  return line.size() >= 14 && line.substr(0, 8) == "FUNCTION" && line[9] == 'T' && line[11] == 'B' && line[13] == 'E';
-}
-
-bool is_description(std::string_view line) { return !line.empty() && line[0] == 'D' && line.substr(0, 11) == "DESCRIPTION"; }
-
 // The tokens of a line before its comment, each with its offset in the line.
 struct Token {
   std::string_view text;
@@ -214,7 +208,7 @@ class TableReader {
 
   // One line of the table; false when it ends the table.
   bool line(std::string_view line, int number, uint32_t start) {
-    if (is_description(line)) return false;
+    if (is_description_heading(line)) return false;
     start_ = start;
     if (table_.names_line == 0) {
       std::vector<Token> tokens = tokens_of(line);
@@ -496,7 +490,7 @@ FunctionTable read_design_table(std::string_view file, const DeviceProfile& devi
   LineCursor lines(file);
   while (!lines.at_end()) {
     std::string_view line = lines.next();
-    if (lines.number() > header_line_count && is_table_heading(line)) {
+    if (lines.number() > header_line_count && is_function_table_heading(line)) {
       table.present = true;
       table.heading_line = lines.number();
       table.begin = lines.start();
@@ -516,7 +510,7 @@ FunctionTable read_table_file(std::string_view file, const DeviceProfile& device
   while (!ahead.at_end()) {
     std::string_view line = ahead.next();
     if (tokens_of(line).empty()) continue;
-    if (is_table_heading(line)) {
+    if (is_function_table_heading(line)) {
       table.heading_line = ahead.number();
       table.begin = ahead.start();
       lines = ahead;
