@@ -140,3 +140,19 @@ bool reader_has_gone();
 // Whether standard output is a pipe whose reader has closed it (`| head`): what
 // the C++ streams wrote there was refused for no fault of the run.
 bool standard_output_reader_gone();
+
+// --- Other programs -----------------------------------------------------------------
+
+// What became of a program run by run_program.
+struct ProgramRun {
+  bool started = false;
+  bool not_found = false;  // no such program on the PATH or at the path given
+  int status = -1;         // its exit status; 128 + the signal that ended it
+  std::string error;       // why it did not start
+};
+
+// Runs `command` (the program, found on the PATH unless it holds a path, then its
+// arguments, each passed as it is) and waits for it. Its standard input reads
+// nothing; its standard output and error both go to the file `log`, created or
+// replaced.
+ProgramRun run_program(const std::vector<std::string>& command, const std::string& log);

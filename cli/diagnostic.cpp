@@ -62,6 +62,10 @@ const char* severity_name(DiagnosticSeverity severity) {
   return "";
 }
 
+Diagnostic command_error(DiagnosticKind kind, std::string text, std::string other) {
+  return {.kind = kind, .facts = {.text = std::move(text), .other = std::move(other)}};
+}
+
 std::string shown_message(std::string_view text) {
   std::string shown;
   for (unsigned char c : text) shown += is_control(c) ? escaped(c) : std::string(1, static_cast<char>(c));

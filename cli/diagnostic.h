@@ -14,7 +14,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "jedec/jedec_reader.h"
+#include "jedec/test_vectors.h"
+#include "sim/function_table.h"
 
 enum class DiagnosticSeverity : uint8_t { error, warning, note };
 
@@ -26,26 +31,46 @@ enum class DiagnosticKind : uint8_t {
   design_text_cut, // the body did not fit the stored text (text_cut_message)
   design_not_text, // a byte that no text holds
   reported_line,   // the line the interactive programs report an error on; numbers: {that line}
-  // A function table's faults (sim/function_table.h, TableFaultKind), at the name or value.
-  table_no_pin,          // text: the name
-  table_pin_repeated,    // text: the name
-  table_no_names,        // at the heading
-  table_value_count,     // numbers: {the names, the values found}
-  table_bad_value,       // text: the value
-  table_clock_not_here,  // text: the column's name
-  table_two_clocks,      // text: the column's name
-  table_clock_on_input,  // text: the column's name
-  table_missing,         // no table in the design: text: the design's path
+  // What the layers below found, as their own values in `found`, each worded by its own kind.
+  table_fault,         // a function table's fault (sim/function_table.h), at the name or value
+  jedec_error,         // a JEDEC file that does not read (jedec/jedec_reader.h)
+  vector_field_error,  // a JEDEC file's V fields that do not read (jedec/test_vectors.h)
+  // A function table.
+  table_missing,     // no table in the design: text: the design's path
+  table_no_vectors,  // a table of no vector, at its names line (or the file as a whole)
   // A function table run on a fuse map (sim/table_run.h).
   table_mismatch,         // a vector's output level: numbers: {vector from 1, level taken, level expected}
                           // (Level values); text: the output's name
   table_no_clock,         // registered outputs and no column holds C
   table_output_unchecked, // names: the outputs no vector checks, as "NAME (pin N)"
   table_output_undriven,  // names: the output columns that no product term drives
-  // A JEDEC file's V fields that do not read: text: why.
-  vector_fields_unread,
-  // Files.
-  file_unreadable,  // text: the path; other: why
+  // Files. A path is named in the message, and the diagnostic is the command's.
+  file_unreadable,        // text: the path; other: why, as the system says it
+  file_read_refused,      // text: the path: a read failed after the open
+  file_too_large,         // text: the path; numbers: {the most bytes it may hold}
+  output_unwritable,      // text: which output and why, as the system layer says it ("cannot write OUT: why")
+  output_not_nameable,    // text: the path an output would be named after; other: what output ("JEDEC file")
+  overwrite_refused,      // text: the input; other: what would replace it; numbers: {1: -o would name it}
+  design_overwrite_refused,  // text: the design; other: the output that names it
+  table_overwrite_refused,   // text: the table file; other: the output that names it
+  // A design and a JEDEC file that should agree.
+  design_other_device,    // text: the design; other: the file; numbers: {the design's pins, the file's pins}
+  design_fuses_differ,    // text: the design; other: the file
+  design_names_may_differ,   // text: the design; other: the file (its fuses differ, its names are still used)
+  design_security_differs,   // text: the design; other: the file; numbers: {the design requests it, the file blows it}
+  vectors_left_out,       // text: the file; numbers: {its test vectors}
+  jedec_without_vectors,  // text: the file
+  // The command line, as far as the parser cannot check it.
+  output_for_several,     // -o names one file for several designs
+  option_for_one_design,  // text: the option
+  options_name_one_file,  // text, other: the two options
+  option_names_jedec_file,  // text: the option; other: the JEDEC file's path
+  standard_output_shared,   // names: the outputs that would share standard output
+  designs_share_output,   // names: the two designs; text: the file both would be built into
+  report_letter_bad,      // text: the letters taken; other: the letter given
+  fill_without_table,     // --fill with a JEDEC file's V fields
+  module_name_bad,        // text: the --module name given
+  set_kinds_unknown,      // text: the JEDEC file; numbers: {its device's pins}: no bypass cells and no design
 };
 
 // The facts a diagnostic is worded from; each kind uses the fields its comment names.
@@ -54,6 +79,7 @@ struct DiagnosticFacts {
   std::string other{};
   std::vector<long> numbers{};
   std::vector<std::string> names{};
+  std::variant<std::monostate, TableFault, JedecError, VectorFieldError> found{};
 };
 
 struct Diagnostic {
@@ -68,6 +94,9 @@ struct Diagnostic {
 };
 
 using Diagnostics = std::vector<Diagnostic>;
+
+// An error of the command as a whole, from its kind and its texts.
+Diagnostic command_error(DiagnosticKind kind, std::string text = "", std::string other = "");
 
 // "error", "warning", "note".
 const char* severity_name(DiagnosticSeverity severity);

@@ -45,8 +45,9 @@ Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lin
                                 const DesignState& run) {
   constexpr DiagnosticSeverity error = DiagnosticSeverity::error;
   switch (compile.status) {
-    case PathCompileStatus::compiled:
-    case PathCompileStatus::unreadable: return {};
+    case PathCompileStatus::compiled: return {};
+    case PathCompileStatus::unreadable:
+      return {{.kind = DiagnosticKind::file_unreadable, .facts = {.text = path, .other = compile.reason}}};
     case PathCompileStatus::not_text: {
       const NotText& at = compile.not_text;
       Diagnostic d{DiagnosticKind::design_not_text, error, path, at.line, at.column, 1, {}, at.line_bytes};

@@ -10,9 +10,9 @@
 #include "cli/path_compile.h"
 #include "cli/written_lines.h"
 
-// The error of a compile whose status is design_error, text_cut or not_text,
-// with the note on the line the interactive programs report it on when that is
-// another; none for a compiled design.
+// Why a design did not compile: the file that cannot be read, or the error at
+// its place, with the note on the line the interactive programs report it on
+// when that is another; none for a compiled design.
 Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
                                 const DesignState& run);
 

@@ -16,20 +16,6 @@ Diagnostic at_line(const TableCheck& check, DiagnosticKind kind, DiagnosticSever
   return {kind, severity, check.path, line, column, length, {}, std::string(line_at(check.text, start))};
 }
 
-DiagnosticKind fault_kind(TableFaultKind kind) {
-  switch (kind) {
-    case TableFaultKind::no_pin: return DiagnosticKind::table_no_pin;
-    case TableFaultKind::pin_repeated: return DiagnosticKind::table_pin_repeated;
-    case TableFaultKind::no_names: return DiagnosticKind::table_no_names;
-    case TableFaultKind::value_count: return DiagnosticKind::table_value_count;
-    case TableFaultKind::bad_value: return DiagnosticKind::table_bad_value;
-    case TableFaultKind::clock_not_here: return DiagnosticKind::table_clock_not_here;
-    case TableFaultKind::two_clocks: return DiagnosticKind::table_two_clocks;
-    case TableFaultKind::clock_on_input: return DiagnosticKind::table_clock_on_input;
-  }
-  return DiagnosticKind::table_bad_value;
-}
-
 // What a fault marks from its column: the name or value it is about.
 int marked_length(const TableFault& f) {
   bool about_text = f.kind == TableFaultKind::no_pin || f.kind == TableFaultKind::pin_repeated ||
@@ -43,11 +29,7 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
                      const PinTable& pins, TableCheck& check, Diagnostics& found) {
   bool own_file = !vectors.empty();
   check.path = own_file ? vectors : design;
-  std::string error;
-  if (!read_whole_file(check.path, largest_table_file, check.file, error)) {
-    found.push_back({.kind = DiagnosticKind::file_unreadable, .facts = {.text = check.path, .other = error}});
-    return TableLoad::unreadable;
-  }
+  if (!read_whole_file(check.path, largest_table_file, check.file, found)) return TableLoad::unreadable;
   check.text = check.file.text();
   check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
   if (!check.table.present) {
@@ -56,7 +38,17 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
   }
   Diagnostics faults = table_fault_diagnostics(check);
   found.insert(found.end(), faults.begin(), faults.end());
-  return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
+  if (!check.table.faults.empty()) return TableLoad::faulty;
+  // A table that passes without a vector would vouch for a design it never ran.
+  if (check.table.vector_count() == 0) {
+    const FunctionTable& table = check.table;
+    found.push_back(table.names_line == 0
+                        ? Diagnostic{.kind = DiagnosticKind::table_no_vectors, .file = check.path}
+                        : at_line(check, DiagnosticKind::table_no_vectors, DiagnosticSeverity::error,
+                                  table.names_line, 0, 0, table.names_start));
+    return TableLoad::faulty;
+  }
+  return TableLoad::loaded;
 }
 
 TableLoad load_file_vectors(const std::string& path, std::string_view bytes, const DeviceProfile& device,
@@ -65,16 +57,24 @@ TableLoad load_file_vectors(const std::string& path, std::string_view bytes, con
   check.text = bytes;
   VectorFieldsRead read = read_test_vectors(check.text, device.pin_count);
   if (!read.ok) {
-    found.push_back({.kind = DiagnosticKind::vector_fields_unread, .file = path, .line = read.error_line,
-                     .facts = {.text = read.error}});
+    found.push_back({.kind = DiagnosticKind::vector_field_error, .file = path, .line = read.error.line,
+                     .facts = {.found = read.error}});
     return TableLoad::faulty;
   }
-  std::vector<std::string> pin_names(static_cast<size_t>(device.pin_count) + 1);
-  for (int pin = 1; pin <= device.pin_count; ++pin) pin_names[static_cast<size_t>(pin)] = listed_name(names, pin);
-  check.table = table_from_vector_fields(device, read.vectors, pin_names);
+  check.table = table_from_vector_fields(device, read.vectors, listed_names(device, names));
   Diagnostics faults = table_fault_diagnostics(check);
   found.insert(found.end(), faults.begin(), faults.end());
   return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
+}
+
+bool file_set_kinds(const JedecContents& file, const FuseMap* design, SetKinds& kinds) {
+  if (file.holds_bypass_cells) {
+    kinds = bypass_set_kinds(*file.device, file.fuses);
+    return true;
+  }
+  if (!design) return false;
+  kinds = bypass_set_kinds(*file.device, *design);
+  return true;
 }
 
 void run_table_check(const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds, TableCheck& check) {
@@ -86,10 +86,9 @@ void run_table_check(const DeviceProfile& device, const FuseMap& fuses, SetKinds
 Diagnostics table_fault_diagnostics(const TableCheck& check) {
   Diagnostics found;
   for (const TableFault& f : check.table.faults) {
-    Diagnostic d = at_line(check, fault_kind(f.kind), DiagnosticSeverity::error, f.line, f.column, marked_length(f),
-                           f.start);
-    d.facts.text = f.text;
-    d.facts.numbers = {f.expected, f.found};
+    Diagnostic d = at_line(check, DiagnosticKind::table_fault, DiagnosticSeverity::error, f.line, f.column,
+                           marked_length(f), f.start);
+    d.facts.found = f;
     found.push_back(std::move(d));
   }
   return found;

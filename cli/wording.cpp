@@ -6,7 +6,6 @@
 #include "base/ascii.h"
 #include "devices/known_devices.h"
 #include "reports/pin_names.h"
-#include "sim/function_table.h"
 
 namespace {
 
@@ -403,75 +402,4 @@ std::string record_end_message(const RecordEnd& end) {
   }
   if (end.error_number != 0) text += std::string(": ") + std::strerror(end.error_number);
   return text;
-}
-
-std::string not_text_message(const NotText& at) {
-  std::string what = at.after_end ? "follows the Ctrl-Z that ends the text, after which only Ctrl-Z and NUL bytes "
-                                    "may pad the file"
-                                  : "is " + shown_message(std::string(1, static_cast<char>(at.byte))) +
-                                        (at.byte == 0 ? " (NUL)" : " (a control character)") +
-                                        "; a design file holds only printable characters, blanks, TABs and line ends";
-  return "this is not a text file: the byte at offset " + std::to_string(at.offset) + " " + what;
-}
-
-namespace {
-
-std::string plural(long count, const char* one, const char* many) { return count == 1 ? one : many; }
-
-// "A, B, C".
-std::string comma_listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
-  return text;
-}
-
-}  // namespace
-
-std::string diagnostic_message(const Diagnostic& d) {
-  const DiagnosticFacts& f = d.facts;
-  switch (d.kind) {
-    case DiagnosticKind::design_error:
-    case DiagnosticKind::design_finding:
-    case DiagnosticKind::design_text_cut:
-    case DiagnosticKind::design_not_text: return f.text;
-    case DiagnosticKind::reported_line:
-      return "the interactive programs report this error on line " + std::to_string(f.numbers[0]);
-    case DiagnosticKind::table_no_pin:
-      return "'" + f.text + "' is no name of the pin list (write a pin's name as the pin list writes it, with its '/')";
-    case DiagnosticKind::table_pin_repeated: return "'" + f.text + "' names a pin that the table lists already";
-    case DiagnosticKind::table_no_names: return "the function table has no line of pin names";
-    case DiagnosticKind::table_value_count:
-      return "vector has " + std::to_string(f.numbers[1]) + plural(f.numbers[1], " value", " values") + " for " +
-             std::to_string(f.numbers[0]) + plural(f.numbers[0], " pin", " pins");
-    case DiagnosticKind::table_bad_value: return "'" + f.text + "' is no value: use L or 0, H or 1, X, or C for the clock";
-    case DiagnosticKind::table_clock_not_here:
-      return "C in the column of " + f.text + ": only the clock column, of a pin that owns no input column, holds C";
-    case DiagnosticKind::table_two_clocks:
-      return "C in the column of " + f.text + ": another column already holds C, and the table has one clock";
-    case DiagnosticKind::table_clock_on_input:
-      return "C in the column of " + f.text +
-             ": the clock must be a pin that owns no input column (this one feeds product terms)";
-    case DiagnosticKind::table_missing: return f.text + " has no FUNCTION TABLE; give the vectors with --vectors FILE";
-    case DiagnosticKind::table_mismatch: {
-      auto taken = static_cast<uint8_t>(f.numbers[1]);
-      std::string what = taken == level_unknown ? " is unknown (X)" : std::string(" is ") + level_char(taken);
-      return "vector " + std::to_string(f.numbers[0]) + ": " + f.text + what + ", expected " +
-             level_char(static_cast<uint8_t>(f.numbers[2]));
-    }
-    case DiagnosticKind::table_no_clock:
-      return "the design has registered outputs and no column of the table holds C: they stay unknown (X)";
-    case DiagnosticKind::table_output_unchecked:
-      return plural(static_cast<long>(f.names.size()), "no vector checks output ", "no vector checks the outputs ") +
-             comma_listed(f.names);
-    case DiagnosticKind::table_output_undriven:
-      return comma_listed(f.names) +
-             plural(static_cast<long>(f.names.size()),
-                    " is an output pin that no product term drives: its column holds the level it is expected to "
-                    "show, not a level driven into it",
-                    " are output pins that no product term drives: their columns hold the levels they are expected "
-                    "to show, not levels driven into them");
-    case DiagnosticKind::vector_fields_unread: return f.text;
-    case DiagnosticKind::file_unreadable: return "cannot read " + f.text + ": " + f.other;
-  }
-  return "";
 }

@@ -14,6 +14,7 @@
 #include "compiler/design_state.h"
 #include "design/design_error.h"
 #include "records/record_end.h"
+#include "sim/test_generation.h"
 
 // What a design error means. `device` is the device compiled for, null when
 // the part type names none.
@@ -35,8 +36,16 @@ std::string text_cut_message(const WarningFacts& limit, int last_line_read);
 // Which read or write failed and why: "a read of the design file was refused: Input/output error".
 std::string record_end_message(const RecordEnd& end);
 
+// What is wrong with a JEDEC file.
+std::string jedec_error_message(const JedecError& error);
+
 // A design file's first byte that no text holds, and why it cannot be one.
 std::string not_text_message(const NotText& at);
 
 // What a diagnostic says, from its kind and facts.
 std::string diagnostic_message(const Diagnostic& diagnostic);
+
+// What zedrax vectors reports of the tests it made for `map`: how many faults
+// they detect, and each fault that some levels would show and they do not.
+std::string test_report(const DeviceProfile& device, const FuseMap& map, const PinTable& pins,
+                        const GeneratedTests& tests);

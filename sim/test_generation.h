@@ -2,6 +2,12 @@
 // Test vectors for a fuse map: a function table whose vectors show every
 // single-fuse fault (sim/fuse_faults.h) that they can show at the pins.
 //
+// The stages: the pins (sim/test_pins.h), the faults' plans
+// (sim/fault_plans.h), the vectors for faults that need a state
+// (sim/state_tests.h) and for those that one vector shows
+// (sim/single_vector_tests.h, compacted by sim/vector_cover.h), and the
+// table's verdicts by fault simulation (sim/fault_simulation.h).
+//
 // The faults are reasoned on as terms (sim/fault_goals.h); each vector found
 // is then run on the device model (sim/device_model.h) with the fault's fuse
 // programmed into the map, and only what the model shows counts.
@@ -59,6 +65,12 @@ struct GeneratedTests {
 // (a table could name only one of the pins that share a name, and a reader
 // could not tell which).
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
+
+// The pin that the table pulses when `kinds` make an output set registered:
+// among the pins with a name of their own that own no input column and are no
+// output, the first named like a clock (CLK, CLOCK), else the first that is no
+// supply (GND, VCC). 0 when there is none.
+int clock_pin(const DeviceProfile& device, const PinTable& pins, SetKinds kinds);
 
 // The tests for `map`, its output sets of the kinds `kinds`; `pins` names the
 // pins (a pin that shares its name with another cannot be named in a table, so

@@ -65,6 +65,26 @@ TEST(DeviceModel, CombinatorialAndRegisteredOutputs) {
   EXPECT_TRUE(s.result.mismatches.empty());
 }
 
+// A row that holds both columns of a pin is false whatever that pin's level:
+// an unknown input, or a register before its first pulse, makes it no X.
+TEST(DeviceModel, BothColumnsOfAPinMakeARowFalse) {
+  const DeviceProfile& device = zedrax40_profile();
+  Simulated s = simulate(device, design_body(device,
+                                             "Y = A * /A + B\r\n"
+                                             "R := R * /R + A\r\n"
+                                             "Z = R * /R * B + /B\r\n"
+                                             "FUNCTION TABLE\r\n"
+                                             "CK A B Y R Z\r\n"
+                                             "0  X 0 L X H\r\n"
+                                             "0  X 1 H X L\r\n"
+                                             "C  0 1 H L L\r\n",
+                                             {{11, "A"}, {12, "B"}, {5, "CK"}, {1, "Y"}, {17, "R"}, {2, "Z"}}));
+  EXPECT_EQ(levels_of(s, 1), "LHH");
+  EXPECT_EQ(levels_of(s, 17), "XXL");
+  EXPECT_EQ(levels_of(s, 2), "HLL");
+  EXPECT_TRUE(s.result.mismatches.empty());
+}
+
 // Every bit checked against the definition, on words of mixed bits (a
 // fault in one step of the transpose moves bits of some blocks only).
 TEST(BitMatrix, TransposeMovesBitJOfWordIToBitIOfWordJ) {

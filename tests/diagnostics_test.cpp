@@ -352,8 +352,9 @@ TEST(Diagnostics, ARefusedReadOfTheDesignFile) {
 namespace {
 
 Diagnostic table_fault(std::string file, int line, int column, int length, std::string source) {
-  return Diagnostic{.kind = DiagnosticKind::table_bad_value, .file = std::move(file), .line = line,
-                    .column = column, .length = length, .facts = {.text = "Q"}, .source = std::move(source)};
+  return Diagnostic{.kind = DiagnosticKind::table_fault, .file = std::move(file), .line = line, .column = column,
+                    .length = length, .facts = {.found = TableFault{TableFaultKind::bad_value, line, column, 0, "Q"}},
+                    .source = std::move(source)};
 }
 
 // Every diagnostic prints in one form, whatever file its line comes from: the
