@@ -36,7 +36,8 @@ enum class DiagnosticKind : uint8_t {
   jedec_error,         // a JEDEC file that does not read (jedec/jedec_reader.h)
   vector_field_error,  // a JEDEC file's V fields that do not read (jedec/test_vectors.h)
   // A function table.
-  table_missing,  // no table in the design: text: the design's path
+  table_missing,     // no table in the design: text: the design's path
+  table_no_vectors,  // a table of no vector, at its names line (or the file as a whole)
   // A function table run on a fuse map (sim/table_run.h).
   table_mismatch,         // a vector's output level: numbers: {vector from 1, level taken, level expected}
                           // (Level values); text: the output's name

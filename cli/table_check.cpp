@@ -38,7 +38,17 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
   }
   Diagnostics faults = table_fault_diagnostics(check);
   found.insert(found.end(), faults.begin(), faults.end());
-  return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
+  if (!check.table.faults.empty()) return TableLoad::faulty;
+  // A table that passes without a vector would vouch for a design it never ran.
+  if (check.table.vector_count() == 0) {
+    const FunctionTable& table = check.table;
+    found.push_back(table.names_line == 0
+                        ? Diagnostic{.kind = DiagnosticKind::table_no_vectors, .file = check.path}
+                        : at_line(check, DiagnosticKind::table_no_vectors, DiagnosticSeverity::error,
+                                  table.names_line, 0, 0, table.names_start));
+    return TableLoad::faulty;
+  }
+  return TableLoad::loaded;
 }
 
 TableLoad load_file_vectors(const std::string& path, std::string_view bytes, const DeviceProfile& device,

@@ -155,6 +155,7 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::jedec_error: return jedec_error_message(std::get<JedecError>(f.found));
     case DiagnosticKind::vector_field_error: return vector_field_message(std::get<VectorFieldError>(f.found));
     case DiagnosticKind::table_missing: return f.text + " has no FUNCTION TABLE; give the vectors with --vectors FILE";
+    case DiagnosticKind::table_no_vectors: return "the function table holds no vector, so it checks nothing";
     case DiagnosticKind::table_mismatch: {
       auto taken = static_cast<uint8_t>(f.numbers[1]);
       std::string what = taken == level_unknown ? " is unknown (X)" : std::string(" is ") + level_char(taken);

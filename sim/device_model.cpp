@@ -111,6 +111,7 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
       }
     }
   }
+  assert(both_columns == never_true(read_term(device, map, row)));  // the rule, as the fuses read it
   model.dead_rows[w] = both_columns ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
   model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
