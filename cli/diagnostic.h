@@ -36,7 +36,8 @@ enum class DiagnosticKind : uint8_t {
   jedec_error,         // a JEDEC file that does not read (jedec/jedec_reader.h)
   vector_field_error,  // a JEDEC file's V fields that do not read (jedec/test_vectors.h)
   // A function table.
-  table_missing,  // no table in the design: text: the design's path
+  table_missing,     // no table in the design: text: the design's path
+  table_no_vectors,  // a table of no vector, at its names line (or the file as a whole)
   // A function table run on a fuse map (sim/table_run.h).
   table_mismatch,         // a vector's output level: numbers: {vector from 1, level taken, level expected}
                           // (Level values); text: the output's name
@@ -68,6 +69,8 @@ enum class DiagnosticKind : uint8_t {
   designs_share_output,   // names: the two designs; text: the file both would be built into
   report_letter_bad,      // text: the letters taken; other: the letter given
   fill_without_table,     // --fill with a JEDEC file's V fields
+  module_name_bad,        // text: the --module name given
+  set_kinds_unknown,      // text: the JEDEC file; numbers: {its device's pins}: no bypass cells and no design
 };
 
 // The facts a diagnostic is worded from; each kind uses the fields its comment names.

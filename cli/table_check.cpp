@@ -38,7 +38,17 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
   }
   Diagnostics faults = table_fault_diagnostics(check);
   found.insert(found.end(), faults.begin(), faults.end());
-  return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
+  if (!check.table.faults.empty()) return TableLoad::faulty;
+  // A table that passes without a vector would vouch for a design it never ran.
+  if (check.table.vector_count() == 0) {
+    const FunctionTable& table = check.table;
+    found.push_back(table.names_line == 0
+                        ? Diagnostic{.kind = DiagnosticKind::table_no_vectors, .file = check.path}
+                        : at_line(check, DiagnosticKind::table_no_vectors, DiagnosticSeverity::error,
+                                  table.names_line, 0, 0, table.names_start));
+    return TableLoad::faulty;
+  }
+  return TableLoad::loaded;
 }
 
 TableLoad load_file_vectors(const std::string& path, std::string_view bytes, const DeviceProfile& device,
@@ -51,12 +61,20 @@ TableLoad load_file_vectors(const std::string& path, std::string_view bytes, con
                      .facts = {.found = read.error}});
     return TableLoad::faulty;
   }
-  std::vector<std::string> pin_names(static_cast<size_t>(device.pin_count) + 1);
-  for (int pin = 1; pin <= device.pin_count; ++pin) pin_names[static_cast<size_t>(pin)] = listed_name(names, pin);
-  check.table = table_from_vector_fields(device, read.vectors, pin_names);
+  check.table = table_from_vector_fields(device, read.vectors, listed_names(device, names));
   Diagnostics faults = table_fault_diagnostics(check);
   found.insert(found.end(), faults.begin(), faults.end());
   return check.table.faults.empty() ? TableLoad::loaded : TableLoad::faulty;
+}
+
+bool file_set_kinds(const JedecContents& file, const FuseMap* design, SetKinds& kinds) {
+  if (file.holds_bypass_cells) {
+    kinds = bypass_set_kinds(*file.device, file.fuses);
+    return true;
+  }
+  if (!design) return false;
+  kinds = bypass_set_kinds(*file.device, *design);
+  return true;
 }
 
 void run_table_check(const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds, TableCheck& check) {

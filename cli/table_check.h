@@ -39,6 +39,10 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
 TableLoad load_file_vectors(const std::string& path, std::string_view bytes, const DeviceProfile& device,
                             const PinTable* names, TableCheck& check, Diagnostics& found);
 
+// The output sets' kinds of a JEDEC file: its bypass cells where it holds
+// them, else the design's (`design` null: none). False when neither gives them.
+bool file_set_kinds(const JedecContents& file, const FuseMap* design, SetKinds& kinds);
+
 // Runs the table (free of faults) on `fuses` with the output sets' kinds of
 // `kinds`, and finds its warnings.
 void run_table_check(const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds, TableCheck& check);

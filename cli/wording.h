@@ -14,6 +14,7 @@
 #include "compiler/design_state.h"
 #include "design/design_error.h"
 #include "records/record_end.h"
+#include "sim/test_generation.h"
 
 // What a design error means. `device` is the device compiled for, null when
 // the part type names none.
@@ -43,3 +44,13 @@ std::string not_text_message(const NotText& at);
 
 // What a diagnostic says, from its kind and facts.
 std::string diagnostic_message(const Diagnostic& diagnostic);
+
+// What zedrax vectors reports of the tests it made for `map`: how many faults
+// they detect, and each fault that some levels would show and they do not.
+std::string test_report(const DeviceProfile& device, const FuseMap& map, const PinTable& pins,
+                        const GeneratedTests& tests);
+
+// The fault list of zedrax vectors --faults, for scripts: one fault a line,
+// "CLASS REASON KIND ROW COLUMN PIN", rows and columns counted from 0 as the
+// fuse plot counts them, 0 in the fields a kind has none of (docs/language.md).
+std::string fault_list(const GeneratedTests& tests);

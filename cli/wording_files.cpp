@@ -155,6 +155,7 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::jedec_error: return jedec_error_message(std::get<JedecError>(f.found));
     case DiagnosticKind::vector_field_error: return vector_field_message(std::get<VectorFieldError>(f.found));
     case DiagnosticKind::table_missing: return f.text + " has no FUNCTION TABLE; give the vectors with --vectors FILE";
+    case DiagnosticKind::table_no_vectors: return "the function table holds no vector, so it checks nothing";
     case DiagnosticKind::table_mismatch: {
       auto taken = static_cast<uint8_t>(f.numbers[1]);
       std::string what = taken == level_unknown ? " is unknown (X)" : std::string(" is ") + level_char(taken);
@@ -213,6 +214,12 @@ std::string diagnostic_message(const Diagnostic& d) {
       return "--reports takes menu letters of " + f.text + ", not '" + f.other + "'";
     case DiagnosticKind::fill_without_table:
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
+    case DiagnosticKind::module_name_bad:
+      return "--module: '" + f.text +
+             "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, not a word of the language)";
+    case DiagnosticKind::set_kinds_unknown:
+      return f.text + " does not say which output sets are registered (the " + std::to_string(f.numbers[0]) +
+             "-pin file holds no bypass cells): give the design with --design";
   }
   return "";
 }

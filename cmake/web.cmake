@@ -43,3 +43,7 @@ add_test(NAME Web.CoreGivesTheNativeBytes
          COMMAND ${ZEDRAX_HOST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/core_matches_native.py
                  --web ${ZEDRAX_WEB_DIR} --native ${ZEDRAX_NATIVE})
 set_tests_properties(Web.CoreGivesTheNativeBytes PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME Web.PageInChromium
+         COMMAND ${ZEDRAX_HOST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/page_test.py
+                 --web ${ZEDRAX_WEB_DIR} --native ${ZEDRAX_NATIVE} --screenshots ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(Web.PageInChromium PROPERTIES SKIP_RETURN_CODE 77)

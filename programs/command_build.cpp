@@ -20,6 +20,7 @@
 #include "cli/table_check.h"
 #include "sim/vector_fields.h"
 #include "reports/svg_picture.h"
+#include "reports/verilog_model.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ struct BuildOptions {
   std::string reports = "EOPJ";
   bool equations = false;
   std::string svg;
+  std::string verilog;
+  std::string module;
   bool quiet = false;
   Strictness strictness;
   bool test_vectors = false;
@@ -82,16 +85,22 @@ std::optional<Diagnostic> usage_problem(BuildOptions& o) {
   if (same_target(o.output, o.listing)) return command_error(options_name_one_file, "-o", "--listing");
   if (same_target(o.output, o.svg)) return command_error(options_name_one_file, "-o", "--svg");
   if (same_target(o.listing, o.svg)) return command_error(options_name_one_file, "--listing", "--svg");
+  for (const auto& [name, other] : {std::pair{"-o", &o.output}, {"--listing", &o.listing}, {"--svg", &o.svg}}) {
+    if (same_target(o.verilog, *other)) return command_error(options_name_one_file, name, "--verilog");
+  }
   if (o.output.empty() && o.designs.size() == 1) {
     std::string jedec = jed_path(o.designs[0]);
     if (same_target(jedec, o.listing)) return command_error(option_names_jedec_file, "--listing", jedec);
     if (same_target(jedec, o.svg)) return command_error(option_names_jedec_file, "--svg", jedec);
+    if (same_target(jedec, o.verilog)) return command_error(option_names_jedec_file, "--verilog", jedec);
   }
   if (o.designs.size() > 1 && !o.svg.empty()) return command_error(option_for_one_design, "--svg");
-  int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + o.equations;
+  if (o.designs.size() > 1 && !o.verilog.empty()) return command_error(option_for_one_design, "--verilog");
+  if (!o.module.empty() && !is_verilog_identifier(o.module)) return command_error(module_name_bad, o.module);
+  int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + (o.verilog == "-") + o.equations;
   if (to_standard_output > 1) {
     return Diagnostic{.kind = standard_output_shared,
-                      .facts = {.names = {"-o -", "--listing -", "--svg -", "--equations"}}};
+                      .facts = {.names = {"-o -", "--listing -", "--svg -", "--verilog -", "--equations"}}};
   }
   if (o.output.empty()) {
     if (std::optional<Diagnostic> clash = shared_default_output(o.designs)) return clash;
@@ -136,7 +145,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   const std::pair<std::string, DiagnosticKind> inputs[] = {{design, DiagnosticKind::design_overwrite_refused},
                                                            {o.vectors, DiagnosticKind::table_overwrite_refused}};
   for (const auto& [input, refusal] : inputs) {
-    for (const std::string& target : {jedec, o.listing, o.svg}) {
+    for (const std::string& target : {jedec, o.listing, o.svg, o.verilog}) {
       if (target != "-" && input != "-" && !input.empty() && same_file(target, input)) {
         return refused(command_error(refusal, input, target));
       }
@@ -155,6 +164,12 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   }
   if (!o.svg.empty()) {
     outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
+  }
+  if (!o.verilog.empty()) {
+    VerilogModelSource model{&device, &run.fuses, bypass_set_kinds(device, run.fuses), &run.pins,
+                             o.module.empty() ? module_name_for(design) : o.module,
+                             "compiled from " + design + " by " + std::string(program_and_version)};
+    outputs.push_back({o.verilog, false, [model](int fd) { return write_bytes(fd, verilog_model(model)); }});
   }
   Diagnostics unwritten;
   if (!write_outputs(outputs, unwritten)) {
@@ -196,6 +211,13 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--svg", options->svg,
                     "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
+  CLI::Option* verilog = build->add_option(
+      "--verilog", options->verilog,
+      "Also write a Verilog model of the fuse map into this file (- for standard output), made from the fuses")
+      ->type_name("OUT.v");
+  build->add_option("--module", options->module, "Name the Verilog model's module. Default: the design's file name")
+      ->type_name("NAME")
+      ->needs(verilog);
   CLI::Option* test_vectors = build->add_flag(
       "--test-vectors", options->test_vectors,
       "Run the function table on the fuse map and, when every vector passes, write its vectors into the JEDEC "

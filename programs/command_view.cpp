@@ -1,6 +1,7 @@
 // zedrax view: reads a JEDEC file back and shows what its fuses program, as
 // equations and, on request, as a picture.
 #include <iostream>
+#include <optional>
 
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
@@ -12,6 +13,7 @@
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
 #include "reports/svg_picture.h"
+#include "reports/verilog_model.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ struct ViewOptions {
   std::string design;
   int device = 0;  // pin count; 0: the device the file's fuse count names
   std::string svg;
+  std::string verilog;
+  std::string module;
 };
 
 constexpr std::string_view command = "zedrax view";
@@ -55,17 +59,39 @@ int show_vectors(const ViewOptions& o, const JedecFileRead& read, const PinTable
   return 0;
 }
 
-// The picture, when asked for, and the equations, unless the picture has standard output.
+// The model's source, or an exit status when the file and the design leave the output sets' kinds unknown.
+int model_source(const ViewOptions& o, const JedecContents& contents, const DesignState* design,
+                 VerilogModelSource& model) {
+  if (!file_set_kinds(contents, design ? &design->fuses : nullptr, model.kinds)) {
+    print_diagnostics({Diagnostic{.kind = DiagnosticKind::set_kinds_unknown,
+                                  .facts = {.text = o.file, .numbers = {contents.device->pin_count}}}},
+                      command);
+    return exit_usage_or_file;
+  }
+  model.device = contents.device;
+  model.map = &contents.fuses;
+  model.names = design ? &design->pins : nullptr;
+  model.module = !o.module.empty() ? o.module : module_name_for(design ? o.design : o.file == "-" ? "model" : o.file);
+  model.origin = "of " + (o.file == "-" ? std::string("standard input") : o.file);
+  return 0;
+}
+
+// The picture and the model, when asked for, and the equations, unless one of them has standard output.
 int show(const ViewOptions& o, const JedecFileRead& read, const DesignState* design) {
   const JedecContents& contents = read.contents;
+  std::vector<Output> outputs;
+  if (!o.svg.empty()) outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }});
+  VerilogModelSource model;
+  if (!o.verilog.empty()) {
+    if (int status = model_source(o, contents, design, model); status != 0) return status;
+    outputs.push_back({o.verilog, false, [&](int fd) { return write_bytes(fd, verilog_model(model)); }});
+  }
   Diagnostics unwritten;
-  if (!o.svg.empty() &&
-      !write_outputs({{o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }}},
-                     unwritten)) {
+  if (!write_outputs(outputs, unwritten)) {
     print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
-  if (o.svg == "-") return 0;
+  if (o.svg == "-" || o.verilog == "-") return 0;
   std::cout << "File: " << (o.file == "-" ? "standard input" : o.file)
             << (contents.form == JedecForm::program_file ? " (the programs' J file)" : " (standard JEDEC file)")
             << "\n";
@@ -81,6 +107,22 @@ int run_view(const ViewOptions& o) {
       print_diagnostics({command_error(DiagnosticKind::overwrite_refused, other, "the picture")}, command);
       return exit_usage_or_file;
     }
+    if (!o.verilog.empty() && o.verilog != "-" && !other.empty() && same_file(o.verilog, other)) {
+      print_diagnostics({command_error(DiagnosticKind::overwrite_refused, other, "the Verilog model")}, command);
+      return exit_usage_or_file;
+    }
+  }
+  std::optional<Diagnostic> problem;
+  if (o.svg == "-" && o.verilog == "-") {
+    problem = Diagnostic{.kind = DiagnosticKind::standard_output_shared, .facts = {.names = {"--svg -", "--verilog -"}}};
+  } else if (!o.svg.empty() && o.svg != "-" && o.svg == o.verilog) {
+    problem = command_error(DiagnosticKind::options_name_one_file, "--svg", "--verilog");
+  } else if (!o.module.empty() && !is_verilog_identifier(o.module)) {
+    problem = command_error(DiagnosticKind::module_name_bad, o.module);
+  }
+  if (problem) {
+    print_diagnostics({*problem}, command);
+    return exit_usage_or_file;
   }
   JedecFileRead read;
   if (int status = read_jedec_for_command("view", o.file, device_for_pin_count(o.device), read); status != 0) {
@@ -111,5 +153,14 @@ void add_view_command(CLI::App& app, int& exit_status) {
   view->add_option("--svg", options->svg,
                    "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
+  CLI::Option* verilog =
+      view->add_option("--verilog", options->verilog,
+                       "Also write a Verilog model of the fuse map into this file (- for standard output); an "
+                       "84-pin file needs --design for its output sets' kinds")
+          ->type_name("OUT.v");
+  view->add_option("--module", options->module,
+                   "Name the Verilog model's module. Default: the design's file name, else the JEDEC file's")
+      ->type_name("NAME")
+      ->needs(verilog);
   view->callback([options, &exit_status] { exit_status = run_view(*options); });
 }

@@ -92,18 +92,17 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
   columns.clear();
   int w = row_word(row);
   uint64_t bit = row_bit(row);
-  bool all_intact = true;
+  bool both_columns = false;  // of some pin: the row is false whatever that pin's level, x included
   for (int o = 0; o < model.output_count; ++o) {
     model.true_column_rows[o][w] &= ~bit;
     model.complement_column_rows[o][w] &= ~bit;
   }
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!owns_input_column(device, pin)) continue;
+    both_columns = both_columns || (!and_cell(device, map, literal_column(device, pin, true), row) &&
+                                    !and_cell(device, map, literal_column(device, pin, false), row));
     for (bool complement : {false, true}) {
-      if (and_cell(device, map, literal_column(device, pin, !complement), row)) {
-        all_intact = false;
-        continue;
-      }
+      if (and_cell(device, map, literal_column(device, pin, !complement), row)) continue;
       int o = model.output_index[pin];
       if (o >= 0 && (model.registered >> o & 1)) {
         (complement ? model.complement_column_rows : model.true_column_rows)[o][w] |= bit;
@@ -112,7 +111,8 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
       }
     }
   }
-  model.dead_rows[w] = all_intact ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
+  assert(both_columns == never_true(read_term(device, map, row)));  // the rule, as the fuses read it
+  model.dead_rows[w] = both_columns ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
   model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];

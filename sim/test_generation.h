@@ -84,6 +84,12 @@ struct GeneratedTests {
 // could not tell which).
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
 
+// The pin that the table pulses when `kinds` make an output set registered:
+// among the pins with a name of their own that own no input column and are no
+// output, the first named like a clock (CLK, CLOCK), else the first that is no
+// supply (GND, VCC). 0 when there is none.
+int clock_pin(const DeviceProfile& device, const PinTable& pins, SetKinds kinds);
+
 // The tests for `map`, its output sets of the kinds `kinds`; `pins` names the
 // pins (a pin that shares its name with another cannot be named in a table, so
 // it is not driven).

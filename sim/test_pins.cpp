@@ -8,18 +8,18 @@
 
 namespace {
 
-std::string name_of(const TestContext& c, int pin) {
-  std::string name(c.pins.pins[pin].name, 8);
+std::string name_of(const PinTable& pins, int pin) {
+  std::string name(pins.pins[pin].name, 8);
   return name.substr(name.find_first_not_of(' ') == std::string::npos ? 8 : name.find_first_not_of(' '));
 }
 
-bool looks_like_clock(const TestContext& c, int pin) {
-  std::string name = name_of(c, pin);
+bool looks_like_clock(const PinTable& pins, int pin) {
+  std::string name = name_of(pins, pin);
   return name.find("CLK") != std::string::npos || name.find("CLOCK") != std::string::npos;
 }
 
-bool is_supply(const TestContext& c, int pin) {
-  std::string name = name_of(c, pin);
+bool is_supply(const PinTable& pins, int pin) {
+  std::string name = name_of(pins, pin);
   return name == "GND" || name == "VCC";
 }
 
@@ -34,22 +34,31 @@ bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin
   return true;
 }
 
+int clock_pin(const DeviceProfile& device, const PinTable& pins, SetKinds kinds) {
+  bool registered = false;
+  for (int set = 1; set <= device.output_set_count; ++set) registered = registered || kinds.registered(set);
+  if (!registered) return 0;
+  int clock = 0;
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (is_output_pin(device, pin) || owns_input_column(device, pin) || !pin_has_own_name(device, pins, pin)) continue;
+    if (clock == 0 || (looks_like_clock(pins, pin) && !looks_like_clock(pins, clock))) {
+      if (!is_supply(pins, pin)) clock = pin;
+    }
+  }
+  return clock;
+}
+
 void choose_test_pins(TestContext& c) {
   const DeviceProfile& device = c.device;
   bool drivable[max_pins + 1] = {};
-  int clock = 0;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (is_output_pin(device, pin) || !pin_has_own_name(device, c.pins, pin)) continue;
     if (owns_input_column(device, pin)) {
       drivable[pin] = true;
       c.out.input_pins.push_back(pin);
-    } else if (clock == 0 || (looks_like_clock(c, pin) && !looks_like_clock(c, clock))) {
-      if (!is_supply(c, pin)) clock = pin;
     }
   }
-  bool registered = false;
-  for (int set = 1; set <= device.output_set_count; ++set) registered = registered || c.kinds.registered(set);
-  c.out.clock_pin = registered ? clock : 0;
+  c.out.clock_pin = clock_pin(device, c.pins, c.kinds);
   build_term_logic(device, c.map, c.kinds, drivable, c.out.clock_pin != 0, c.logic);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     PinRole role = c.logic.role[pin];
