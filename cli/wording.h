@@ -54,3 +54,8 @@ std::string diagnostic_message(const Diagnostic& diagnostic);
 // they detect, and each fault that some levels would show and they do not.
 std::string test_report(const DeviceProfile& device, const FuseMap& map, const PinTable& pins,
                         const GeneratedTests& tests);
+
+// The fault list of zedrax vectors --faults, for scripts: one fault a line,
+// "CLASS REASON KIND ROW COLUMN PIN", rows and columns counted from 0 as the
+// fuse plot counts them, 0 in the fields a kind has none of (docs/language.md).
+std::string fault_list(const GeneratedTests& tests);
