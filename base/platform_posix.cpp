@@ -7,12 +7,20 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #ifdef __linux__
 #include <sys/vfs.h>
 #endif
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
+extern char** environ;
 
 void prepare_standard_streams() {
   // A console that has gone away makes a write fail, which ends the run quietly
@@ -140,7 +148,18 @@ long read_some(int fd, void* bytes, int count) {
 
 void close_descriptor(int fd) { ::close(fd); }
 
+#ifdef __EMSCRIPTEN__
+// The WebAssembly build's file system opens the file's name again for dup(),
+// with the flags it was opened with, which fails for a file that mkstemp made
+// (O_EXCL): a second stream on the same file instead.
+EM_JS(int, duplicate_stream, (int fd), {
+  const stream = FS.getStream(fd);
+  return stream ? FS.createStream(stream).fd : -1;
+});
+int duplicate_descriptor(int fd) { return duplicate_stream(fd); }
+#else
 int duplicate_descriptor(int fd) { return ::dup(fd); }
+#endif
 
 // --- Files by path ------------------------------------------------------------------
 
@@ -303,6 +322,14 @@ std::string write_refusal() { return refused_write_error != 0 ? std::strerror(re
 
 bool reader_has_gone() { return refused_write_error == EPIPE; }
 
+bool standard_output_reader_gone() {
+  struct stat s {};
+  if (::fstat(standard_output, &s) != 0 || !S_ISFIFO(s.st_mode)) return false;
+  // The writing end of a pipe without readers polls as an error condition.
+  pollfd p{standard_output, POLLOUT, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+}
+
 int open_for_reading(const std::string& path, std::string& error) {
   // Without O_NONBLOCK a FIFO would hang the open; a regular file ignores the flag.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -357,8 +384,6 @@ bool is_file_among_files(const std::string& path) {
   return ::stat(place.c_str(), &directory) == 0 && !is_device_directory(place, directory) &&
          !is_system_directory(place);
 }
-
-int open_discarding_output() { return ::open("/dev/null", O_WRONLY); }
 
 void hold_closed_standard_streams() {
   // open() takes the lowest free descriptor, so each closed one is filled in turn.
@@ -445,4 +470,36 @@ void discard_file(PendingFile& file) {
   ::unlink(file.temporary.c_str());
   forget_pending(file.temporary);
   file.temporary.clear();
+}
+
+// --- Other programs -----------------------------------------------------------------
+
+ProgramRun run_program(const std::vector<std::string>& command, const std::string& log) {
+  ProgramRun run;
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  int refused = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (refused != 0) {
+    run.not_found = refused == ENOENT;
+    run.error = std::strerror(refused);
+    return run;
+  }
+  run.started = true;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      run.error = std::strerror(errno);
+      return run;
+    }
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
 }

@@ -94,10 +94,10 @@ void compile_largest_design(benchmark::State& state, const DeviceProfile& (*prof
   }
   for (auto _ : state) {
     compile_once(device, p);
-    benchmark::DoNotOptimize(p.run->fuses.blown_count);
+    benchmark::DoNotOptimize(blown_count(p.run->fuses));
   }
   state.counters["stored_chars"] = p.run->text.char_count;
-  state.counters["blown_cells"] = p.run->fuses.blown_count;
+  state.counters["blown_cells"] = blown_count(p.run->fuses);
 }
 
 BENCHMARK_CAPTURE(compile_largest_design, zedrax40, &zedrax40_profile)->Unit(benchmark::kMicrosecond);

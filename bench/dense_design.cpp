@@ -1,5 +1,7 @@
 #include "bench/dense_design.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -86,6 +88,65 @@ std::vector<int> literal_counts(const DeviceProfile& device, int stored_chars, b
 }
 
 }  // namespace
+
+std::string feedback_design_file(const DeviceProfile& device, unsigned seed) {
+  uint64_t state = 0x9E3779B97F4A7C15ULL ^ seed;
+  auto draw = [&](int n) {  // xorshift: the same design for a seed on every machine
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<int>(state % static_cast<uint64_t>(n));
+  };
+  std::vector<int> literal_pins;
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (owns_input_column(device, pin)) literal_pins.push_back(pin);
+  }
+  for (int literals = 6;; --literals) {
+    std::string file = std::string("VQL") + device.part_type + " FEEDBACK\r\nSECOND\r\nTHIRD\r\nFOURTH\r\n";
+    std::string line;
+    size_t stored = 0;
+    for (int pin = 1; pin <= device.pin_count; ++pin) {
+      if (line.size() + 1 + pin_name(pin).size() > line_limit) {
+        file += line + "\r\n";
+        stored += line.size() + 1;
+        line.clear();
+      }
+      if (!line.empty()) line += ' ';
+      line += pin_name(pin);
+    }
+    file += line + "\r\n";
+    stored += line.size() + 1;
+    for (int pin = 1; pin <= device.pin_count; ++pin) {
+      if (!is_output_pin(device, pin)) continue;
+      line = pin_name(pin) + " :=";
+      for (int t = 0; t < rows_per_pair / 2; ++t) {
+        std::vector<int> chosen;
+        int count = 1 + draw(literals);
+        while (static_cast<int>(chosen.size()) < count) {
+          int p = literal_pins[static_cast<size_t>(draw(static_cast<int>(literal_pins.size())))];
+          if (std::find(chosen.begin(), chosen.end(), p) == chosen.end()) chosen.push_back(p);
+        }
+        for (size_t i = 0; i < chosen.size(); ++i) {
+          std::string word = pin_name(chosen[i]);
+          if (draw(2) != 0) word.insert(word.begin(), '/');
+          std::string op = i == 0 ? (t == 0 ? " " : " + ") : "*";
+          if (line.size() + op.size() + word.size() > line_limit) {
+            file += line + "\r\n";
+            stored += line.size() + 1;
+            line.clear();
+            if (i != 0 || t != 0) line += i == 0 ? '+' : '*';
+          } else {
+            line += op;
+          }
+          line += word;
+        }
+      }
+      file += line + "\r\n";
+      stored += line.size() + 1;
+    }
+    if (stored + 32 <= largest_design_chars || literals == 1) return file;
+  }
+}
 
 std::string dense_design_file(const DeviceProfile& device, int stored_chars, bool combinatorial) {
   std::string file = std::string("VQL") + device.part_type + " BENCHMARK\r\nSECOND\r\nTHIRD\r\nFOURTH\r\n";

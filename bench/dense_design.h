@@ -15,3 +15,8 @@ inline constexpr int largest_design_chars = 9000;
 // are registered, or with `combinatorial` every one combinatorial.
 std::string dense_design_file(const DeviceProfile& device, int stored_chars = largest_design_chars,
                               bool combinatorial = false);
+
+// A registered design whose terms read random literals of the inputs and of the
+// registered outputs (feedback), every pair at its 16 terms, drawn from `seed`:
+// the hard case for test generation, whose faults need states.
+std::string feedback_design_file(const DeviceProfile& device, unsigned seed);

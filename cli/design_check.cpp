@@ -10,6 +10,7 @@
 #include "cli/written_place.h"
 #include "design/text_place.h"
 #include "frontend/symbol_reader.h"
+#include "fuses/output_pairs.h"
 #include "reports/pin_names.h"
 
 namespace {
@@ -675,13 +676,12 @@ std::vector<DesignWarning> check_design(const DeviceProfile& device, const Desig
 std::vector<PairUsage> pair_usage(const DeviceProfile& device, const DesignState& run) {
   std::vector<PairUsage> pairs;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& geometry = device.pins[pin];
-    if (geometry.output_set == 0 || geometry.row_step != 1) continue;
-    pairs.push_back(
-        PairUsage{pin, geometry.partner, run.tables.term_count[pin] + run.tables.term_count[geometry.partner]});
+    if (!is_output_pin(device, pin) || !is_pair_first_pin(device, pin)) continue;
+    int partner = device.pins[pin].partner;
+    pairs.push_back(PairUsage{pin, partner, run.tables.term_count[pin] + run.tables.term_count[partner]});
   }
   std::sort(pairs.begin(), pairs.end(), [&](const PairUsage& a, const PairUsage& b) {
-    return device.pins[a.first_pin].first_row < device.pins[b.first_pin].first_row;
+    return pair_low_row(device, a.first_pin) < pair_low_row(device, b.first_pin);
   });
   return pairs;
 }

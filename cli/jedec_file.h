@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cli/diagnostic.h"
 #include "cli/path_compile.h"
 #include "compiler/design_state.h"
 #include "jedec/jedec_reader.h"
@@ -15,10 +16,10 @@ inline constexpr size_t largest_jedec_file = 16 << 20;
 
 struct JedecFileRead {
   bool ok = false;
-  bool unreadable = false;  // the file could not be read at all; `message` says why
+  bool unreadable = false;  // the file could not be read at all
   JedecContents contents;
   std::string bytes;        // the file as read, for the test vectors it may hold
-  std::string message;      // unreadable: why; otherwise the whole message ("FILE:LINE: error: WHAT")
+  Diagnostics found;        // why it was not read
 };
 
 // Reads the file at `path` for `device`, or for the device of its fuse count when it is null.
@@ -27,13 +28,13 @@ JedecFileRead read_jedec_file(const std::string& path, const DeviceProfile* devi
 enum class FileDesignStatus {
   same_fuses,
   other_fuses,    // compiled, to other fuses than the file holds
-  design_error,   // `message` holds the design's diagnostics
-  unusable,       // unreadable or for the other device; `message` says why
+  design_error,   // `found` holds the design's diagnostics
+  unusable,       // unreadable or for the other device; `found` says why
 };
 
 struct FileDesign {
   FileDesignStatus status = FileDesignStatus::same_fuses;
-  std::string message;
+  Diagnostics found;
 };
 
 // Compiles `design` for the device of `contents`, read from `file` (`forced`:

@@ -4,11 +4,15 @@
 
 #include "base/platform.h"
 
-bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, std::string& error) {
+namespace {
+
+// What stopped a read: nothing, a refused open (the system's reason), a refused read, or the limit.
+enum class ReadEnd { whole, not_opened, refused, too_large };
+
+ReadEnd read_bytes(const std::string& path, size_t limit, FileBytes& bytes, std::string& why) {
   bool standard = path == "-";
-  int fd = standard ? standard_input : open_for_reading(path, error);
-  if (fd < 0) return false;
-  error.clear();
+  int fd = standard ? standard_input : open_for_reading(path, why);
+  if (fd < 0) return ReadEnd::not_opened;
   // Room for the whole file and one byte more, so that the read that finds the
   // end finds it without growing the buffer; a file of unknown size, or one
   // that grows meanwhile, doubles it.
@@ -29,19 +33,9 @@ bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, st
     if (got > 0) bytes.size += static_cast<size_t>(got);
   } while (got > 0 && bytes.size <= limit);
   if (!standard) close_descriptor(fd);
-  if (got < 0) error = "a read failed";
-  if (bytes.size > limit) error = "it is larger than " + std::to_string(limit) + " bytes";
-  return error.empty();
+  if (bytes.size > limit) return ReadEnd::too_large;
+  return got < 0 ? ReadEnd::refused : ReadEnd::whole;
 }
-
-bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
-  FileBytes file;
-  if (!read_whole_file(path, limit, file, error)) return false;
-  bytes.assign(file.text());
-  return true;
-}
-
-namespace {
 
 // Writes one output to its pending file, which stays in `files` for the commit or the discard.
 bool write_pending(const Output& output, std::vector<PendingFile>& files, std::string& error) {
@@ -63,9 +57,7 @@ bool write_pending(const Output& output, std::vector<PendingFile>& files, std::s
   return false;
 }
 
-}  // namespace
-
-bool write_outputs(const std::vector<Output>& outputs, std::string& error) {
+bool write_all(const std::vector<Output>& outputs, std::string& error) {
   std::vector<PendingFile> files;
   files.reserve(outputs.size());
   for (const Output& output : outputs) {
@@ -80,4 +72,36 @@ bool write_outputs(const std::vector<Output>& outputs, std::string& error) {
     return false;
   }
   return commit_files(files, error);
+}
+
+}  // namespace
+
+bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, Diagnostics& found) {
+  std::string why;
+  switch (read_bytes(path, limit, bytes, why)) {
+    case ReadEnd::whole: return true;
+    case ReadEnd::not_opened:
+      found.push_back({.kind = DiagnosticKind::file_unreadable, .facts = {.text = path, .other = why}});
+      break;
+    case ReadEnd::refused: found.push_back({.kind = DiagnosticKind::file_read_refused, .facts = {.text = path}}); break;
+    case ReadEnd::too_large:
+      found.push_back({.kind = DiagnosticKind::file_too_large,
+                       .facts = {.text = path, .numbers = {static_cast<long>(limit)}}});
+      break;
+  }
+  return false;
+}
+
+bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, Diagnostics& found) {
+  FileBytes file;
+  if (!read_whole_file(path, limit, file, found)) return false;
+  bytes.assign(file.text());
+  return true;
+}
+
+bool write_outputs(const std::vector<Output>& outputs, Diagnostics& found) {
+  std::string error;
+  if (write_all(outputs, error)) return true;
+  found.push_back({.kind = DiagnosticKind::output_unwritable, .facts = {.text = error}});
+  return false;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/diagnostic.h"
+
 // A file's bytes in memory of their own, read straight into it: a table file of
 // many vectors is megabytes, and copying or clearing them first costs as much
 // as reading a vector.
@@ -18,10 +20,10 @@ struct FileBytes {
   std::string_view text() const { return {data.get(), size}; }
 };
 
-// The file at `path`, or standard input for "-". False, with `error` saying
-// why, when the file cannot be opened or read, or holds more than `limit` bytes.
-bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, std::string& error);
-bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, std::string& error);
+// The file at `path`, or standard input for "-". False, with a diagnostic in
+// `found`, when the file cannot be opened or read, or holds more than `limit` bytes.
+bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, Diagnostics& found);
+bool read_whole_file(const std::string& path, size_t limit, std::string& bytes, Diagnostics& found);
 
 // One output: its target ("-" for standard output), and what writes it to a
 // descriptor, false when a write is refused; `write_closes`: the writer closes
@@ -34,6 +36,6 @@ struct Output {
 
 // Writes the outputs in order and then makes every file its target, so that a
 // failure leaves each target as it was (but for standard output and a device
-// or FIFO written in place, which cannot wait). False, with `error` a complete
-// message ("cannot write OUT: why"), when one cannot be written.
-bool write_outputs(const std::vector<Output>& outputs, std::string& error);
+// or FIFO written in place, which cannot wait). False, with a diagnostic in
+// `found`, when one cannot be written.
+bool write_outputs(const std::vector<Output>& outputs, Diagnostics& found);

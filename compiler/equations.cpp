@@ -6,6 +6,7 @@
 #include "design/text_place.h"
 #include "frontend/pin_index.h"
 #include "frontend/symbol_reader.h"
+#include "fuses/output_pairs.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct Compiler {
   int cursor_index() const { return text_index(run.text, run.scan.cursor); }
   // After the output checks an output's set is registered exactly when the
   // equation was written with ':='.
-  bool registered(int pin) const { return run.fuses.output_sets[device.pins[pin].output_set].registered; }
+  bool registered(int pin) const { return output_set(run.fuses, device.pins[pin].output_set).registered; }
 
   // Passes over symbols until one is directly followed by "=" or ':='; with
   // `equal` already set the symbol just read is the output symbol. False when

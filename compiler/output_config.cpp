@@ -3,6 +3,7 @@
 #include "compiler/compile_record.h"
 #include "design/design_error.h"
 #include "design/text_place.h"
+#include "fuses/fuse_terms.h"
 
 namespace {
 
@@ -19,22 +20,21 @@ namespace {
 void check_output_config(const DeviceProfile& device, DesignState& run, int pin, bool combinatorial) {
   int set = device.pins[pin].output_set;
   if (set == 0) return;
-  OutputSet& marks = run.fuses.output_sets[set];
+  const OutputSet& marks = output_set(run.fuses, set);
   if (combinatorial) {
     if (marks.registered) fail(DesignErrorKind::cannot_be_bypassed, run, pin);
     if (run.tables.feedback_used[pin]) fail(DesignErrorKind::used_in_feedback, run, pin);
     if (!marks.bypass) {
-      marks.bypass = true;
+      set_bypass(run.fuses, set, true);
       for (int member : device.set_pins[set]) run.tables.feedback_blocked[member] = true;
     }
     return;
   }
   if (marks.bypass) fail(DesignErrorKind::cannot_be_registered, run, pin);
-  marks.registered = true;
+  mark_registered(run.fuses, set);
 }
 
 int input_column(const DeviceProfile& device, const DesignState& run, int pin, bool polarity) {
   if (!owns_input_column(device, pin) || run.tables.feedback_blocked[pin]) fail(DesignErrorKind::feedback_blocked, run, pin);
-  const PinGeometry& geometry = device.pins[pin];
-  return polarity == run.pins.pins[pin].polarity ? geometry.true_column : geometry.complement_column;
+  return literal_column(device, pin, polarity == run.pins.pins[pin].polarity);
 }

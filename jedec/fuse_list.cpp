@@ -2,13 +2,13 @@
 
 int fuses_after_array(const DeviceProfile& device, const FuseMap& map, bool (&fuses)[max_fuses_after_array]) {
   int count = 0;
-  for (int i = 0; i < device.output_count; ++i) fuses[count++] = map.output_polarity[device.report_order[i]];
+  for (int i = 0; i < device.output_count; ++i) fuses[count++] = polarity_blown(map, device.report_order[i]);
   for (int row = 1; row <= device.rows; ++row) {
-    fuses[count++] = map.steering[row][1];
-    fuses[count++] = map.steering[row][2];
+    fuses[count++] = steering_blown(map, row, 1);
+    fuses[count++] = steering_blown(map, row, 2);
   }
   if (device.jedec_bypass_line) {
-    for (int set = 1; set <= device.output_set_count; ++set) fuses[count++] = map.output_sets[set].bypass;
+    for (int set = 1; set <= device.output_set_count; ++set) fuses[count++] = output_set(map, set).bypass;
   }
   return count;
 }
@@ -26,21 +26,18 @@ std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map) {
 void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses, FuseMap& map) {
   size_t fuse = 0;
   for (int row = 1; row <= device.rows; ++row) {
-    for (int column = 1; column <= device.columns; ++column) {
-      bool blown = fuses[fuse++];
-      set_and_cell(device, map, column, row, blown);
-      map.blown_count += blown;
+    RowCells cells = {};
+    for (int c = 0; c < device.columns; ++c) {
+      if (fuses[fuse++]) cells[c / 8] = static_cast<uint8_t>(cells[c / 8] | 1u << (c % 8));
     }
+    set_and_row(device, map, row, cells);
   }
-  for (int i = 0; i < device.output_count; ++i) map.output_polarity[device.report_order[i]] = fuses[fuse++];
+  for (int i = 0; i < device.output_count; ++i) set_output_polarity(map, device.report_order[i], fuses[fuse++]);
   for (int row = 1; row <= device.rows; ++row) {
-    for (int cell = 1; cell <= 2; ++cell) {
-      map.steering[row][cell] = fuses[fuse++];
-      map.blown_count += map.steering[row][cell];
-    }
+    for (int cell = 1; cell <= 2; ++cell) set_steering_cell(map, row, cell, fuses[fuse++]);
   }
   if (device.jedec_bypass_line) {
-    for (int set = 1; set <= device.output_set_count; ++set) map.output_sets[set].bypass = fuses[fuse++];
+    for (int set = 1; set <= device.output_set_count; ++set) set_bypass(map, set, fuses[fuse++]);
   }
 }
 

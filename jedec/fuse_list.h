@@ -18,8 +18,7 @@ std::vector<bool> fuse_list(const DeviceProfile& device, const FuseMap& map);
 inline constexpr int max_fuses_after_array = max_output_pins + 2 * max_rows + max_output_sets;
 int fuses_after_array(const DeviceProfile& device, const FuseMap& map, bool (&fuses)[max_fuses_after_array]);
 
-// The reverse: sets the cells of a cleared map from a fuse list in that order,
-// counting the blown and_array and steering cells in blown_count.
+// The reverse: sets the cells of a map from a fuse list in that order.
 void place_fuse_list(const DeviceProfile& device, const std::vector<bool>& fuses, FuseMap& map);
 
 // The fuses on each line of the JEDEC file, in order: the lines of the programs'

@@ -30,19 +30,6 @@ int largest_fuse_count() {
   return largest;
 }
 
-std::string pins_text(const DeviceProfile& device) { return std::to_string(device.pin_count) + "-pin device"; }
-
-// "the 40-pin device has 8466 fuses, the 84-pin device 33312"
-std::string device_counts_text() {
-  std::string text;
-  for (int i = 0; i < known_device_count; ++i) {
-    const DeviceProfile& device = *known_device(i);
-    text += (i == 0 ? "the " : ", the ") + pins_text(device) + (i == 0 ? " has " : " ") +
-            std::to_string(jedec_fuse_count(device)) + (i == 0 ? " fuses" : "");
-  }
-  return text;
-}
-
 // What the fields of one transmission said.
 struct Fields {
   std::vector<signed char> fuses;  // -1: not set by any L field
@@ -79,7 +66,10 @@ class LineCounter {
   int line_ = 1;
 };
 
-[[noreturn]] void fail(int line, std::string message) { throw Failure{JedecError{line, std::move(message)}}; }
+[[noreturn]] void fail(int line, JedecErrorKind kind, std::vector<long> numbers = {}, std::string text = "",
+                       const DeviceProfile* device = nullptr, const DeviceProfile* other = nullptr) {
+  throw Failure{JedecError{kind, line, std::move(text), std::move(numbers), device, other}};
+}
 
 // Reads the decimal number at the front of `text`, removing it; one of more
 // than nine significant digits is larger than any fuse address or count can be.
@@ -88,8 +78,7 @@ std::optional<long> take_number(std::string_view& text, int line) {
   long value = 0;
   while (n < text.size() && is_digit(text[n])) {
     if (value > 99999999) {
-      std::string digits(text.substr(0, text.find_first_not_of("0123456789")));
-      fail(line, "the number " + digits + " is too large for a fuse address or count");
+      fail(line, JedecErrorKind::number_too_large, {}, std::string(text.substr(0, text.find_first_not_of("0123456789"))));
     }
     value = value * 10 + (text[n++] - '0');
   }
@@ -105,18 +94,10 @@ std::string_view trim_front(std::string_view text) {
 
 bool rest_is_blank(std::string_view text) { return trim_front(text).empty(); }
 
-std::string hex4(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
-  return text;
-}
-
 // Sets a field's value (-1 while unset) and its line. A field that stands again
 // must say the same, or the file says two things: the first keeps its line.
 void set_field(int& value, int& value_line, int given, int line, const std::string& letters) {
-  auto shown = [&](int v) { return letters + (letters == "C" ? hex4(v) : std::to_string(v)); };
-  if (value >= 0 && value != given)
-    fail(line, shown(given) + " contradicts " + shown(value) + " at line " + std::to_string(value_line));
+  if (value >= 0 && value != given) fail(line, JedecErrorKind::field_contradicts, {given, value, value_line}, letters);
   if (value >= 0) return;
   value = given;
   value_line = line;
@@ -124,19 +105,15 @@ void set_field(int& value, int& value_line, int given, int line, const std::stri
 
 void read_fuse_list(std::string_view text, int line, Fields& fields) {
   std::optional<long> address = take_number(text, line);
-  if (!address) fail(line, "L field without a fuse number");
+  if (!address) fail(line, JedecErrorKind::fuse_number_missing);
   long fuse = *address;
   static const long largest = largest_fuse_count();
   for (char c : text) {
     if (is_blank(c)) continue;
-    if (c != '0' && c != '1')
-      fail(line, std::string("'") + c + "' in the L field of fuse " + std::to_string(*address) +
-                     " is no fuse value (0 or 1)");
-    if (fuse >= largest)
-      fail(line, "fuse " + std::to_string(fuse) + " lies beyond the last fuse of either device (" +
-                     device_counts_text() + ")");
+    if (c != '0' && c != '1') fail(line, JedecErrorKind::fuse_value_bad, {*address}, std::string(1, c));
+    if (fuse >= largest) fail(line, JedecErrorKind::fuse_beyond_devices, {fuse});
     if (static_cast<long>(fields.fuses.size()) <= fuse) fields.fuses.resize(fuse + 1, -1);
-    if (fields.fuses[fuse] != -1) fail(line, "fuse " + std::to_string(fuse) + " is set a second time");
+    if (fields.fuses[fuse] != -1) fail(line, JedecErrorKind::fuse_set_twice, {fuse});
     fields.fuses[fuse] = static_cast<signed char>(c - '0');
     ++fuse;
   }
@@ -146,13 +123,13 @@ void read_fuse_list(std::string_view text, int line, Fields& fields) {
 int read_bit(std::string_view text, int line, const char* field) {
   text = trim_front(text);
   if (text.empty() || (text[0] != '0' && text[0] != '1') || !rest_is_blank(text.substr(1)))
-    fail(line, std::string(field) + " field must be " + field + "0 or " + field + "1");
+    fail(line, JedecErrorKind::bit_field_bad, {}, field);
   return text[0] - '0';
 }
 
 int read_count(std::string_view text, int line, const char* field) {
   std::optional<long> value = take_number(text, line);
-  if (!value || !rest_is_blank(text)) fail(line, std::string(field) + " field without a number");
+  if (!value || !rest_is_blank(text)) fail(line, JedecErrorKind::count_missing, {}, field);
   return static_cast<int>(*value);
 }
 
@@ -176,7 +153,7 @@ void read_field(std::string_view field, int line, Fields& fields) {
         hex = hex_value(rest[i]) >= 0;
         sum = sum * 16 + hex_value(rest[i]);
       }
-      if (!hex) fail(line, "C field must be C and four hexadecimal digits");
+      if (!hex) fail(line, JedecErrorKind::checksum_field_bad);
       set_field(fields.checksum, fields.checksum_line, sum, line, "C");
       return;
     }
@@ -186,12 +163,12 @@ void read_field(std::string_view field, int line, Fields& fields) {
       } else if (!rest.empty() && rest[0] == 'P') {
         set_field(fields.pin_count, fields.pin_count_line, read_count(rest.substr(1), line, "QP"), line, "QP");
       } else if (rest.empty() || rest[0] != 'V') {
-        fail(line, "unknown Q field (QF, QP or QV expected)");
+        fail(line, JedecErrorKind::q_field_unknown);
       }
       return;
     default:
       if (ignored_fields.find(letter) == std::string_view::npos)
-        fail(line, std::string("a field beginning with '") + letter + "' is no JEDEC field");
+        fail(line, JedecErrorKind::field_unknown, {}, std::string(1, letter));
   }
 }
 
@@ -199,7 +176,7 @@ void read_field(std::string_view field, int line, Fields& fields) {
 // is passed over) to the ETX at `end`.
 Fields read_fields(std::string_view bytes, size_t from, size_t end, LineCounter& lines) {
   size_t star = bytes.find('*', from);
-  if (star == std::string_view::npos || star > end) fail(lines.line_at(end), "the transmission holds no field");
+  if (star == std::string_view::npos || star > end) fail(lines.line_at(end), JedecErrorKind::no_field);
   Fields fields;
   for (size_t start = star + 1, stop; start < end; start = stop + 1) {
     stop = std::min(bytes.find('*', start), end);
@@ -207,7 +184,7 @@ Fields read_fields(std::string_view bytes, size_t from, size_t end, LineCounter&
     while (lead < stop && is_blank(bytes[lead])) ++lead;
     if (lead == stop) continue;
     int line = lines.line_at(lead);
-    if (stop == end) fail(line, "the field before ETX has no closing '*'");
+    if (stop == end) fail(line, JedecErrorKind::field_unclosed);
     read_field(bytes.substr(lead, stop - lead), line, fields);
   }
   return fields;
@@ -251,16 +228,10 @@ void check_transmission_checksum(std::string_view bytes, size_t stx_at, size_t e
   int line = lines.line_at(etx_at);
   int written = 0;
   for (char c : digits) written = hex_value(c) < 0 ? -1 : (written < 0 ? -1 : written * 16 + hex_value(c));
-  if (digits.size() < 4 || written < 0)
-    fail(line, "ETX must be followed by the four hexadecimal digits of the transmission checksum");
+  if (digits.size() < 4 || written < 0) fail(line, JedecErrorKind::transmission_checksum_missing);
   if (written == 0) return;  // 0000: no checksum given
   unsigned sum = transmission_checksum(bytes.substr(stx_at, etx_at - stx_at + 1));
-  if (static_cast<int>(sum) != written) {
-    char text[80];
-    std::snprintf(text, sizeof text, "transmission checksum %04X does not match the bytes from STX to ETX (%04X)",
-                  written, sum);
-    fail(line, text);
-  }
+  if (static_cast<int>(sum) != written) fail(line, JedecErrorKind::transmission_checksum_wrong, {written, sum});
 }
 
 const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* forced) {
@@ -269,33 +240,29 @@ const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* fo
       const DeviceProfile* device = known_device(i);
       if (jedec_fuse_count(*device) != fields.fuse_count) continue;
       if (forced && forced != device)
-        fail(fields.fuse_count_line, "QF" + std::to_string(fields.fuse_count) + " is the fuse count of the " +
-                                         pins_text(*device) + ", not of the " + pins_text(*forced));
+        fail(fields.fuse_count_line, JedecErrorKind::fuse_count_other_device, {fields.fuse_count}, "", device, forced);
       return *device;
     }
-    fail(fields.fuse_count_line, "QF" + std::to_string(fields.fuse_count) + " is the fuse count of neither device (" +
-                                     device_counts_text() + ")");
+    fail(fields.fuse_count_line, JedecErrorKind::fuse_count_unknown, {fields.fuse_count});
   }
   if (forced) return *forced;
   int last = static_cast<int>(fields.fuses.size());
   for (int i = 0; i < known_device_count; ++i) {
     if (jedec_fuse_count(*known_device(i)) == last) return *known_device(i);
   }
-  fail(0, "cannot tell the device: the file has no QF field and its fuse list ends at fuse " + std::to_string(last) +
-              " (" + device_counts_text() + "); give the device with -d");
+  fail(0, JedecErrorKind::device_unknown, {last});
 }
 
 void check_fields(const Fields& fields, const DeviceProfile& device) {
   int count = jedec_fuse_count(device);
   if (static_cast<int>(fields.fuses.size()) > count)
-    fail(0, "fuse " + std::to_string(fields.fuses.size() - 1) + " lies beyond the last fuse of the " +
-                pins_text(device) + " (" + std::to_string(count) + " fuses)");
+    fail(0, JedecErrorKind::fuse_beyond_device, {static_cast<long>(fields.fuses.size()) - 1}, "", &device);
   if (fields.pin_count >= 0 && fields.pin_count != device.pin_count)
-    fail(fields.pin_count_line, "QP" + std::to_string(fields.pin_count) + " does not match the " + pins_text(device));
+    fail(fields.pin_count_line, JedecErrorKind::pin_count_mismatch, {fields.pin_count}, "", &device);
   if (fields.default_fuse >= 0) return;
   for (int fuse = 0; fuse < count; ++fuse) {
     if (fuse >= static_cast<int>(fields.fuses.size()) || fields.fuses[fuse] < 0)
-      fail(0, "fuse " + std::to_string(fuse) + " is set by no L field and there is no F field to give it a value");
+      fail(0, JedecErrorKind::fuse_unset, {fuse});
   }
 }
 
@@ -311,11 +278,7 @@ std::vector<bool> listed_fuses(const Fields& fields, int count) {
 void check_fuse_checksum(const Fields& fields, const std::vector<bool>& fuses) {
   if (fields.checksum < 0) return;
   unsigned sum = fuse_checksum(fuses);
-  if (static_cast<int>(sum) != fields.checksum) {
-    char text[80];
-    std::snprintf(text, sizeof text, "fuse checksum C%04X does not match the fuses (%04X)", fields.checksum, sum);
-    fail(fields.checksum_line, text);
-  }
+  if (static_cast<int>(sum) != fields.checksum) fail(fields.checksum_line, JedecErrorKind::fuse_checksum_wrong, {fields.checksum, sum});
 }
 
 // Places the fuse list in the map, in the order of the device's file: the AND
@@ -337,12 +300,11 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   } else if (std::optional<size_t> program = find_program_fields(bytes)) {
     from = *program;
   } else {
-    fail(0, "no JEDEC transmission found: no STX and no " + std::string(own_file_device_field) +
-                " line of the programs' own file");
+    fail(0, JedecErrorKind::no_transmission);
   }
   size_t etx_at = bytes.find(jedec_etx, from);
   if (etx_at == std::string_view::npos)
-    fail(lines.line_at(bytes.size()), "the file ends before the ETX that closes the transmission");
+    fail(lines.line_at(bytes.size()), JedecErrorKind::no_etx);
   Fields fields = read_fields(bytes, from, etx_at, lines);
   if (standard) check_transmission_checksum(bytes, stx_at, etx_at, lines);
   const DeviceProfile& device = choose_device(fields, forced);

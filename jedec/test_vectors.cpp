@@ -61,9 +61,8 @@ VectorFieldsRead read_test_vectors(std::string_view file, int pin_count) {
       }
     }
   };
-  auto fail = [&](std::string message) {
-    read.error_line = line;
-    read.error = std::move(message);
+  auto fail = [&](VectorFieldErrorKind kind, std::vector<long> numbers = {}, std::string text = "") {
+    read.error = {kind, line, std::move(text), std::move(numbers)};
     return read;
   };
   for (size_t start = star == std::string_view::npos ? end : star + 1, stop; start < end; start = stop + 1) {
@@ -78,7 +77,7 @@ VectorFieldsRead read_test_vectors(std::string_view file, int pin_count) {
       count_line = line;
       for (char c : field.substr(2)) {
         if (is_blank(c)) continue;
-        if (!is_digit(c) || count > 9999999) return fail("QV field without a number");
+        if (!is_digit(c) || count > 9999999) return fail(VectorFieldErrorKind::count_missing);
         count = count * 10 + (c - '0');
       }
       continue;
@@ -87,30 +86,25 @@ VectorFieldsRead read_test_vectors(std::string_view file, int pin_count) {
     size_t n = 1;
     long number = 0;
     while (n < field.size() && is_digit(field[n]) && number <= 9999999) number = number * 10 + (field[n++] - '0');
-    if (n == 1) return fail("V field without a vector number");
-    if (number != static_cast<long>(read.vectors.size()) + 1) {
-      return fail("V field of vector " + std::to_string(number) + " where vector " +
-                  std::to_string(read.vectors.size() + 1) + " is due");
-    }
+    if (n == 1) return fail(VectorFieldErrorKind::number_missing);
+    long due = static_cast<long>(read.vectors.size()) + 1;
+    if (number != due) return fail(VectorFieldErrorKind::number_out_of_order, {number, due});
     VectorField vector{"", line, line_start};
     for (char c : field.substr(n)) {
       if (is_blank(c)) continue;
-      if (!is_vector_char(c)) return fail(std::string("'") + c + "' in a V field is none of 0 1 X C H L N");
+      if (!is_vector_char(c)) return fail(VectorFieldErrorKind::value_bad, {}, std::string(1, c));
       vector.pins += c;
     }
     if (static_cast<int>(vector.pins.size()) != pin_count) {
-      return fail("V field of vector " + std::to_string(number) + " holds " + std::to_string(vector.pins.size()) +
-                  " pins, the device has " + std::to_string(pin_count));
+      return fail(VectorFieldErrorKind::pin_count, {number, static_cast<long>(vector.pins.size()), pin_count});
     }
     read.vectors.push_back(std::move(vector));
   }
   if (count >= 0 && count != static_cast<long>(read.vectors.size())) {
     line = count_line;
-    read.error_line = count_line;
-    read.error = "QV gives " + std::to_string(count) + " vectors, the file holds " + std::to_string(read.vectors.size());
-    return read;
+    return fail(VectorFieldErrorKind::count_differs, {count, static_cast<long>(read.vectors.size())});
   }
-  if (count < 0 && !read.vectors.empty()) return fail("V fields without a QV field that counts them");
+  if (count < 0 && !read.vectors.empty()) return fail(VectorFieldErrorKind::count_absent);
   read.ok = true;
   return read;
 }

@@ -4,6 +4,7 @@
 // X driven on an input, C a clock pulse, H, L and X expected of an output, N a
 // pin that is not tested.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,29 @@ struct VectorField {
   size_t start;      // that line's offset in the file
 };
 
+// What is wrong with the V fields, as a kind and the facts its comment names
+// (zedrax words it, cli/wording.h).
+enum class VectorFieldErrorKind : uint8_t {
+  count_missing,       // a QV field without a number
+  number_missing,      // a V field without its vector's number
+  number_out_of_order, // numbers: {the vector's number, the number due}
+  value_bad,           // text: the character
+  pin_count,           // numbers: {the vector's number, the pins it holds, the device's pins}
+  count_differs,       // numbers: {the QV count, the vectors the file holds}
+  count_absent,        // V fields and no QV field
+};
+
+struct VectorFieldError {
+  VectorFieldErrorKind kind = VectorFieldErrorKind::count_absent;
+  int line = 0;  // the file line, from 1
+  std::string text;
+  std::vector<long> numbers;
+};
+
 struct VectorFieldsRead {
   bool ok = false;
   std::vector<VectorField> vectors;  // in the order of their numbers
-  int error_line = 0;
-  std::string error;
+  VectorFieldError error;
 };
 
 // The V fields of a file, checked against its QV count: numbered 1, 2, ... in

@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/diagnostics.h"
 #include "cli/listing.h"
@@ -19,6 +20,7 @@
 #include "cli/table_check.h"
 #include "sim/vector_fields.h"
 #include "reports/svg_picture.h"
+#include "reports/verilog_model.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ struct BuildOptions {
   std::string reports = "EOPJ";
   bool equations = false;
   std::string svg;
+  std::string verilog;
+  std::string module;
   bool quiet = false;
   Strictness strictness;
   bool test_vectors = false;
@@ -36,7 +40,12 @@ struct BuildOptions {
   std::vector<std::string> designs;
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax build: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax build";
+
+int refused(Diagnostic diagnostic) {
+  print_diagnostics({std::move(diagnostic)}, command);
+  return exit_usage_or_file;
+}
 
 // Two output names for one file: spelt alike once "." and ".." are resolved,
 // or one existing file under two names (a link, another case).
@@ -46,53 +55,66 @@ bool same_target(const std::string& a, const std::string& b) {
          same_file(a, b);
 }
 
-// Two designs whose default JEDEC files are one file (a.pld and a.PLD): what
-// to say about the first such pair, empty when there is none.
-std::string shared_default_output(const std::vector<std::string>& designs) {
+// Two designs whose default JEDEC files are one file (a.pld and a.PLD): the
+// first such pair.
+std::optional<Diagnostic> shared_default_output(const std::vector<std::string>& designs) {
   for (size_t i = 0; i < designs.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       std::string jedec = jed_path(designs[i]);
       if (same_target(jedec, jed_path(designs[j]))) {
-        return designs[j] + " and " + designs[i] + " would both be built into " + jedec;
+        return Diagnostic{.kind = DiagnosticKind::designs_share_output,
+                          .facts = {.text = jedec, .names = {designs[j], designs[i]}}};
       }
     }
   }
-  return "";
+  return std::nullopt;
 }
+
 
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// What the parser cannot check; empty when the options fit together.
-std::string usage_problem(BuildOptions& o) {
+// What the parser cannot check; none when the options fit together.
+std::optional<Diagnostic> usage_problem(BuildOptions& o) {
+  using enum DiagnosticKind;
   bool one_file_output = !o.output.empty() && o.output != "-";
-  if (o.designs.size() > 1 && one_file_output) return "-o names one file: with several designs use -o - or leave it out";
-  if (o.designs.size() > 1 && !o.listing.empty()) return "--listing takes a single design";
-  if (o.output == "-" && o.listing == "-") return "-o - and --listing - cannot both use standard output";
-  if (same_target(o.output, o.listing)) return "-o and --listing name the same file";
-  if (same_target(o.output, o.svg)) return "-o and --svg name the same file";
-  if (same_target(o.listing, o.svg)) return "--listing and --svg name the same file";
+  if (o.designs.size() > 1 && one_file_output) return command_error(output_for_several);
+  if (o.designs.size() > 1 && !o.listing.empty()) return command_error(option_for_one_design, "--listing");
+  if (o.output == "-" && o.listing == "-") {
+    return Diagnostic{.kind = standard_output_shared, .facts = {.names = {"-o -", "--listing -"}}};
+  }
+  if (same_target(o.output, o.listing)) return command_error(options_name_one_file, "-o", "--listing");
+  if (same_target(o.output, o.svg)) return command_error(options_name_one_file, "-o", "--svg");
+  if (same_target(o.listing, o.svg)) return command_error(options_name_one_file, "--listing", "--svg");
+  for (const auto& [name, other] : {std::pair{"-o", &o.output}, {"--listing", &o.listing}, {"--svg", &o.svg}}) {
+    if (same_target(o.verilog, *other)) return command_error(options_name_one_file, name, "--verilog");
+  }
   if (o.output.empty() && o.designs.size() == 1) {
     std::string jedec = jed_path(o.designs[0]);
-    if (same_target(jedec, o.listing)) return "--listing names the JEDEC file " + jedec;
-    if (same_target(jedec, o.svg)) return "--svg names the JEDEC file " + jedec;
+    if (same_target(jedec, o.listing)) return command_error(option_names_jedec_file, "--listing", jedec);
+    if (same_target(jedec, o.svg)) return command_error(option_names_jedec_file, "--svg", jedec);
+    if (same_target(jedec, o.verilog)) return command_error(option_names_jedec_file, "--verilog", jedec);
   }
-  if (o.designs.size() > 1 && !o.svg.empty()) return "--svg takes a single design";
-  int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + o.equations;
-  if (to_standard_output > 1) return "only one of -o -, --listing -, --svg - and --equations can use standard output";
+  if (o.designs.size() > 1 && !o.svg.empty()) return command_error(option_for_one_design, "--svg");
+  if (o.designs.size() > 1 && !o.verilog.empty()) return command_error(option_for_one_design, "--verilog");
+  if (!o.module.empty() && !is_verilog_identifier(o.module)) return command_error(module_name_bad, o.module);
+  int to_standard_output = (o.output == "-") + (o.listing == "-") + (o.svg == "-") + (o.verilog == "-") + o.equations;
+  if (to_standard_output > 1) {
+    return Diagnostic{.kind = standard_output_shared,
+                      .facts = {.names = {"-o -", "--listing -", "--svg -", "--verilog -", "--equations"}}};
+  }
   if (o.output.empty()) {
-    std::string clash = shared_default_output(o.designs);
-    if (!clash.empty()) return clash;
+    if (std::optional<Diagnostic> clash = shared_default_output(o.designs)) return clash;
     for (const std::string& design : o.designs) {
-      if (!can_name_output_after(design)) return design + " is not a regular file in a directory of files: name the JEDEC file with -o";
+      if (!can_name_output_after(design)) return command_error(output_not_nameable, design, "JEDEC file");
     }
   }
   for (char& c : o.reports) {
     c = folded(c);
     if (listing_letters.find(c) == std::string_view::npos) {
-      return std::string("--reports takes menu letters of ") + std::string(listing_letters) + ", not '" + c + "'";
+      return command_error(report_letter_bad, std::string(listing_letters), std::string(1, c));
     }
   }
-  return "";
+  return std::nullopt;
 }
 
 // Runs the design's function table on its fuse map and, when every vector
@@ -100,16 +122,14 @@ std::string usage_problem(BuildOptions& o) {
 int add_test_vectors(const BuildOptions& o, const std::string& design, const DeviceProfile& device,
                      const DesignState& run, std::string& standard) {
   TableCheck check;
-  std::string messages;
-  TableLoad load = load_table("zedrax build", design, o.vectors, device, run.pins, check, messages);
-  std::cerr << messages;
+  Diagnostics found;
+  TableLoad load = load_table(design, o.vectors, device, run.pins, check, found);
+  print_diagnostics(found, command);
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, run.fuses, combinatorial);
-  run_table_check(device, run.fuses, combinatorial, check);
+  run_table_check(device, run.fuses, bypass_set_kinds(device, run.fuses), check);
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
-  if (!o.quiet || warnings_stop) std::cerr << table_warning_diagnostics(check, run.pins, o.strictness.werror);
-  std::cerr << mismatch_diagnostics(check);
+  if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, run.pins, o.strictness.werror), command);
+  print_diagnostics(mismatch_diagnostics(check), command);
   if (!check.run.mismatches.empty() || warnings_stop) return exit_design_error;
   standard = with_test_vectors(standard, vector_field_pins(device, check.table));
   return 0;
@@ -121,10 +141,14 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   if (status != 0) return status;
   const PathCompile& compile = checked.compile;
   std::string jedec = o.output.empty() ? jed_path(design) : o.output;
-  for (const std::string& target : {jedec, o.listing, o.svg}) {
-    if (target != "-" && same_file(target, design)) {
-      complain("refusing to overwrite the design file " + design + " with " + target);
-      return exit_usage_or_file;
+  // Every file the run reads stays as it is, whatever the outputs are named.
+  const std::pair<std::string, DiagnosticKind> inputs[] = {{design, DiagnosticKind::design_overwrite_refused},
+                                                           {o.vectors, DiagnosticKind::table_overwrite_refused}};
+  for (const auto& [input, refusal] : inputs) {
+    for (const std::string& target : {jedec, o.listing, o.svg, o.verilog}) {
+      if (target != "-" && input != "-" && !input.empty() && same_file(target, input)) {
+        return refused(command_error(refusal, input, target));
+      }
     }
   }
   const DeviceProfile& device = *compile.device;
@@ -141,9 +165,15 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   if (!o.svg.empty()) {
     outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
   }
-  std::string error;
-  if (!write_outputs(outputs, error)) {
-    complain(error);
+  if (!o.verilog.empty()) {
+    VerilogModelSource model{&device, &run.fuses, bypass_set_kinds(device, run.fuses), &run.pins,
+                             o.module.empty() ? module_name_for(design) : o.module,
+                             "compiled from " + design + " by " + std::string(program_and_version)};
+    outputs.push_back({o.verilog, false, [model](int fd) { return write_bytes(fd, verilog_model(model)); }});
+  }
+  Diagnostics unwritten;
+  if (!write_outputs(outputs, unwritten)) {
+    print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
   if (o.equations) std::cout << "Design: " << design << "\n" << fuse_equations_text(compiled, &run.pins);
@@ -151,11 +181,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
 }
 
 int run_build(BuildOptions& o) {
-  std::string problem = usage_problem(o);
-  if (!problem.empty()) {
-    complain(problem);
-    return exit_usage_or_file;
-  }
+  if (std::optional<Diagnostic> problem = usage_problem(o)) return refused(*problem);
   return for_each_design(o.designs, [&](const std::string& design, Streams& streams, DesignState& run) {
     return build_design(o, design, streams, run);
   });
@@ -185,6 +211,13 @@ void add_build_command(CLI::App& app, int& exit_status) {
   build->add_option("--svg", options->svg,
                     "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
+  CLI::Option* verilog = build->add_option(
+      "--verilog", options->verilog,
+      "Also write a Verilog model of the fuse map into this file (- for standard output), made from the fuses")
+      ->type_name("OUT.v");
+  build->add_option("--module", options->module, "Name the Verilog model's module. Default: the design's file name")
+      ->type_name("NAME")
+      ->needs(verilog);
   CLI::Option* test_vectors = build->add_flag(
       "--test-vectors", options->test_vectors,
       "Run the function table on the fuse map and, when every vector passes, write its vectors into the JEDEC "

@@ -1,7 +1,5 @@
 // zedrax convert: turns the programs' J file, alone or inside an output file,
 // into the standard JEDEC file of the same fuses, as zedrax build writes it.
-#include <iostream>
-
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
 #include "base/platform.h"
@@ -18,14 +16,18 @@ struct ConvertOptions {
   std::string design;
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax convert: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax convert";
+
+int reported(Diagnostics found, int status) {
+  print_diagnostics(found, command);
+  return status;
+}
 
 int write_standard_file(const std::string& output, const JedecContents& contents, std::string_view design_line) {
-  std::string error;
+  Diagnostics found;
   std::string file = standard_jedec(contents, {program_and_version, design_line});
-  if (write_outputs({{output, false, [&](int fd) { return write_bytes(fd, file); }}}, error)) return 0;
-  complain(error);
-  return exit_usage_or_file;
+  if (write_outputs({{output, false, [&](int fd) { return write_bytes(fd, file); }}}, found)) return 0;
+  return reported(found, exit_usage_or_file);
 }
 
 // With a design: its first header line for the note, once it is known to
@@ -35,22 +37,17 @@ int convert_with_design(const ConvertOptions& o, const std::string& output, cons
   return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {
     FileDesign named = compile_design_for_file(o.design, nullptr, o.file, contents, streams, run);
     switch (named.status) {
-      case FileDesignStatus::unusable:
-        complain(named.message);
-        return exit_usage_or_file;
-      case FileDesignStatus::design_error:
-        std::cerr << named.message;
-        return exit_design_error;
+      case FileDesignStatus::unusable: return reported(named.found, exit_usage_or_file);
+      case FileDesignStatus::design_error: return reported(named.found, exit_design_error);
       case FileDesignStatus::other_fuses:
-        complain(o.design + " compiles to other fuses than " + o.file + " holds");
-        return exit_design_error;
+        return reported({command_error(DiagnosticKind::design_fuses_differ, o.design, o.file)}, exit_design_error);
       case FileDesignStatus::same_fuses:
         break;
     }
     if (run.header.security_requested != contents.security) {
-      complain(o.design + (run.header.security_requested ? " requests" : " does not request") +
-               " the security fuse, which " + o.file + (contents.security ? " blows" : " leaves intact"));
-      return exit_design_error;
+      Diagnostic differs = command_error(DiagnosticKind::design_security_differs, o.design, o.file);
+      differs.facts.numbers = {run.header.security_requested, contents.security};
+      return reported({differs}, exit_design_error);
     }
     return write_standard_file(output, contents, first_header_line(run.header));
   });
@@ -58,23 +55,23 @@ int convert_with_design(const ConvertOptions& o, const std::string& output, cons
 
 int run_convert(const ConvertOptions& o) {
   if (o.output.empty() && !can_name_output_after(o.file)) {
-    complain(o.file + " is not a regular file in a directory of files: name the standard file with -o");
-    return exit_usage_or_file;
+    return reported({command_error(DiagnosticKind::output_not_nameable, o.file, "standard file")}, exit_usage_or_file);
   }
   std::string output = o.output.empty() ? jed_path(o.file) : o.output;
   for (const std::string& input : {o.file, o.design}) {
     if (output != "-" && !input.empty() && same_file(output, input)) {
-      complain("refusing to overwrite " + input + " with the standard file" +
-               (o.output.empty() ? "; name it with -o" : ""));
-      return exit_usage_or_file;
+      Diagnostic refusal = command_error(DiagnosticKind::overwrite_refused, input, "the standard file");
+      refusal.facts.numbers = {o.output.empty()};
+      return reported({refusal}, exit_usage_or_file);
     }
   }
   JedecFileRead read;
   if (int status = read_jedec_for_command("convert", o.file, nullptr, read); status != 0) return status;
   VectorFieldsRead vectors = read_test_vectors(read.bytes, read.contents.device->pin_count);
   if (vectors.ok && !vectors.vectors.empty()) {
-    std::cerr << "zedrax convert: warning: " << o.file << " holds " << vectors.vectors.size()
-              << " test vectors, which the standard file leaves out; zedrax build --test-vectors writes them\n";
+    print_diagnostics({{.kind = DiagnosticKind::vectors_left_out, .severity = DiagnosticSeverity::warning,
+                        .facts = {.text = o.file, .numbers = {static_cast<long>(vectors.vectors.size())}}}},
+                      command);
   }
   if (!o.design.empty()) return convert_with_design(o, output, read.contents);
   return write_standard_file(output, read.contents, read.contents.header_line);

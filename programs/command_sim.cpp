@@ -11,6 +11,10 @@
 #include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "sim/table_print.h"
+#include "sim/waveform.h"
+#include "base/platform.h"
+#include "cli/path_io.h"
+#include "reports/verilog_model.h"
 
 namespace {
 
@@ -22,24 +26,33 @@ struct SimOptions {
   std::string jedec;
   bool fill = false;
   bool quiet = false;
+  std::string vcd;
 };
 
-void complain(const std::string& message) { std::cerr << "zedrax sim: error: " << message << "\n"; }
+constexpr std::string_view command = "zedrax sim";
 
 // Runs the loaded table and prints what it found; the exit status.
 int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, const FuseMap& design_fuses,
                    const PinTable& pins, TableCheck& check) {
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(device, design_fuses, combinatorial);
-  run_table_check(device, fuses, combinatorial, check);
+  run_table_check(device, fuses, bypass_set_kinds(device, design_fuses), check);
+  if (!o.vcd.empty()) {
+    std::string dump = vcd_text(*check.model, check.table, check.run, module_name_for(o.design), program_and_version);
+    Diagnostics unwritten;
+    if (!write_outputs({{o.vcd, false, [&](int fd) { return write_bytes(fd, dump); }}}, unwritten)) {
+      print_diagnostics(unwritten, command);
+      return exit_usage_or_file;
+    }
+  }
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
-  if (!o.quiet || warnings_stop) std::cerr << table_warning_diagnostics(check, pins, o.strictness.werror);
-  if (o.fill) {
+  if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), command);
+  if (o.vcd == "-") {
+    // the waveform has standard output
+  } else if (o.fill) {
     std::cout << filled_table(check.text, *check.model, check.table, check.run);
   } else if (!o.quiet || !check.run.mismatches.empty()) {
     std::cout << table_view(*check.model, check.table, check.run, o.quiet);
   }
-  std::cerr << mismatch_diagnostics(check);
+  print_diagnostics(mismatch_diagnostics(check), command);
   return check.run.mismatches.empty() && !warnings_stop ? 0 : exit_design_error;
 }
 
@@ -50,10 +63,10 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
   const PathCompile& compile = checked.compile;
   const DeviceProfile& device = *compile.device;
   TableCheck check;
-  std::string messages;
+  Diagnostics found;
   if (o.jedec.empty()) {
-    TableLoad load = load_table("zedrax sim", o.design, o.vectors, device, run.pins, check, messages);
-    std::cerr << messages;
+    TableLoad load = load_table(o.design, o.vectors, device, run.pins, check, found);
+    print_diagnostics(found, command);
     if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
     return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
   }
@@ -61,12 +74,12 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
   JedecFileRead file;
   status = read_jedec_for_command("sim", o.jedec, &device, file);
   if (status != 0) return status;
-  TableLoad load = o.vectors.empty() ? load_file_vectors(o.jedec, file.bytes, device, &run.pins, check, messages)
-                                     : load_table("zedrax sim", o.design, o.vectors, device, run.pins, check, messages);
-  std::cerr << messages;
+  TableLoad load = o.vectors.empty() ? load_file_vectors(o.jedec, file.bytes, device, &run.pins, check, found)
+                                     : load_table(o.design, o.vectors, device, run.pins, check, found);
+  print_diagnostics(found, command);
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   if (check.table.vector_count() == 0) {
-    complain(o.jedec + " holds no test vectors (V fields); give them with --vectors FILE");
+    print_diagnostics({command_error(DiagnosticKind::jedec_without_vectors, o.jedec)}, command);
     return exit_design_error;
   }
   return run_and_report(o, device, file.contents.fuses, run.fuses, run.pins, check);
@@ -89,6 +102,10 @@ void add_sim_command(CLI::App& app, int& exit_status) {
   sim->add_flag("--fill", options->fill,
                 "Print the table back with every output value X replaced by the level the output took (with "
                 "--jedec, only for the table of --vectors)");
+  sim->add_option("--vcd", options->vcd,
+                  "Also write the run as a waveform (a VCD file, - for standard output), whether or not every level "
+                  "matched")
+      ->type_name("OUT.vcd");
   sim->add_flag("-q,--quiet", options->quiet, "Print only the vectors with a mismatch, and no warnings");
   sim->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
   sim->footer(
@@ -97,8 +114,22 @@ void add_sim_command(CLI::App& app, int& exit_status) {
       "  1  a mismatch, an error in the design or the table, or a warning with --werror\n"
       "  2  a usage error, or a file that cannot be read");
   sim->callback([options, &exit_status] {
+    for (const std::string& input : {options->design, options->vectors, options->jedec}) {
+      if (!options->vcd.empty() && options->vcd != "-" && !input.empty() && input != "-" && same_file(options->vcd, input)) {
+        print_diagnostics({command_error(DiagnosticKind::overwrite_refused, input, "the waveform")}, command);
+        exit_status = exit_usage_or_file;
+        return;
+      }
+    }
+    if (options->fill && options->vcd == "-") {
+      print_diagnostics({Diagnostic{.kind = DiagnosticKind::standard_output_shared,
+                                    .facts = {.names = {"--fill", "--vcd -"}}}},
+                        command);
+      exit_status = exit_usage_or_file;
+      return;
+    }
     if (options->fill && !options->jedec.empty() && options->vectors.empty()) {
-      complain("--fill prints a table back; a JEDEC file's V fields are no table to print back");
+      print_diagnostics({command_error(DiagnosticKind::fill_without_table)}, command);
       exit_status = exit_usage_or_file;
       return;
     }

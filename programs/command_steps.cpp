@@ -1,7 +1,5 @@
 #include "programs/command_steps.h"
 
-#include <iostream>
-
 #include "cli/diagnostics.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
@@ -10,12 +8,10 @@ int compile_for_command(const char* command, const std::string& design, int devi
                         bool quiet, Streams& streams, DesignState& run, CheckedCompile& checked) {
   checked = compile_and_check(design, device_for_pin_count(device), strictness, streams, run);
   const PathCompile& compile = checked.compile;
-  if (compile.status == PathCompileStatus::unreadable) {
-    std::cerr << "zedrax " << command << ": error: cannot read " << design << ": " << compile.reason << "\n";
-    return exit_usage_or_file;
-  }
-  std::cerr << warning_diagnostics(design, checked.lines, checked.warnings, compile, run, strictness, quiet);
-  std::cerr << compile_diagnostics(design, checked.lines, compile, run);
+  std::string name = std::string("zedrax ") + command;
+  print_diagnostics(warning_diagnostics(design, checked.lines, checked.warnings, compile, run, strictness, quiet), name);
+  print_diagnostics(compile_diagnostics(design, checked.lines, compile, run), name);
+  if (compile.status == PathCompileStatus::unreadable) return exit_usage_or_file;
   bool as_written = compile.status == PathCompileStatus::compiled && !stops_build(checked.warnings, strictness);
   return as_written ? 0 : exit_design_error;
 }
@@ -23,11 +19,6 @@ int compile_for_command(const char* command, const std::string& design, int devi
 int read_jedec_for_command(const char* command, const std::string& path, const DeviceProfile* device,
                            JedecFileRead& read) {
   read = read_jedec_file(path, device);
-  if (read.unreadable) {
-    std::cerr << "zedrax " << command << ": error: cannot read " << path << ": " << read.message << "\n";
-    return exit_usage_or_file;
-  }
-  if (read.ok) return 0;
-  std::cerr << read.message;
-  return exit_usage_or_file;
+  print_diagnostics(read.found, std::string("zedrax ") + command);
+  return read.ok ? 0 : exit_usage_or_file;
 }

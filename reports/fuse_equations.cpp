@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "fuses/output_pairs.h"
 #include "jedec/fuse_list.h"
 #include "reports/pin_names.h"
 
 namespace {
-
-// Steering cell 1 connects the odd pin of the pair, cell 2 the even one; intact connects.
-bool row_feeds(const FuseMap& map, int row, int pin) { return !map.steering[row][pin % 2 == 1 ? 1 : 2]; }
 
 // Pin numbers as runs: "17-24", "37-40 1-4".
 std::string pin_runs(const int* pins, int count) {
@@ -40,7 +38,7 @@ std::string term_text(const FuseTerm& term, const PinTable* names) {
   std::string text;
   for (const FuseLiteral& literal : term.literals) {
     if (!text.empty()) text += " * ";
-    text += signal_name(names, literal.pin, literal.true_column);
+    text += signal_name(names, literal.pin, literal.high);
   }
   return text;
 }
@@ -68,7 +66,7 @@ std::string header_text(const JedecContents& contents) {
   }
   append_line(out, "Output sets:");
   for (int set = 1; set <= device.output_set_count; ++set) {
-    bool bypassed = contents.fuses.output_sets[set].bypass;
+    bool bypassed = output_set(contents.fuses, set).bypass;
     append_line(out, "  set " + std::to_string(set) + ", pins " + pin_runs(device.set_pins[set], pins_per_set) + ": " +
                          (bypassed ? "combinatorial (bypass fuse blown)" : "registered (bypass fuse not blown)"));
   }
@@ -96,7 +94,7 @@ std::string output_text(const JedecContents& contents, const OutputTerms& output
     }
     lines.push_back((lines.empty() ? lead : std::string(lead.size() - 2, ' ') + "+ ") + term_text(term, names));
     std::string note = "; row " + std::to_string(term.row - 1);
-    if (term.never_true) note += ": never true (" + never_true_reason(term, names) + ")";
+    if (never_true(term)) note += ": never true (" + never_true_reason(term, names) + ")";
     notes.push_back(note);
   }
   size_t width = 0;
@@ -132,14 +130,6 @@ int terms_of(const FuseEquations& equations, int pin) {
   return 0;
 }
 
-// The first pin of the output pair whose rows begin at `low`.
-int first_pin_of_rows(const DeviceProfile& device, int low) {
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    if (device.pins[pin].row_step == 1 && device.pins[pin].first_row == low) return pin;
-  }
-  return 0;
-}
-
 std::string rows_text(const JedecContents& contents, const FuseEquations& equations) {
   const DeviceProfile& device = *contents.device;
   std::string out;
@@ -147,9 +137,9 @@ std::string rows_text(const JedecContents& contents, const FuseEquations& equati
   append_line(out, "Rows used: " + std::to_string(equations.rows_used) + " of " + std::to_string(device.rows) +
                        " (rows and columns numbered from 0, as in the fuse plot)");
   for (int low = 1; low <= device.rows; low += rows_per_pair) {
-    int pin = first_pin_of_rows(device, low);
+    int pin = row_pair_first_pin(device, low);
     int used = 0;
-    for (int row = low; row < low + rows_per_pair; ++row) used += row_used(device, contents.fuses, row);
+    for (int row : pair_rows(device, pin)) used += row_in_use(device, contents.fuses, row);
     int partner = device.pins[pin].partner;
     append_line(out, "  pins " + std::to_string(pin) + ", " + std::to_string(partner) + " (rows " +
                          std::to_string(low - 1) + "-" + std::to_string(low + rows_per_pair - 2) +
@@ -170,14 +160,12 @@ std::string columns_text(const JedecContents& contents, const FuseEquations& equ
   std::string out;
   append_line(out, "Columns used: " + std::to_string(equations.columns_used) + " of " + std::to_string(device.columns));
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& geometry = device.pins[pin];
-    if (geometry.true_column == 0) continue;
+    if (!owns_input_column(device, pin)) continue;
     std::string used;
-    for (bool true_column : {true, false}) {
-      int column = true_column ? geometry.true_column : geometry.complement_column;
+    for (bool high : {true, false}) {
+      int column = literal_column(device, pin, high);
       if (!equations.column_used[column]) continue;
-      used += (used.empty() ? "" : ", ") + signal_name(names, pin, true_column) + " in column " +
-              std::to_string(column - 1);
+      used += (used.empty() ? "" : ", ") + signal_name(names, pin, high) + " in column " + std::to_string(column - 1);
     }
     if (!used.empty()) append_line(out, "  pin " + std::to_string(pin) + ": " + used);
   }
@@ -186,50 +174,28 @@ std::string columns_text(const JedecContents& contents, const FuseEquations& equ
 
 }  // namespace
 
-bool row_used(const DeviceProfile& device, const FuseMap& map, int row) {
-  if (map.steering[row][1] || map.steering[row][2]) return true;
-  for (int column = 1; column <= device.columns; ++column) {
-    if (and_cell(device, map, column, row)) return true;
-  }
-  return false;
-}
-
-FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row) {
-  FuseTerm term{row, {}, false};
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& geometry = device.pins[pin];
-    if (geometry.true_column == 0) continue;
-    bool true_intact = !and_cell(device, map, geometry.true_column, row);
-    bool complement_intact = !and_cell(device, map, geometry.complement_column, row);
-    if (true_intact) term.literals.push_back({geometry.true_column, pin, true});
-    if (complement_intact) term.literals.push_back({geometry.complement_column, pin, false});
-    if (true_intact && complement_intact) term.never_true = true;
-  }
-  return term;
-}
-
 OutputKind output_kind(const JedecContents& contents, int pin) {
   if (!contents.holds_bypass_cells) return OutputKind::not_recorded;
   int set = contents.device->pins[pin].output_set;
-  return contents.fuses.output_sets[set].bypass ? OutputKind::combinatorial : OutputKind::registered;
+  return output_set(contents.fuses, set).bypass ? OutputKind::combinatorial : OutputKind::registered;
 }
 
 FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& map) {
   FuseEquations equations;
   for (int row = 1; row <= device.rows; ++row) {
-    if (!row_used(device, map, row)) continue;
+    if (!row_in_use(device, map, row)) continue;
     ++equations.rows_used;
-    if (map.steering[row][1] && map.steering[row][2]) equations.rows_feeding_none.push_back(row);
+    if (steering_blown(map, row, 1) && steering_blown(map, row, 2)) equations.rows_feeding_none.push_back(row);
     for (const FuseLiteral& literal : read_term(device, map, row).literals)
       equations.column_used[literal.column] = true;
   }
   for (int column = 1; column <= device.columns; ++column) equations.columns_used += equations.column_used[column];
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!is_output_pin(device, pin)) continue;
-    OutputTerms output{pin, map.output_polarity[pin], {}};
+    OutputTerms output{pin, polarity_blown(map, pin), {}};
     for (int k = 1; k <= rows_per_pair; ++k) {
       int row = term_row(device, pin, k);
-      if (row_used(device, map, row) && row_feeds(map, row, pin)) output.terms.push_back(read_term(device, map, row));
+      if (row_in_use(device, map, row) && row_feeds(map, row, pin)) output.terms.push_back(read_term(device, map, row));
     }
     equations.outputs.push_back(std::move(output));
   }

@@ -8,20 +8,7 @@
 
 #include "jedec/jedec_reader.h"
 #include "frontend/scanner.h"
-
-// One intact cell of a used row: the literal of the column's pin, true when it is
-// the pin's true column (the pin's name as the pin list writes it).
-struct FuseLiteral {
-  int column;
-  int pin;
-  bool true_column;
-};
-
-struct FuseTerm {
-  int row;
-  std::vector<FuseLiteral> literals;  // in column order of pins: by pin, true column first
-  bool never_true;                    // both columns of one pin are connected
-};
+#include "fuses/fuse_terms.h"
 
 struct OutputTerms {
   int pin;
@@ -29,8 +16,8 @@ struct OutputTerms {
   std::vector<FuseTerm> terms;  // in the order the output's rows are filled
 };
 
-// A row is used when any of its cells is blown; it feeds each output of its pair
-// whose steering cell is intact (cell 1 the odd pin, cell 2 the even pin).
+// The rows in use (fuses/fuse_terms.h), each feeding the outputs of its pair
+// whose steering cells are intact.
 struct FuseEquations {
   std::vector<OutputTerms> outputs;  // every output pin, in pin order
   std::vector<int> rows_feeding_none;
@@ -40,9 +27,6 @@ struct FuseEquations {
 };
 
 FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& map);
-bool row_used(const DeviceProfile& device, const FuseMap& map, int row);
-// The literals of the row's intact cells.
-FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row);
 
 // An output set's bypass cell, where the file holds it, says whether its outputs are registered.
 enum class OutputKind { registered, combinatorial, not_recorded };

@@ -16,8 +16,8 @@ char plot_char(bool blown) { return blown ? '-' : 'X'; }
 // blown_count covers the array and steering cells; the plot adds the blown bypass
 // cells to it without touching the count itself, so every plot shows the same total.
 long total_blown(const DeviceProfile& device, const FuseMap& map) {
-  long total = map.blown_count;
-  for (int s = 1; s <= device.output_set_count; ++s) total += map.output_sets[s].bypass ? 1 : 0;
+  long total = blown_count(map);
+  for (int s = 1; s <= device.output_set_count; ++s) total += output_set(map, s).bypass ? 1 : 0;
   return total;
 }
 
@@ -60,8 +60,8 @@ constexpr CellGlyphs plot_glyphs = make_cell_glyphs('X', '-');
 
 // Appends the row's two steering cells; returns the new length.
 int add_steering(char* text, int length, const FuseMap& map, int row) {
-  text[length++] = plot_char(map.steering[row][1]);
-  text[length++] = plot_char(map.steering[row][2]);
+  text[length++] = plot_char(steering_blown(map, row, 1));
+  text[length++] = plot_char(steering_blown(map, row, 2));
   return length;
 }
 
@@ -139,7 +139,7 @@ void polarity_heading(Out& out, const DeviceProfile& device) {
 void polarity_cells(const DeviceProfile& device, OutputStream& report, const FuseMap& map) {
   Out out(report);
   out.next().blanks(18);
-  for (int i = 0; i < device.output_count; ++i) out.ch(plot_char(map.output_polarity[device.report_order[i]]));
+  for (int i = 0; i < device.output_count; ++i) out.ch(plot_char(polarity_blown(map, device.report_order[i])));
   out.end();
 }
 
@@ -148,7 +148,7 @@ void bypass_cells(Out& out, const DeviceProfile& device, const FuseMap& map) {
   out.text(device.plot.bypass_prefix);
   for (int set = 1; set <= device.output_set_count; ++set) {
     if (set > 1) out.blanks(device.plot.bypass_gap);
-    out.ch(plot_char(map.output_sets[set].bypass));
+    out.ch(plot_char(output_set(map, set).bypass));
   }
 }
 

@@ -17,3 +17,9 @@ std::string signal_name(const PinTable* names, int pin, bool as_listed) {
   std::string name = pin_name(names, pin, &polarity);
   return polarity == as_listed ? name : std::string("/").append(name);
 }
+
+std::vector<std::string> listed_names(const DeviceProfile& device, const PinTable* names) {
+  std::vector<std::string> listed(static_cast<size_t>(device.pin_count) + 1);
+  for (int pin = 1; pin <= device.pin_count; ++pin) listed[static_cast<size_t>(pin)] = listed_name(names, pin);
+  return listed;
+}

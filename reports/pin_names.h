@@ -3,6 +3,7 @@
 // else as P<pin>, as though the pin list named every pin so.
 
 #include <string>
+#include <vector>
 
 #include "frontend/scanner.h"
 
@@ -19,3 +20,6 @@ inline std::string pin_name(const PinTable& names, int pin) {
 std::string signal_name(const PinTable* names, int pin, bool as_listed);
 
 inline std::string listed_name(const PinTable* names, int pin) { return signal_name(names, pin, true); }
+
+// Every pin's listed name, by pin number (index 0 unused).
+std::vector<std::string> listed_names(const DeviceProfile& device, const PinTable* names);

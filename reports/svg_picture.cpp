@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "fuses/output_pairs.h"
 #include "reports/fuse_equations.h"
 #include "reports/pinout.h"
 
@@ -212,7 +213,7 @@ std::string pin_tooltip(const JedecContents& contents, const PinRoles& roles, co
     case Role::output:
       text += ": output, set " + std::to_string(g.output_set) + ", " + kind_word(output_kind(contents, pin)) + ", " +
               std::to_string(roles.terms[pin]) + (roles.terms[pin] == 1 ? " product term" : " product terms") +
-              ", polarity fuse " + (contents.fuses.output_polarity[pin] ? "blown" : "not blown");
+              ", polarity fuse " + (polarity_blown(contents.fuses, pin) ? "blown" : "not blown");
       break;
     case Role::input:
       text += ": input";
@@ -285,16 +286,6 @@ void draw_column_header(Svg& svg, const JedecContents& contents, const PinRoles&
   }
 }
 
-// The output of the row's pair that a steering cell connects: cell 1 the odd pin, cell 2 the even one.
-int steering_pin(const DeviceProfile& device, int row, int k) {
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& g = device.pins[pin];
-    int low = g.row_step == 1 ? g.first_row : g.first_row - (rows_per_pair - 1);
-    if (g.row_step != 0 && row >= low && row < low + rows_per_pair && (pin % 2 == 1) == (k == 1)) return pin;
-  }
-  return 0;
-}
-
 void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PictureNames& names) {
   const DeviceProfile& device = *contents.device;
   const FuseMap& map = contents.fuses;
@@ -305,18 +296,18 @@ void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, c
     if ((row - 1) % number_every == 0) {
       svg.text(grid_left() + full_width + 4, y + cell, number_size, "start", std::to_string(row - 1));
     }
-    if (!row_used(device, map, row)) {
+    if (!row_in_use(device, map, row)) {
       svg.rect(grid_left(), y, full_width, cell, "url(#unused-row)");
       continue;
     }
     svg.rect(grid_left(), y, array_width, cell,
-             read_term(device, map, row).never_true ? "url(#never-true-row)" : "url(#used-row)");
+             never_true(read_term(device, map, row)) ? "url(#never-true-row)" : "url(#used-row)");
     svg.rect(steering_x(device, 1), y, 2 * cell, cell, "url(#used-row)");
     for (int column = 1; column <= device.columns; ++column) {
       if (!and_cell(device, map, column, row)) svg.rect(column_x(column) + 1, y + 1, cell - 2, cell - 2, intact_colour);
     }
     for (int k = 1; k <= 2; ++k) {
-      if (map.steering[row][k]) continue;
+      if (steering_blown(map, row, k)) continue;
       svg.rect(steering_x(device, k) + 1, y + 1, cell - 2, cell - 2,
                pin_colour(contents, roles, steering_pin(device, row, k)));
     }
@@ -324,11 +315,11 @@ void draw_grid(Svg& svg, const JedecContents& contents, const PinRoles& roles, c
   // Each block of 16 rows is labelled with its pair: the first output at the top,
   // where its terms begin, the second at the bottom.
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& g = device.pins[pin];
-    if (g.row_step == 0) continue;
+    if (!is_output_pin(device, pin)) continue;
     std::string label = names.word[pin] + (names.from_design ? " (" + std::to_string(pin) + ")" : "");
-    svg.rect(grid_left() - 8, row_y(g.first_row), 5, cell, pin_colour(contents, roles, pin));
-    svg.text(grid_left() - 11, row_y(g.first_row) + cell, name_size, "end", label);
+    int first_row = term_row(device, pin, 1);
+    svg.rect(grid_left() - 8, row_y(first_row), 5, cell, pin_colour(contents, roles, pin));
+    svg.text(grid_left() - 11, row_y(first_row) + cell, name_size, "end", label);
   }
 }
 

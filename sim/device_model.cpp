@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "fuses/fuse_terms.h"
+#include "fuses/output_pairs.h"
 #include "sim/bit_matrix.h"
 
 namespace {
@@ -15,15 +17,6 @@ constexpr uint64_t all_lanes = ~uint64_t{0};
 
 int row_word(int row) { return (row - 1) / 64; }
 uint64_t row_bit(int row) { return uint64_t{1} << ((row - 1) % 64); }
-
-// The lowest row of the output pair that `pin` belongs to.
-int pair_low_row(const DeviceProfile& device, int pin) {
-  const PinGeometry& g = device.pins[pin];
-  return g.row_step > 0 ? g.first_row : g.first_row - (rows_per_pair - 1);
-}
-
-// The steering cell that connects a row to `pin`: 1 for an odd pin, 2 for an even one.
-int steering_cell(int pin) { return pin % 2 == 1 ? 1 : 2; }
 
 // For the 4 pairs of a word of rows: bit 15 of each pair's 16 rows set when
 // one of them is (the low 15 bits, added to 0x7FFF, carry into bit 15).
@@ -99,19 +92,17 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
   columns.clear();
   int w = row_word(row);
   uint64_t bit = row_bit(row);
-  bool all_intact = true;
+  bool both_columns = false;  // of some pin: the row is false whatever that pin's level, x included
   for (int o = 0; o < model.output_count; ++o) {
     model.true_column_rows[o][w] &= ~bit;
     model.complement_column_rows[o][w] &= ~bit;
   }
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& g = device.pins[pin];
-    if (g.true_column == 0) continue;
+    if (!owns_input_column(device, pin)) continue;
+    both_columns = both_columns || (!and_cell(device, map, literal_column(device, pin, true), row) &&
+                                    !and_cell(device, map, literal_column(device, pin, false), row));
     for (bool complement : {false, true}) {
-      if (and_cell(device, map, complement ? g.complement_column : g.true_column, row)) {
-        all_intact = false;
-        continue;
-      }
+      if (and_cell(device, map, literal_column(device, pin, !complement), row)) continue;
       int o = model.output_index[pin];
       if (o >= 0 && (model.registered >> o & 1)) {
         (complement ? model.complement_column_rows : model.true_column_rows)[o][w] |= bit;
@@ -120,14 +111,14 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
       }
     }
   }
-  model.dead_rows[w] = all_intact ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
+  assert(both_columns == never_true(read_term(device, map, row)));  // the rule, as the fuses read it
+  model.dead_rows[w] = both_columns ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
   model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
-    int low = pair_low_row(device, pin);
-    if (row < low || row >= low + rows_per_pair) continue;
+    if (!pair_holds_row(device, pin, row)) continue;
     uint64_t* steered = o % 2 == 0 ? model.first_rows : model.second_rows;
-    steered[w] = map.steering[row][steering_cell(pin)] ? steered[w] & ~bit : steered[w] | bit;
+    steered[w] = row_feeds(map, row, pin) ? steered[w] | bit : steered[w] & ~bit;
   }
 }
 
@@ -137,7 +128,7 @@ void load_whole(const FuseMap& map, SimModel& model) {
   const DeviceProfile& device = *model.device;
   model.polarity_blown = 0;
   for (int o = 0; o < model.output_count; ++o) {
-    if (map.output_polarity[model.output_pins[o]]) model.polarity_blown |= uint64_t{1} << o;
+    if (polarity_blown(map, model.output_pins[o])) model.polarity_blown |= uint64_t{1} << o;
   }
   bool read[max_pins + 1] = {};
   model.batch_rows.clear();
@@ -248,8 +239,7 @@ bool turn_few(const uint64_t (&rows)[64], uint64_t always, uint64_t (*turned)[Si
 
 }  // namespace
 
-void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool (&combinatorial_set)[max_output_sets + 1],
-                     SimModel& model) {
+void build_sim_model(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, SimModel& model) {
   model.device = &device;
   model.row_words = device.rows / 64;
   model.output_count = device.output_count;
@@ -259,10 +249,10 @@ void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool
     model.output_index[pin] = -1;
     const PinGeometry& g = device.pins[pin];
     if (g.output_set == 0) continue;
-    int o = 2 * ((pair_low_row(device, pin) - 1) / rows_per_pair) + (g.row_step > 0 ? 0 : 1);
+    int o = 2 * ((pair_low_row(device, pin) - 1) / rows_per_pair) + (is_pair_first_pin(device, pin) ? 0 : 1);
     model.output_pins[o] = pin;
     model.output_index[pin] = o;
-    if (!combinatorial_set[g.output_set]) model.registered |= uint64_t{1} << o;
+    if (kinds.registered(g.output_set)) model.registered |= uint64_t{1} << o;
   }
   model.group_count = (model.output_count + 7) / 8;
   std::memset(model.true_column_rows, 0, sizeof model.true_column_rows);

@@ -10,7 +10,8 @@
 // The model, as the guide states it:
 // - A pin's true column reads its level, its complement column the opposite.
 // - A row is true when every column whose cell is intact is true, false when one
-//   of them is false, else X; a row whose cells are all intact is false.
+//   of them is false, else X; a row that holds both columns of a pin (a row
+//   whose cells are all intact among them) is false.
 // - An output's sum is the OR of the rows of its pair whose steering cell for it
 //   is intact: true with a true row, else X with an X row, else false. Its level
 //   is the sum when its polarity cell is blown, else the complement.
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "fuses/fuse_map.h"
+#include "fuses/set_kinds.h"
 
 // The levels of one signal in up to 64 vectors: bit i is vector i.
 struct Lanes {
@@ -101,7 +103,7 @@ struct SimModel {
   };
   std::vector<BatchRow> batch_rows;
   std::vector<uint16_t> batch_list;
-  uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (all cells intact)
+  uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (both columns of a pin intact)
   uint64_t no_batch_rows[words] = {};  // rows that read no pin whose level comes from the batch
   uint64_t first_rows[words] = {};   // rows whose steering cell connects them to their pair's first pin
   uint64_t second_rows[words] = {};  // ... to its second pin
@@ -118,11 +120,9 @@ struct SimModel {
   uint64_t false_if_known[groups][256][words] = {};  // the registered outputs of the byte high, the others low
 };
 
-// The model of `map`: `combinatorial_set[s]` says that output set s (1..) is
-// combinatorial (bypassed), else it is registered (as the design's ":=" and
-// "=" say: the 84-pin device's JEDEC file holds no bypass cells).
-void build_sim_model(const DeviceProfile& device, const FuseMap& map, const bool (&combinatorial_set)[max_output_sets + 1],
-                     SimModel& model);
+// The model of `map`, its output sets of the kinds `kinds` (as the design's
+// ":=" and "=" say: the 84-pin device's JEDEC file holds no bypass cells).
+void build_sim_model(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, SimModel& model);
 
 // Reloads what depends on one row's cells and steering cells, and on every
 // polarity cell, after a change to that row of `map` (or, with any row, after a

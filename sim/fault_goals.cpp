@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "fuses/output_pairs.h"
+
 namespace {
 
 constexpr uint64_t all_lanes = ~uint64_t{0};
-
-bool steered(const FuseMap& map, int row, int pin) { return !map.steering[row][steering_cell_of(pin)]; }
 
 // The sum of an output's rows other than `skipped`, with `extra` (when given) ORed in.
 TermLanes sum_lanes(const TermLogic& logic, const std::vector<TermLanes>& rows, int pin, int skipped,
@@ -25,24 +25,16 @@ TermLanes sum_lanes(const TermLogic& logic, const std::vector<TermLanes>& rows, 
 }
 
 // The faulty term of an AND cell fault: the literal of `column` added or taken away.
-Term changed_term(const DeviceProfile& device, const FuseMap& map, const Term& term, int row, int column) {
-  Term changed = term;
-  int pin = 0;
-  bool high = false;
-  for (int p = 1; p <= device.pin_count && pin == 0; ++p) {
-    const PinGeometry& g = device.pins[p];
-    if (g.true_column == column || g.complement_column == column) {
-      pin = p;
-      high = g.true_column == column;
-    }
-  }
+FuseTerm changed_term(const DeviceProfile& device, const FuseMap& map, const FuseTerm& term, int row, int column) {
+  FuseTerm changed = term;
+  FuseLiteral literal = column_literal(device, column);
   if (and_cell(device, map, column, row)) {
     // Blown made intact: one more literal; the last blown cell made intact leaves a dead row.
-    changed.literals.push_back({static_cast<uint8_t>(pin), high});
-    changed.dead = static_cast<int>(changed.literals.size()) == device.columns;
+    changed.literals.push_back(literal);
+    changed.dead = static_cast<int>(changed.literals.size()) == device.columns || never_true(changed);
   } else {
     auto& l = changed.literals;
-    l.erase(std::remove_if(l.begin(), l.end(), [&](const Literal& x) { return x.pin == pin && x.high == high; }),
+    l.erase(std::remove_if(l.begin(), l.end(), [&](const FuseLiteral& x) { return x.column == literal.column; }),
             l.end());
     changed.dead = false;
   }
@@ -51,29 +43,31 @@ Term changed_term(const DeviceProfile& device, const FuseMap& map, const Term& t
 
 }  // namespace
 
-void build_term_logic(const DeviceProfile& device, const FuseMap& map,
-                      const bool (&combinatorial_set)[max_output_sets + 1], const bool (&drivable)[max_pins + 1],
-                      bool clocked, TermLogic& logic) {
+void build_term_logic(const DeviceProfile& device, const FuseMap& map, SetKinds kinds,
+                      const bool (&drivable)[max_pins + 1], bool clocked, TermLogic& logic) {
   logic.device = &device;
-  logic.rows.assign(static_cast<size_t>(device.rows) + 1, Term{});
-  for (int row = 1; row <= device.rows; ++row) logic.rows[static_cast<size_t>(row)] = row_term(device, map, row);
+  logic.rows.assign(static_cast<size_t>(device.rows) + 1, FuseTerm{});
+  for (int row = 1; row <= device.rows; ++row) {
+    FuseTerm& term = logic.rows[static_cast<size_t>(row)];
+    term = read_term(device, map, row);
+    term.dead = term.dead || never_true(term);
+  }
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     logic.output_rows[pin].clear();
     logic.registered[pin] = false;
-    logic.polarity_blown[pin] = map.output_polarity[pin];
+    logic.polarity_blown[pin] = polarity_blown(map, pin);
     int set = device.pins[pin].output_set;
     if (set != 0) {
-      int low = pair_low_row(device, pin);
       bool live = false;
-      for (int row = low; row < low + rows_per_pair; ++row) {
-        if (!steered(map, row, pin)) continue;
+      for (int row : pair_rows(device, pin)) {
+        if (!row_feeds(map, row, pin)) continue;
         logic.output_rows[pin].push_back(row);
         live = live || !logic.rows[static_cast<size_t>(row)].dead;
       }
-      logic.registered[pin] = !combinatorial_set[set];
+      logic.registered[pin] = kinds.registered(set);
       logic.role[pin] = !logic.registered[pin] || !clocked ? PinRole::unknown : live ? PinRole::state : PinRole::fixed;
       // A sum that no row makes true is false: the level is its complement unless the polarity cell is blown.
-      logic.fixed_level[pin] = map.output_polarity[pin] ? 0 : 1;
+      logic.fixed_level[pin] = polarity_blown(map, pin) ? 0 : 1;
     } else {
       logic.role[pin] = !owns_input_column(device, pin) ? PinRole::none
                         : drivable[pin]                 ? PinRole::input
@@ -89,13 +83,13 @@ std::vector<FaultEffect> fault_effects(const TermLogic& logic, const FuseMap& ma
     effects.push_back({FaultEffect::inverts, fault.pin, 0, {}});
     return effects;
   }
-  const Term& term = logic.rows[static_cast<size_t>(fault.row)];
+  const FuseTerm& term = logic.rows[static_cast<size_t>(fault.row)];
   if (fault.kind == FaultKind::steering) {
-    bool joins = !steered(map, fault.row, fault.pin);
+    bool joins = !row_feeds(map, fault.row, fault.pin);
     effects.push_back({joins ? FaultEffect::joins : FaultEffect::leaves, fault.pin, fault.row, {}});
     return effects;
   }
-  Term changed = changed_term(device, map, term, fault.row, fault.column);
+  FuseTerm changed = changed_term(device, map, term, fault.row, fault.column);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!is_output_pin(device, pin)) continue;
     const std::vector<int>& rows = logic.output_rows[pin];
@@ -109,13 +103,13 @@ std::vector<FaultEffect> fault_effects(const TermLogic& logic, const FuseMap& ma
 std::vector<TermGoal> effect_goals(const TermLogic& logic, const FaultEffect& effect) {
   const std::vector<int>& rows = logic.output_rows[effect.pin];
   auto others = [&](int skipped) {
-    std::vector<const Term*> terms;
+    std::vector<const FuseTerm*> terms;
     for (int row : rows) {
       if (row != skipped) terms.push_back(&logic.rows[static_cast<size_t>(row)]);
     }
     return terms;
   };
-  const Term* row = effect.row != 0 ? &logic.rows[static_cast<size_t>(effect.row)] : nullptr;
+  const FuseTerm* row = effect.row != 0 ? &logic.rows[static_cast<size_t>(effect.row)] : nullptr;
   std::vector<TermGoal> goals;
   switch (effect.kind) {
     case FaultEffect::joins:
@@ -139,10 +133,10 @@ std::vector<TermGoal> effect_goals(const TermLogic& logic, const FaultEffect& ef
   return goals;
 }
 
-TermLanes term_lanes(const Term& term, const PinLanes& pins) {
+TermLanes term_lanes(const FuseTerm& term, const PinLanes& pins) {
   if (term.dead) return {0, all_lanes};
   TermLanes lanes{all_lanes, 0};
-  for (const Literal& l : term.literals) {
+  for (const FuseLiteral& l : term.literals) {
     uint64_t holds = l.high ? pins.high[l.pin] : pins.low[l.pin];
     uint64_t fails = l.high ? pins.low[l.pin] : pins.high[l.pin];
     lanes.is_true &= holds;

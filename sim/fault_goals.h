@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuses/set_kinds.h"
 #include "sim/fuse_faults.h"
 #include "sim/term_solver.h"
 
@@ -36,24 +37,25 @@ struct TermLogic {
   PinRole role[max_pins + 1] = {};
   int8_t fixed_level[max_pins + 1] = {};  // fixed: the level held
   bool registered[max_pins + 1] = {};     // an output of a registered set
-  std::vector<Term> rows;                 // by row (index 0 unused)
+  // By row (index 0 unused). A row that holds both columns of a pin is never
+  // true, whatever the pin's level: it counts as dead here.
+  std::vector<FuseTerm> rows;
   std::vector<int> output_rows[max_pins + 1];  // the rows steered to each output
   bool polarity_blown[max_pins + 1] = {};
 };
 
-// The logic of `map`. `combinatorial_set[s]`: set s is combinatorial.
-// `drivable[pin]`: the vectors can drive the pin. `clocked`: the vectors can
-// pulse the clock (else registered outputs stay unknown).
-void build_term_logic(const DeviceProfile& device, const FuseMap& map,
-                      const bool (&combinatorial_set)[max_output_sets + 1], const bool (&drivable)[max_pins + 1],
-                      bool clocked, TermLogic& logic);
+// The logic of `map`, its output sets of the kinds `kinds`. `drivable[pin]`:
+// the vectors can drive the pin. `clocked`: the vectors can pulse the clock
+// (else registered outputs stay unknown).
+void build_term_logic(const DeviceProfile& device, const FuseMap& map, SetKinds kinds,
+                      const bool (&drivable)[max_pins + 1], bool clocked, TermLogic& logic);
 
 // One output's change under a fault.
 struct FaultEffect {
   enum Kind { joins, leaves, changes, inverts } kind;
   int pin;       // the output
   int row = 0;   // joins, leaves, changes: the row
-  Term changed;  // changes: the row's faulty term
+  FuseTerm changed;  // changes: the row's faulty term
 };
 
 // The outputs a fault changes and how; empty when it changes none (a row
@@ -74,7 +76,7 @@ struct TermLanes {
   uint64_t is_false = 0;
 };
 
-TermLanes term_lanes(const Term& term, const PinLanes& pins);
+TermLanes term_lanes(const FuseTerm& term, const PinLanes& pins);
 
 // Every row's lanes, by row.
 std::vector<TermLanes> row_lanes(const TermLogic& logic, const PinLanes& pins);

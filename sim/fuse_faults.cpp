@@ -1,31 +1,20 @@
 #include "sim/fuse_faults.h"
 
-bool row_in_use(const DeviceProfile& device, const FuseMap& map, int row) {
-  for (int column = 1; column <= device.columns; ++column) {
-    if (and_cell(device, map, column, row)) return true;
-  }
-  return false;
-}
-
-int pair_first_pin(const DeviceProfile& device, int pin) {
-  return device.pins[pin].row_step > 0 ? pin : device.pins[pin].partner;
-}
-
-int pair_low_row(const DeviceProfile& device, int pin) { return device.pins[pair_first_pin(device, pin)].first_row; }
+#include "fuses/fuse_terms.h"
+#include "fuses/output_pairs.h"
 
 std::vector<FuseFault> fuse_faults(const DeviceProfile& device, const FuseMap& map) {
   std::vector<FuseFault> faults;
   bool used_output[max_pins + 1] = {};
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    if (!is_output_pin(device, pin) || device.pins[pin].row_step < 0) continue;
+    if (!is_output_pin(device, pin) || !is_pair_first_pin(device, pin)) continue;
     int partner = device.pins[pin].partner;
-    int low = pair_low_row(device, pin);
-    for (int row = low; row < low + rows_per_pair; ++row) {
+    for (int row : pair_rows(device, pin)) {
       if (!row_in_use(device, map, row)) continue;
       for (int column = 1; column <= device.columns; ++column) faults.push_back({FaultKind::and_cell, row, column, 0});
       for (int output : {pin, partner}) {
         faults.push_back({FaultKind::steering, row, 0, output});
-        if (!map.steering[row][steering_cell_of(output)]) used_output[output] = true;
+        if (row_feeds(map, row, output)) used_output[output] = true;
       }
     }
   }
@@ -38,8 +27,8 @@ std::vector<FuseFault> fuse_faults(const DeviceProfile& device, const FuseMap& m
 bool fault_cell_blown(const DeviceProfile& device, const FuseMap& map, const FuseFault& fault) {
   switch (fault.kind) {
     case FaultKind::and_cell: return and_cell(device, map, fault.column, fault.row);
-    case FaultKind::steering: return map.steering[fault.row][steering_cell_of(fault.pin)];
-    case FaultKind::polarity: return map.output_polarity[fault.pin];
+    case FaultKind::steering: return steering_blown(map, fault.row, steering_cell(fault.pin));
+    case FaultKind::polarity: return polarity_blown(map, fault.pin);
   }
   return false;
 }
@@ -48,7 +37,7 @@ void flip_fault(const DeviceProfile& device, FuseMap& map, const FuseFault& faul
   bool blown = fault_cell_blown(device, map, fault);
   switch (fault.kind) {
     case FaultKind::and_cell: set_and_cell(device, map, fault.column, fault.row, !blown); break;
-    case FaultKind::steering: map.steering[fault.row][steering_cell_of(fault.pin)] = !blown; break;
-    case FaultKind::polarity: map.output_polarity[fault.pin] = !blown; break;
+    case FaultKind::steering: set_steering_cell(map, fault.row, steering_cell(fault.pin), !blown); break;
+    case FaultKind::polarity: set_output_polarity(map, fault.pin, !blown); break;
   }
 }

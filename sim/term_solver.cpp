@@ -6,16 +6,16 @@ namespace {
 // made false, try each of them in turn.
 class GoalSearch {
  public:
-  GoalSearch(const std::vector<const Term*>& terms, const bool (&assignable)[max_pins + 1], PinLevels& levels)
+  GoalSearch(const std::vector<const FuseTerm*>& terms, const bool (&assignable)[max_pins + 1], PinLevels& levels)
       : terms_(terms), assignable_(assignable), levels_(levels) {}
 
   bool run() {
-    const Term* pick = nullptr;
+    const FuseTerm* pick = nullptr;
     int fewest = 0;
-    for (const Term* t : terms_) {
+    for (const FuseTerm* t : terms_) {
       int ways = 0;
       bool is_false = false;
-      for (const Literal& l : t->literals) {
+      for (const FuseLiteral& l : t->literals) {
         int8_t level = levels_.level[l.pin];
         if (level >= 0) {
           if (level != l.high) {
@@ -34,7 +34,7 @@ class GoalSearch {
       }
     }
     if (pick == nullptr) return true;
-    for (const Literal& l : pick->literals) {
+    for (const FuseLiteral& l : pick->literals) {
       if (levels_.level[l.pin] >= 0 || !assignable_[l.pin]) continue;
       levels_.level[l.pin] = l.high ? 0 : 1;
       if (run()) return true;
@@ -44,40 +44,23 @@ class GoalSearch {
   }
 
  private:
-  const std::vector<const Term*>& terms_;
+  const std::vector<const FuseTerm*>& terms_;
   const bool (&assignable_)[max_pins + 1];
   PinLevels& levels_;
 };
 
 }  // namespace
 
-Term row_term(const DeviceProfile& device, const FuseMap& map, int row) {
-  Term term;
-  term.dead = true;
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& g = device.pins[pin];
-    if (g.true_column == 0) continue;
-    for (bool high : {true, false}) {
-      if (and_cell(device, map, high ? g.true_column : g.complement_column, row)) {
-        term.dead = false;
-      } else {
-        term.literals.push_back({static_cast<uint8_t>(pin), high});
-      }
-    }
-  }
-  return term;
-}
-
 bool solve_goal(const TermGoal& goal, const bool (&assignable)[max_pins + 1], PinLevels& levels) {
   PinLevels before = levels;
-  std::vector<const Term*> terms;
-  for (const Term* t : goal.false_terms) {
+  std::vector<const FuseTerm*> terms;
+  for (const FuseTerm* t : goal.false_terms) {
     if (!t->dead) terms.push_back(t);
   }
   bool ok = true;
   if (goal.true_term != nullptr) {
     ok = !goal.true_term->dead;
-    for (const Literal& l : goal.true_term->literals) {
+    for (const FuseLiteral& l : goal.true_term->literals) {
       if (!ok) break;
       int8_t& level = levels.level[l.pin];
       if (level < 0 && assignable[l.pin]) level = l.high;

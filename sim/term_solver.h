@@ -1,32 +1,17 @@
 #pragma once
-// The product terms of a fuse map as the test generator reasons on them, and
-// the search for pin levels that make given terms true and others false.
+// The search for pin levels that make given product terms (fuses/fuse_terms.h)
+// true and others false.
 //
-// A term is the AND of its literals: an intact cell in a pin's true column is
-// the literal "the pin is high", in its complement column "the pin is low". A
-// term whose cells are all intact is dead (false whatever the levels). The
-// search assigns levels to pins that may be assigned and never to the others,
-// which stay unknown: a literal of an unknown pin is neither true nor false,
-// as in the device model, where a row with an unknown literal and no false
-// one is unknown.
+// A term is the AND of its literals; a dead term is false whatever the levels.
+// The search assigns levels to pins that may be assigned and never to the
+// others, which stay unknown: a literal of an unknown pin is neither true nor
+// false, as in the device model, where a row with an unknown literal and no
+// false one is unknown.
 
 #include <cstdint>
 #include <vector>
 
-#include "fuses/fuse_map.h"
-
-struct Literal {
-  uint8_t pin;
-  bool high;  // true when the pin's level must be high (its true column)
-};
-
-struct Term {
-  std::vector<Literal> literals;
-  bool dead = false;
-};
-
-// The term of `row` as `map` programs it.
-Term row_term(const DeviceProfile& device, const FuseMap& map, int row);
+#include "fuses/fuse_terms.h"
 
 // Pin levels: 1 high, 0 low, -1 not known (or not assigned yet).
 struct PinLevels {
@@ -39,8 +24,8 @@ struct PinLevels {
 // What the search must reach: `true_term` (when given) true and every one of
 // `false_terms` false.
 struct TermGoal {
-  const Term* true_term = nullptr;
-  std::vector<const Term*> false_terms;
+  const FuseTerm* true_term = nullptr;
+  std::vector<const FuseTerm*> false_terms;
 };
 
 // Extends `levels` so that the goal holds, assigning only pins that

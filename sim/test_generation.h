@@ -2,6 +2,12 @@
 // Test vectors for a fuse map: a function table whose vectors show every
 // single-fuse fault (sim/fuse_faults.h) that they can show at the pins.
 //
+// The stages: the pins (sim/test_pins.h), the faults' plans
+// (sim/fault_plans.h), the vectors for faults that need a state
+// (sim/state_tests.h) and for those that one vector shows
+// (sim/single_vector_tests.h, compacted by sim/vector_cover.h), and the
+// table's verdicts by fault simulation (sim/fault_simulation.h).
+//
 // The faults are reasoned on as terms (sim/fault_goals.h); each vector found
 // is then run on the device model (sim/device_model.h) with the fault's fuse
 // programmed into the map, and only what the model shows counts.
@@ -28,6 +34,7 @@
 #include <vector>
 
 #include "frontend/scanner.h"
+#include "fuses/set_kinds.h"
 #include "sim/fuse_faults.h"
 
 struct TestVector {
@@ -35,13 +42,30 @@ struct TestVector {
   bool pulse = false;
 };
 
+// Each fault's class: detected by the table, proven undetectable (with the
+// reason), or undecided where a limit of the search was hit.
 enum class FaultVerdict : uint8_t {
   detected,      // a vector shows it: an output known with and without the fault, and different
-  undetected,    // some levels of the pins would show it, and the vectors do not reach them
+  unchanged,     // no levels of the pins show it: the outputs stay as they are
   unknown_only,  // no levels show it for sure; it only makes an output unknown (X), reading a pin the model
                  // gives no level (a combinatorial output's column, a pin the table cannot drive, a
                  // register before its first clock)
-  unchanged,     // no levels of the pins show it: the outputs stay as they are
+  unreachable,   // some levels would show it, and no state that vectors reach from power-up holds them
+  undecided,     // the search stopped at a limit (FaultDetail::limit)
+};
+
+enum class SearchLimit : uint8_t {
+  none,
+  states,          // more pairs of states than the search keeps
+  time,            // the search's time ran out
+  no_solver,       // the build has no solver
+  model_disagrees, // the sequence found does not show the fault on the device model
+};
+
+struct FaultDetail {
+  int unknown_register = 0;  // unreachable: a register it needs known that never becomes known (0: none named)
+  SearchLimit limit = SearchLimit::none;  // undecided
+  int states = 0;  // unreachable, undecided: the pairs of good and faulty states searched
 };
 
 struct GeneratedTests {
@@ -51,6 +75,7 @@ struct GeneratedTests {
   std::vector<TestVector> vectors;
   std::vector<FuseFault> faults;  // every fault, as fuse_faults lists them
   std::vector<FaultVerdict> verdicts;
+  std::vector<FaultDetail> details;
   int used_rows = 0;
 };
 
@@ -59,8 +84,13 @@ struct GeneratedTests {
 // could not tell which).
 bool pin_has_own_name(const DeviceProfile& device, const PinTable& pins, int pin);
 
-// The tests for `map`, whose output sets are combinatorial where
-// `combinatorial_set[s]` says so; `pins` names the pins (a pin that shares its
-// name with another cannot be named in a table, so it is not driven).
-GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map,
-                              const bool (&combinatorial_set)[max_output_sets + 1], const PinTable& pins);
+// The pin that the table pulses when `kinds` make an output set registered:
+// among the pins with a name of their own that own no input column and are no
+// output, the first named like a clock (CLK, CLOCK), else the first that is no
+// supply (GND, VCC). 0 when there is none.
+int clock_pin(const DeviceProfile& device, const PinTable& pins, SetKinds kinds);
+
+// The tests for `map`, its output sets of the kinds `kinds`; `pins` names the
+// pins (a pin that shares its name with another cannot be named in a table, so
+// it is not driven).
+GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, const PinTable& pins);

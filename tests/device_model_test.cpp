@@ -30,14 +30,10 @@ Simulated simulate(const DeviceProfile& device, const std::string& body) {
   write_file(dir.file("D.PLD"), file);
   Simulated s;
   auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(dir.file("D.PLD"), &device, *streams, *s.run);
-  close_descriptor(console);
   EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
-  bool combinatorial[max_output_sets + 1] = {};
-  for (int set = 1; set <= device.output_set_count; ++set) combinatorial[set] = s.run->fuses.output_sets[set].bypass;
-  build_sim_model(device, s.run->fuses, combinatorial, *s.model);
+  build_sim_model(device, s.run->fuses, bypass_set_kinds(device, s.run->fuses), *s.model);
   s.table = read_design_table(file, device, s.run->pins);
   EXPECT_TRUE(s.table.faults.empty());
   s.result = run_table(*s.model, s.table);
@@ -66,6 +62,26 @@ TEST(DeviceModel, CombinatorialAndRegisteredOutputs) {
                                              {{11, "A"}, {12, "B"}, {5, "CK"}, {17, "Y"}, {37, "R"}}));
   EXPECT_EQ(levels_of(s, 17), "LHL");
   EXPECT_EQ(levels_of(s, 37), "XXX");
+  EXPECT_TRUE(s.result.mismatches.empty());
+}
+
+// A row that holds both columns of a pin is false whatever that pin's level:
+// an unknown input, or a register before its first pulse, makes it no X.
+TEST(DeviceModel, BothColumnsOfAPinMakeARowFalse) {
+  const DeviceProfile& device = zedrax40_profile();
+  Simulated s = simulate(device, design_body(device,
+                                             "Y = A * /A + B\r\n"
+                                             "R := R * /R + A\r\n"
+                                             "Z = R * /R * B + /B\r\n"
+                                             "FUNCTION TABLE\r\n"
+                                             "CK A B Y R Z\r\n"
+                                             "0  X 0 L X H\r\n"
+                                             "0  X 1 H X L\r\n"
+                                             "C  0 1 H L L\r\n",
+                                             {{11, "A"}, {12, "B"}, {5, "CK"}, {1, "Y"}, {17, "R"}, {2, "Z"}}));
+  EXPECT_EQ(levels_of(s, 1), "LHH");
+  EXPECT_EQ(levels_of(s, 17), "XXL");
+  EXPECT_EQ(levels_of(s, 2), "HLL");
   EXPECT_TRUE(s.result.mismatches.empty());
 }
 

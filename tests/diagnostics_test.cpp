@@ -348,3 +348,37 @@ TEST(Diagnostics, ARefusedReadOfTheDesignFile) {
 }
 
 }  // namespace
+
+namespace {
+
+Diagnostic table_fault(std::string file, int line, int column, int length, std::string source) {
+  return Diagnostic{.kind = DiagnosticKind::table_fault, .file = std::move(file), .line = line, .column = column,
+                    .length = length, .facts = {.found = TableFault{TableFaultKind::bad_value, line, column, 0, "Q"}},
+                    .source = std::move(source)};
+}
+
+// Every diagnostic prints in one form, whatever file its line comes from: the
+// line unindented, TABs expanded to stops of 8 and control characters escaped,
+// the caret under its column with tildes under the rest of its span.
+TEST(Diagnostics, OneFormForEveryLineShown) {
+  const std::string what = ": error: 'Q' is no value: use L or 0, H or 1, X, or C for the clock\n";
+  struct Case {
+    Diagnostic diagnostic;
+    std::string printed;
+  } cases[] = {
+      {table_fault("T", 3, 5, 3, "A B QQQ"), "T:3:5" + what + "A B QQQ\n    ^~~\n"},
+      {table_fault("T", 3, 3, 0, "A\tB C"), "T:3:3" + what + "A       B C\n        ^\n"},
+      {table_fault("T", 3, 2, 2, "\x1b" "AB"), "T:3:2" + what + "\\x1BAB\n    ^~\n"},
+      {table_fault("T", 3, 3, 2, "\x1b" "AB"), "T:3:3" + what + "\\x1BAB\n     ^~\n"},
+      // A place past the line's end, as where a value is missing.
+      {table_fault("T", 3, 6, 0, "A B"), "T:3:6" + what + "A B\n     ^\n"},
+      // No column: the written line is marked from its first character on.
+      {table_fault("T", 3, 0, 0, "  0 1 X"), "T:3" + what + "  0 1 X\n  ^~~~~\n"},
+      {table_fault("T", 3, 1, 0, ""), "T:3:1" + what},
+      {table_fault("T", 0, 0, 0, ""), "T" + what},
+      {table_fault("", 0, 0, 0, ""), "zedrax sim" + what},
+  };
+  for (const Case& c : cases) EXPECT_EQ(diagnostic_text(c.diagnostic, "zedrax sim"), c.printed);
+}
+
+}  // namespace

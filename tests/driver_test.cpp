@@ -282,14 +282,14 @@ TEST(SessionState, ANewCycleKeepsNoMarkOfTheLastDesign) {
   auto run = std::make_unique<RunState>();
   run->tables.feedback_used[17] = true;
   run->tables.feedback_blocked[18] = true;
-  run->fuses.output_sets[1].registered = true;
-  run->fuses.output_sets[2].bypass = true;
+  mark_registered(run->fuses, 1);
+  set_bypass(run->fuses, 2, true);
   run_session(zedrax40_profile(), dir.path(), "SEC.PLD\n\nQ\nY\nPLAIN.PLD\n\nQ\nN\n", *run);
   EXPECT_FALSE(run->header.security_requested);
   EXPECT_FALSE(run->tables.feedback_used[17]);
   EXPECT_FALSE(run->tables.feedback_blocked[18]);
-  EXPECT_FALSE(run->fuses.output_sets[1].registered);
-  EXPECT_FALSE(run->fuses.output_sets[2].bypass);
+  EXPECT_FALSE(output_set(run->fuses, 1).registered);
+  EXPECT_FALSE(output_set(run->fuses, 2).bypass);
   EXPECT_EQ(run->text.line_count, 4);
 }
 

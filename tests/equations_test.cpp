@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuses/fuse_map.h"
+#include "fuses/output_pairs.h"
 #include "support/compile_session.h"
 #include "support/random_design.h"
 
@@ -45,7 +46,7 @@ int blown_recount(const DeviceProfile& device, const FuseMap& map) {
   int count = 0;
   for (int r = 1; r <= device.rows; ++r) {
     for (int c = 1; c <= device.columns; ++c) count += and_cell(device, map, c, r);
-    count += map.steering[r][1] + map.steering[r][2];
+    count += steering_blown(map, r, 1) + steering_blown(map, r, 2);
   }
   return count;
 }
@@ -63,8 +64,8 @@ void expect_rows(const DeviceProfile& device, const FuseMap& map, const std::vec
     }
     bool odd = it != used.end() && it->second->pin % 2 == 1;
     bool even = it != used.end() && it->second->pin % 2 == 0;
-    EXPECT_EQ(map.steering[r][1], even) << "steering 1 of row " << r;
-    EXPECT_EQ(map.steering[r][2], odd) << "steering 2 of row " << r;
+    EXPECT_EQ(steering_blown(map, r, 1), even) << "steering 1 of row " << r;
+    EXPECT_EQ(steering_blown(map, r, 2), odd) << "steering 2 of row " << r;
   }
 }
 
@@ -89,14 +90,14 @@ void run_fuse_cases(const DeviceProfile& device, const std::vector<FuseCase>& ca
     expect_rows(device, map, c.rows);
     for (int p = 1; p <= device.pin_count; ++p) {
       auto it = c.polarity.find(p);
-      EXPECT_EQ(map.output_polarity[p], it != c.polarity.end() && it->second) << "polarity of pin " << p;
+      EXPECT_EQ(polarity_blown(map, p), it != c.polarity.end() && it->second) << "polarity of pin " << p;
     }
     for (int set = 1; set <= device.output_set_count; ++set) {
-      EXPECT_EQ(map.output_sets[set].bypass, c.bypassed_sets.count(set) == 1) << "bypass of set " << set;
-      EXPECT_EQ(map.output_sets[set].registered, c.registered_sets.count(set) == 1) << "registered mark of set " << set;
+      EXPECT_EQ(output_set(map, set).bypass, c.bypassed_sets.count(set) == 1) << "bypass of set " << set;
+      EXPECT_EQ(output_set(map, set).registered, c.registered_sets.count(set) == 1) << "registered mark of set " << set;
     }
-    EXPECT_EQ(map.blown_count, c.blown_count);
-    EXPECT_EQ(map.blown_count, blown_recount(device, map));
+    EXPECT_EQ(blown_count(map), c.blown_count);
+    EXPECT_EQ(blown_count(map), blown_recount(device, map));
   }
 }
 
@@ -177,10 +178,10 @@ TEST(EquationFuses, EveryOutputRegisteredAndFedBack) {
     const FuseMap& map = s.run->fuses;
     expect_rows(*device, map, rows);
     for (int set = 1; set <= device->output_set_count; ++set) {
-      EXPECT_TRUE(map.output_sets[set].registered);
-      EXPECT_FALSE(map.output_sets[set].bypass);
+      EXPECT_TRUE(output_set(map, set).registered);
+      EXPECT_FALSE(output_set(map, set).bypass);
     }
-    EXPECT_EQ(map.blown_count, static_cast<int>(outputs.size()) * 2 * device->columns);
+    EXPECT_EQ(blown_count(map), static_cast<int>(outputs.size()) * 2 * device->columns);
     for (int p : outputs) EXPECT_TRUE(s.run->tables.feedback_used[p]) << p;
   }
 }
@@ -360,17 +361,17 @@ TEST(EquationProperties, RandomDesignsKeepTheMapConsistent) {
       ASSERT_TRUE(s.menu_shown) << s.after_summary << body;
       ASSERT_EQ(s.after_summary.substr(0, model.equations + 1), std::string(model.equations, '.') + "\r");
       const FuseMap& map = s.run->fuses;
-      EXPECT_EQ(map.blown_count, blown_recount(*device, map));
+      EXPECT_EQ(blown_count(map), blown_recount(*device, map));
       std::vector<UsedRow> rows;
       for (const auto& [row, used] : model.rows) rows.push_back(used);
       expect_rows(*device, map, rows);
       for (int p = 1; p <= device->pin_count; ++p) {
         auto it = model.polarity.find(p);
-        ASSERT_EQ(map.output_polarity[p], it != model.polarity.end() && it->second) << "pin " << p;
+        ASSERT_EQ(polarity_blown(map, p), it != model.polarity.end() && it->second) << "pin " << p;
       }
       for (int set = 1; set <= device->output_set_count; ++set) {
-        EXPECT_EQ(map.output_sets[set].bypass, model.bypassed_sets.count(set) == 1) << set;
-        EXPECT_EQ(map.output_sets[set].registered, model.registered_sets.count(set) == 1) << set;
+        EXPECT_EQ(output_set(map, set).bypass, model.bypassed_sets.count(set) == 1) << set;
+        EXPECT_EQ(output_set(map, set).registered, model.registered_sets.count(set) == 1) << set;
       }
       if (HasFailure()) return;
     }

@@ -71,16 +71,43 @@ TEST(FunctionTable, EveryFaultAtItsLineAndColumn) {
   }
 }
 
+// A table of no vector checks nothing, so it passes nothing: the design's own
+// table, a table file empty or of names only, and empty standard input alike.
+TEST(FunctionTable, ATableWithoutVectorsIsAnError) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {{"sim", "NONE.PLD"}, "NONE.PLD:10: error: the function table holds no vector, so it checks nothing"},
+      {{"sim", "--vectors", "EMPTY.VEC", "D.PLD"}, "EMPTY.VEC: error: the function table holds no vector, so it checks nothing"},
+      {{"sim", "--vectors", "NAMES.VEC", "D.PLD"}, "NAMES.VEC:2: error: the function table holds no vector, so it checks nothing"},
+      {{"sim", "--vectors", "-", "D.PLD"}, "-: error: the function table holds no vector, so it checks nothing"},
+      {{"build", "--test-vectors", "-o", "OUT.jed", "NONE.PLD"},
+       "NONE.PLD:10: error: the function table holds no vector, so it checks nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    TempDir dir;
+    write_file(dir.file("D.PLD"), design_with(""));
+    write_file(dir.file("NONE.PLD"), design_with("FUNCTION TABLE\r\nCK A B Y\r\n; to come\r\n"));
+    write_file(dir.file("EMPTY.VEC"), "");
+    write_file(dir.file("NAMES.VEC"), "; the names, and no vector yet\nCK A B Y\n");
+    CommandResult r = zedrax(c.args, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(first_line(r.err), c.first_line);
+    EXPECT_FALSE(file_exists(dir.file("OUT.jed")));
+  }
+}
+
 // The pin list of design_with's design, as compiled.
 PinTable compiled_pins() {
   TempDir dir;
   write_file(dir.file("D.PLD"), design_with(""));
   auto run = std::make_unique<DesignState>();
   auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(dir.file("D.PLD"), &small, *streams, *run);
-  close_descriptor(console);
   EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
   return run->pins;
 }
@@ -161,7 +188,7 @@ TEST(FunctionTable, ControlCharactersOfATableLineAreShownEscaped) {
   CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "--vectors", "T.TXT", "D.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\n    \\x1B[2J 1 2\n" + std::string(14, ' ') + "^\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n\\x1B[2J 1 2\n" + std::string(10, ' ') + "^\n"), std::string::npos) << r.err;
 }
 
 TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {
@@ -207,8 +234,10 @@ TEST(FunctionTable, AnUnknownLevelIsNamedSo) {
   CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "-q", "D.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   int line = line_of(file, "0 1 X L H");
-  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L\n    0 1 X L H\n" +
-                       "D.PLD:" + std::to_string(line) + ": error: vector 1: R is unknown (X), expected H\n    0 1 X L H\n");
+  // A vector's line is marked as a whole.
+  std::string shown = "0 1 X L H\n^~~~~~~~~\n";
+  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L\n" + shown +
+                       "D.PLD:" + std::to_string(line) + ": error: vector 1: R is unknown (X), expected H\n" + shown);
 }
 
 TEST(FunctionTable, UsageAndFileErrors) {

@@ -89,8 +89,9 @@ TEST(FuseEquations, RowsOtherToolsMayProgram) {
     set_and_cell(d40, c.fuses, column, 2, column != 6);  // row 1: P12, both steering cells blown
     set_and_cell(d40, c.fuses, column, 16, true);        // row 15: nothing connected, feeds pin 18
   }
-  c.fuses.steering[2][1] = c.fuses.steering[2][2] = true;
-  c.fuses.steering[16][1] = true;
+  set_steering_cell(c.fuses, 2, 1, true);
+  set_steering_cell(c.fuses, 2, 2, true);
+  set_steering_cell(c.fuses, 16, 1, true);
   expect_parts(fuse_equations_text(c, nullptr),
                {
                    "; pin 17 P17: registered, polarity fuse not blown, 1 product term\n/P17 := P11  ; row 0\n",

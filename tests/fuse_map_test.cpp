@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuses/fuse_map.h"
+#include "fuses/output_pairs.h"
 #include "support/compile_session.h"
 
 namespace {
@@ -166,7 +167,7 @@ TEST(FuseMapStorage, CellsLieRowByRowSixteenBytesARow) {
       set_and_cell(device, *map, cell.column, cell.row, true);
       for (int b = 0; b < FuseMap::and_bytes; ++b) {
         uint8_t expected = b == cell.byte ? static_cast<uint8_t>(1u << cell.bit) : 0;
-        ASSERT_EQ(map->and_array[b], expected) << "cell " << cell.column << "," << cell.row << " byte " << b;
+        ASSERT_EQ(and_row(*map, 1 + b / 16)[b % 16], expected) << "cell " << cell.column << "," << cell.row << " byte " << b;
       }
       EXPECT_TRUE(and_cell(device, *map, cell.column, cell.row));
       set_and_cell(device, *map, cell.column, cell.row, false);
@@ -181,7 +182,7 @@ TEST(FuseMapStorage, CellsLieRowByRowSixteenBytesARow) {
     int bits = 0;
     for (int b = 0; b < FuseMap::and_bytes; ++b) {
       for (int bit = 0; bit < 8; ++bit) {
-        if (map->and_array[b] & (1u << bit)) {
+        if (and_row(*map, 1 + b / 16)[b % 16] & (1u << bit)) {
           ++bits;
           EXPECT_LT(b / 16, device.rows);
           EXPECT_LT(b % 16, device.columns / 8);
@@ -200,40 +201,40 @@ TEST(FuseMapCells, BlownCountStaysExactWhenRowsAreStartedAgain) {
     clear_fuse_map(*map);
     int row = 5;
     start_term(*device, *map, row, 17);  // odd pin
-    EXPECT_EQ(map->blown_count, device->columns + 1);
-    EXPECT_FALSE(map->steering[row][1]);
-    EXPECT_TRUE(map->steering[row][2]);
+    EXPECT_EQ(blown_count(*map), device->columns + 1);
+    EXPECT_FALSE(steering_blown(*map, row, 1));
+    EXPECT_TRUE(steering_blown(*map, row, 2));
     connect(*device, *map, 3, row);
     connect(*device, *map, 3, row);  // already intact: no change
     connect(*device, *map, 4, row);
-    EXPECT_EQ(map->blown_count, device->columns - 1);
+    EXPECT_EQ(blown_count(*map), device->columns - 1);
     start_term(*device, *map, row, 16);  // the row again, for an even pin
-    EXPECT_TRUE(map->steering[row][1]);
-    EXPECT_FALSE(map->steering[row][2]);
-    EXPECT_EQ(map->blown_count, device->columns + 1);
+    EXPECT_TRUE(steering_blown(*map, row, 1));
+    EXPECT_FALSE(steering_blown(*map, row, 2));
+    EXPECT_EQ(blown_count(*map), device->columns + 1);
     for (int c = 1; c <= device->columns; ++c) EXPECT_TRUE(and_cell(*device, *map, c, row)) << c;
     start_term(*device, *map, device->rows, 17);
-    EXPECT_EQ(map->blown_count, 2 * (device->columns + 1));
+    EXPECT_EQ(blown_count(*map), 2 * (device->columns + 1));
     for (int c = 1; c <= device->columns; ++c) connect(*device, *map, c, device->rows);
-    EXPECT_EQ(map->blown_count, device->columns + 2);
+    EXPECT_EQ(blown_count(*map), device->columns + 2);
   }
 }
 
 TEST(FuseMapCells, ClearingLeavesEveryCellIntact) {
   const DeviceProfile& device = zedrax84_profile();
   auto map = std::make_unique<FuseMap>();
-  std::memset(map.get(), 0xff, sizeof *map);
+  std::memset(static_cast<void*>(map.get()), 0xff, sizeof *map);
   clear_fuse_map(*map);
   clear_output_sets(*map);
   for (int r = 1; r <= device.rows; ++r) {
     for (int c = 1; c <= device.columns; ++c) ASSERT_FALSE(and_cell(device, *map, c, r));
-    EXPECT_FALSE(map->steering[r][1] || map->steering[r][2]);
+    EXPECT_FALSE(steering_blown(*map, r, 1) || steering_blown(*map, r, 2));
   }
-  for (int p = 1; p <= device.pin_count; ++p) EXPECT_FALSE(map->output_polarity[p]);
+  for (int p = 1; p <= device.pin_count; ++p) EXPECT_FALSE(polarity_blown(*map, p));
   for (int s = 1; s <= device.output_set_count; ++s) {
-    EXPECT_FALSE(map->output_sets[s].registered || map->output_sets[s].bypass);
+    EXPECT_FALSE(output_set(*map, s).registered || output_set(*map, s).bypass);
   }
-  EXPECT_EQ(map->blown_count, 0);
+  EXPECT_EQ(blown_count(*map), 0);
 }
 
 // An "H" family compiles nothing: the menu sees the cleared map.
@@ -246,13 +247,13 @@ TEST(FuseMapCells, HFamilyDesignLeavesTheMapCleared) {
     const FuseMap& map = s.run->fuses;
     for (int r = 1; r <= device->rows; ++r) {
       for (int c = 1; c <= device->columns; ++c) ASSERT_FALSE(and_cell(*device, map, c, r)) << c << "," << r;
-      EXPECT_FALSE(map.steering[r][1] || map.steering[r][2]) << r;
+      EXPECT_FALSE(steering_blown(map, r, 1) || steering_blown(map, r, 2)) << r;
     }
-    for (int p = 1; p <= device->pin_count; ++p) EXPECT_FALSE(map.output_polarity[p]) << p;
+    for (int p = 1; p <= device->pin_count; ++p) EXPECT_FALSE(polarity_blown(map, p)) << p;
     for (int set = 1; set <= device->output_set_count; ++set) {
-      EXPECT_FALSE(map.output_sets[set].registered || map.output_sets[set].bypass);
+      EXPECT_FALSE(output_set(map, set).registered || output_set(map, set).bypass);
     }
-    EXPECT_EQ(map.blown_count, 0);
+    EXPECT_EQ(blown_count(map), 0);
   }
 }
 

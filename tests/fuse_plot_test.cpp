@@ -32,9 +32,9 @@ TEST(FusePlot, FortyPinSingleTermAndBypassTotal) {
   auto c = load_golden("z40_empty");
   start_term(*c->device, c->fuses, 1, 17);
   connect(*c->device, c->fuses, 2, 1);
-  c->fuses.output_sets[1].bypass = true;
-  c->fuses.output_sets[2].bypass = true;
-  ASSERT_EQ(c->fuses.blown_count, 64);
+  set_bypass(c->fuses, 1, true);
+  set_bypass(c->fuses, 2, true);
+  ASSERT_EQ(blown_count(c->fuses), 64);
   auto records = report_records(plot(*c));
   ASSERT_EQ(records.size(), 5u + 8 * 17 + 1 + 3 + 2 + 3 + 3u);
   EXPECT_EQ(records[5], "  0 -X------ -------- -------- -------- -------- -------- -------- --------  X-");
@@ -62,7 +62,7 @@ TEST(FusePlot, LargestTotalFitsItsField) {
       start_term(d, c->fuses, row, row % 2 == 0 ? d.report_order[0] : d.report_order[1]);
       connect(d, c->fuses, 1 + row % d.columns, row);
     }
-    for (int s = 1; s <= d.output_set_count; ++s) c->fuses.output_sets[s].bypass = true;
+    for (int s = 1; s <= d.output_set_count; ++s) set_bypass(c->fuses, s, true);
     EXPECT_EQ(report_records(plot(*c)).back(), k.total) << k.name;
   }
 }

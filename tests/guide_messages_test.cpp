@@ -183,7 +183,7 @@ TEST(GuideMessages, EveryDesignErrorOfZedrax) {
       compile.status = PathCompileStatus::design_error;
       compile.device = kind == DesignErrorKind::wrong_part_type ? nullptr : device;
       compile.error = sample_error(kind);
-      std::string diagnostic = compile_diagnostics("D.PLD", WrittenLines{}, compile, *run);
+      std::string diagnostic = diagnostics_text(compile_diagnostics("D.PLD", WrittenLines{}, compile, *run), "");
       size_t from = diagnostic.find("error: ");
       ASSERT_NE(from, std::string::npos) << diagnostic;
       std::string message = diagnostic.substr(from + 7, diagnostic.find('\n') - from - 7);

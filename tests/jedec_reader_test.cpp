@@ -34,18 +34,18 @@ void expect_same_fuses(const DeviceProfile& device, const FuseMap& want, const J
       ASSERT_EQ(and_cell(device, got.fuses, column, row), and_cell(device, want, column, row))
           << what << " column " << column << " row " << row;
     }
-    ASSERT_EQ(got.fuses.steering[row][1], want.steering[row][1]) << what << " row " << row;
-    ASSERT_EQ(got.fuses.steering[row][2], want.steering[row][2]) << what << " row " << row;
+    ASSERT_EQ(steering_blown(got.fuses, row, 1), steering_blown(want, row, 1)) << what << " row " << row;
+    ASSERT_EQ(steering_blown(got.fuses, row, 2), steering_blown(want, row, 2)) << what << " row " << row;
   }
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!is_output_pin(device, pin)) continue;
-    EXPECT_EQ(got.fuses.output_polarity[pin], want.output_polarity[pin]) << what << " pin " << pin;
+    EXPECT_EQ(polarity_blown(got.fuses, pin), polarity_blown(want, pin)) << what << " pin " << pin;
   }
   for (int set = 1; set <= device.output_set_count; ++set) {
-    EXPECT_EQ(got.fuses.output_sets[set].bypass, got.holds_bypass_cells && want.output_sets[set].bypass)
+    EXPECT_EQ(output_set(got.fuses, set).bypass, got.holds_bypass_cells && output_set(want, set).bypass)
         << what << " set " << set;
   }
-  EXPECT_EQ(got.fuses.blown_count, want.blown_count) << what;
+  EXPECT_EQ(blown_count(got.fuses), blown_count(want)) << what;
 }
 
 // The programs' J file, after other reports in an output file and with its
@@ -76,7 +76,7 @@ TEST(JedecReader, ProgramFileGivesBackTheCompiledMap) {
       ASSERT_NE(s.console.find("ENTER OPERATION CODE"), std::string::npos) << what << " did not compile:\n"
                                                                            << s.console;
       JedecRead read = read_jedec(to_console ? s.console : s.output_file, nullptr);
-      ASSERT_TRUE(read.ok) << what << ": " << read.error.message;
+      ASSERT_TRUE(read.ok) << what << ": " << jedec_error_message(read.error);
       EXPECT_EQ(read.contents.form, JedecForm::program_file);
       EXPECT_EQ(read.contents.security, c.security) << what;
       EXPECT_EQ(read.contents.holds_bypass_cells, &c.device == &d40);
@@ -95,7 +95,7 @@ TEST(JedecReader, HeaderLineOnlyWhereTheJFileHoldsIt) {
   std::string cut = s.output_file.substr(s.output_file.find("*D2240*"));
   for (const std::string& bytes : {cut, "\n" + cut, transmission("*\r\nQF8466*\r\nF0*\r\n")}) {
     JedecRead read = read_jedec(bytes, nullptr);
-    ASSERT_TRUE(read.ok) << read.error.message;
+    ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
     EXPECT_EQ(read.contents.header_line, "");
   }
 }
@@ -112,7 +112,7 @@ TEST(JedecReader, StandardFileFuseAddresses) {
   // The fuse checksum of the blown fuses: fuse n adds 2^(n mod 8) to word n / 8.
   unsigned sum = 1 + (1 << 1) + (1 << 2) + 1 + (1 << 4) + (1 << 1) + (1 << 6) + (1 << 1);
   JedecRead read = read_jedec(transmission(fields40 + "C" + hex4(sum) + "*\r\n"), nullptr);
-  ASSERT_TRUE(read.ok) << read.error.message;
+  ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   const JedecContents& c = read.contents;
   EXPECT_EQ(c.device, &d40);
   EXPECT_EQ(c.form, JedecForm::standard_file);
@@ -122,36 +122,36 @@ TEST(JedecReader, StandardFileFuseAddresses) {
   EXPECT_FALSE(and_cell(d40, c.fuses, 1, 2));
   EXPECT_TRUE(and_cell(d40, c.fuses, 2, 2));
   EXPECT_TRUE(and_cell(d40, c.fuses, 3, 2));
-  EXPECT_TRUE(c.fuses.output_polarity[17]);
-  EXPECT_TRUE(c.fuses.output_polarity[1]);
-  EXPECT_FALSE(c.fuses.output_polarity[18]);
-  EXPECT_FALSE(c.fuses.steering[1][1]);
-  EXPECT_TRUE(c.fuses.steering[1][2]);
-  EXPECT_TRUE(c.fuses.steering[128][1]);
-  EXPECT_FALSE(c.fuses.output_sets[1].bypass);
-  EXPECT_TRUE(c.fuses.output_sets[2].bypass);
-  EXPECT_EQ(c.fuses.blown_count, 5);
+  EXPECT_TRUE(polarity_blown(c.fuses, 17));
+  EXPECT_TRUE(polarity_blown(c.fuses, 1));
+  EXPECT_FALSE(polarity_blown(c.fuses, 18));
+  EXPECT_FALSE(steering_blown(c.fuses, 1, 1));
+  EXPECT_TRUE(steering_blown(c.fuses, 1, 2));
+  EXPECT_TRUE(steering_blown(c.fuses, 128, 1));
+  EXPECT_FALSE(output_set(c.fuses, 1).bypass);
+  EXPECT_TRUE(output_set(c.fuses, 2).bypass);
+  EXPECT_EQ(blown_count(c.fuses), 5);
 
   // 84-pin: the last cell of the packed array, polarity of pins 14 and 56, the last steering cell.
   std::string fields84 = "*QF33312*F0*L32767 1*L32768 10000000000000001*L33311 1*";
   read = read_jedec(transmission(fields84), nullptr);
-  ASSERT_TRUE(read.ok) << read.error.message;
+  ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   EXPECT_EQ(read.contents.device, &d84);
   EXPECT_FALSE(read.contents.holds_bypass_cells);
   EXPECT_TRUE(and_cell(d84, read.contents.fuses, 128, 256));
   EXPECT_FALSE(and_cell(d84, read.contents.fuses, 127, 256));
-  EXPECT_TRUE(read.contents.fuses.output_polarity[14]);
-  EXPECT_TRUE(read.contents.fuses.output_polarity[56]);
-  EXPECT_FALSE(read.contents.fuses.output_polarity[15]);
-  EXPECT_TRUE(read.contents.fuses.steering[256][2]);
-  EXPECT_EQ(read.contents.fuses.blown_count, 2);
+  EXPECT_TRUE(polarity_blown(read.contents.fuses, 14));
+  EXPECT_TRUE(polarity_blown(read.contents.fuses, 56));
+  EXPECT_FALSE(polarity_blown(read.contents.fuses, 15));
+  EXPECT_TRUE(steering_blown(read.contents.fuses, 256, 2));
+  EXPECT_EQ(blown_count(read.contents.fuses), 2);
 
   // F1: every fuse not listed is blown.
   read = read_jedec(transmission("*QF8466*F1*L0 0*"), nullptr);
-  ASSERT_TRUE(read.ok) << read.error.message;
+  ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   EXPECT_FALSE(and_cell(d40, read.contents.fuses, 1, 1));
   EXPECT_TRUE(and_cell(d40, read.contents.fuses, 2, 1));
-  EXPECT_TRUE(read.contents.fuses.output_sets[1].bypass);
+  EXPECT_TRUE(output_set(read.contents.fuses, 1).bypass);
 }
 
 // Malformed files: the line of the fault and what is wrong with it.
@@ -202,15 +202,15 @@ TEST(JedecReader, MalformedFilesAreReportedWithTheirLine) {
     JedecRead read = read_jedec(c.bytes, c.device);
     EXPECT_FALSE(read.ok) << c.message;
     EXPECT_EQ(read.error.line, c.line) << c.message;
-    EXPECT_NE(read.error.message.find(c.message), std::string::npos)
-        << "want: " << c.message << "\ngot:  " << read.error.message;
+    EXPECT_NE(jedec_error_message(read.error).find(c.message), std::string::npos)
+        << "want: " << c.message << "\ngot:  " << jedec_error_message(read.error);
   }
 }
 
 // A field given again with the same value says nothing new.
 TEST(JedecReader, RepeatedFieldsThatAgree) {
   JedecRead read = read_jedec(transmission("*QF8466*QF8466*\r\nG1*G1*F0*F0*QP40*QP40*C0000*C0000*"), nullptr);
-  ASSERT_TRUE(read.ok) << read.error.message;
+  ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   EXPECT_EQ(read.contents.device, &d40);
   EXPECT_TRUE(read.contents.security);
 }
@@ -219,11 +219,11 @@ TEST(JedecReader, RepeatedFieldsThatAgree) {
 TEST(JedecReader, ForcedDeviceMustFit) {
   JedecSession s = jedec_session(d84, design_file("VQL93K41", design_body(d84, "P56 = P1\r\nDESCRIPTION\r\n")));
   JedecRead read = read_jedec(s.output_file, &d84);
-  ASSERT_TRUE(read.ok) << read.error.message;
+  ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   read = read_jedec(s.output_file, &d40);
   EXPECT_FALSE(read.ok);
-  EXPECT_NE(read.error.message.find("fuse 33311 lies beyond the last fuse of the 40-pin device"), std::string::npos)
-      << read.error.message;
+  EXPECT_NE(jedec_error_message(read.error).find("fuse 33311 lies beyond the last fuse of the 40-pin device"), std::string::npos)
+      << jedec_error_message(read.error);
 }
 
 }  // namespace

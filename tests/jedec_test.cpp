@@ -133,13 +133,13 @@ std::vector<bool> expected_fuses(const GoldenCase& c) {
   for (int row = 1; row <= d.rows; ++row) {
     for (int column = 1; column <= d.columns; ++column) fuses.push_back(and_cell(d, c.fuses, column, row));
   }
-  for (int i = 0; i < d.output_count; ++i) fuses.push_back(c.fuses.output_polarity[d.report_order[i]]);
+  for (int i = 0; i < d.output_count; ++i) fuses.push_back(polarity_blown(c.fuses, d.report_order[i]));
   for (int row = 1; row <= d.rows; ++row) {
-    fuses.push_back(c.fuses.steering[row][1]);
-    fuses.push_back(c.fuses.steering[row][2]);
+    fuses.push_back(steering_blown(c.fuses, row, 1));
+    fuses.push_back(steering_blown(c.fuses, row, 2));
   }
   if (d.jedec_bypass_line) {
-    for (int s = 1; s <= d.output_set_count; ++s) fuses.push_back(c.fuses.output_sets[s].bypass);
+    for (int s = 1; s <= d.output_set_count; ++s) fuses.push_back(output_set(c.fuses, s).bypass);
   }
   return fuses;
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/wording.h"
 #include "reports/fuse_equations.h"
 #include "jedec/standard_jedec.h"
 #include "support/jedec_session.h"
@@ -287,7 +288,7 @@ bool check_file(const TypedDevice& t, const Design& d, const std::string& kind, 
   const std::string& text = d.text;
   JedecRead read = read_jedec(file, nullptr);
   if (!read.ok) {
-    ADD_FAILURE() << "the " << kind << " does not read: " << read.error.message << "\n" << text;
+    ADD_FAILURE() << "the " << kind << " does not read: " << jedec_error_message(read.error) << "\n" << text;
     return false;
   }
   std::string view = "(" + kind + ")\n" + fuse_equations_text(read.contents, &pins);

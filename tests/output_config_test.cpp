@@ -96,8 +96,8 @@ TEST(OutputConfig, BypassBlocksTheFeedbackOfItsSetOnly) {
       EXPECT_EQ(s.run->tables.feedback_blocked[p], c.blocked.count(p) == 1) << "pin " << p;
     }
     for (int set = 1; set <= c.device.output_set_count; ++set) {
-      EXPECT_EQ(s.run->fuses.output_sets[set].bypass, set == c.set) << "set " << set;
-      EXPECT_FALSE(s.run->fuses.output_sets[set].registered) << "set " << set;
+      EXPECT_EQ(output_set(s.run->fuses, set).bypass, set == c.set) << "set " << set;
+      EXPECT_FALSE(output_set(s.run->fuses, set).registered) << "set " << set;
     }
   }
 }

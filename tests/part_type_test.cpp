@@ -197,12 +197,12 @@ void expect_clean_fuse_map(const DeviceProfile& device, const RunState& run) {
   int blown = 0;
   for (int row = 1; row <= device.rows; ++row) {
     for (int column = 1; column <= device.columns; ++column) blown += and_cell(device, run.fuses, column, row);
-    blown += run.fuses.steering[row][1] + run.fuses.steering[row][2];
+    blown += steering_blown(run.fuses, row, 1) + steering_blown(run.fuses, row, 2);
   }
   EXPECT_EQ(blown, 0);
-  EXPECT_EQ(run.fuses.blown_count, 0);
+  EXPECT_EQ(blown_count(run.fuses), 0);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    EXPECT_FALSE(run.fuses.output_polarity[pin]) << "pin " << pin;
+    EXPECT_FALSE(polarity_blown(run.fuses, pin)) << "pin " << pin;
     EXPECT_EQ(run.tables.term_count[pin], 0) << "pin " << pin;
   }
 }

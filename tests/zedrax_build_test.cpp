@@ -193,7 +193,7 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
       {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},
       {{"frobnicate", "DEMO.PLD"},
-       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim and vectors\n"
+       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim, vectors and synth\n"
        "Run \"zedrax --help\" for more information.\n"},
       {{"build", "--frob", "DEMO.PLD"}, "zedrax build: error: unknown option '--frob'\n"},
       {{"--frob"}, "zedrax: error: unknown option '--frob'\n"},
@@ -220,6 +220,12 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "--listing", "./DEMO.PLD", "DEMO.PLD"}, "refusing to overwrite the design file DEMO.PLD with ./DEMO.PLD"},
       {{"build", "LINKED.PLD", "-o", "DEMO.PLD"}, "refusing to overwrite the design file LINKED.PLD with DEMO.PLD"},
       {{"build", "SELF.jed"}, "refusing to overwrite the design file SELF.jed with SELF.jed"},
+      {{"build", "--test-vectors", "--vectors", "T.VEC", "DEMO.PLD", "-o", "T.VEC"},
+       "refusing to overwrite the table file T.VEC with T.VEC"},
+      {{"build", "--test-vectors", "--vectors", "T.VEC", "DEMO.PLD", "--listing", "./T.VEC"},
+       "refusing to overwrite the table file T.VEC with ./T.VEC"},
+      {{"build", "--test-vectors", "--vectors", "T.VEC", "DEMO.PLD", "--svg", "T.VEC"},
+       "refusing to overwrite the table file T.VEC with T.VEC"},
       {{"build", "-o", "nowhere/x.jed", "DEMO.PLD"}, "zedrax build: error: cannot write nowhere/x.jed: No such file or directory\n"},
       {{"build", "-o", "sub", "DEMO.PLD"}, "zedrax build: error: cannot write sub: Is a directory\n"},
       {{"build", "-o", "fifo", "DEMO.PLD"}, "zedrax build: error: cannot write fifo: it is a FIFO that nothing reads\n"},
@@ -233,6 +239,8 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
     write_file(dir.file("OTHER.PLD"), example("DEMO.PLD"));
     write_file(dir.file("SELF.jed"), example("DEMO.PLD"));
+    const std::string table = "CLK CLR EN A B C Q3 Q2 Q1 Q0 ZERO MAX S0 S1\nC 1 0 0 1 0 L L L L H L H L\n";
+    write_file(dir.file("T.VEC"), table);
     write_file(dir.file("-LEAD.PLD"), example("DEMO.PLD"));
     std::filesystem::create_directory(dir.file("sub"));
     std::filesystem::create_hard_link(dir.file("DEMO.PLD"), dir.file("LINKED.PLD"));
@@ -246,6 +254,7 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     EXPECT_EQ(files_in(dir.path()), before);
     EXPECT_EQ(read_file(dir.file("DEMO.PLD")), example("DEMO.PLD"));
     EXPECT_EQ(read_file(dir.file("RO.jed")), "kept");
+    EXPECT_EQ(read_file(dir.file("T.VEC")), table);
   }
 }
 

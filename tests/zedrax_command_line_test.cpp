@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/test_support.h"
 
 // zedrax's command line beyond its subcommands' work: standard input as a file,
@@ -51,6 +53,50 @@ TEST(ZedraxCommandLine, AFifoTargetWhoseReaderGoesIsAWriteError) {
   EXPECT_NE(r.out.find("status 2\n"), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.err.find("zedrax build: error: cannot write F.lst"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("X.jed")));
+}
+
+// A reader of standard output that goes away early is a normal end for every
+// subcommand: the same status and messages as when everything was read, and
+// the files the run writes are written whole.
+TEST(ZedraxCommandLine, AReaderThatGoesEarlyChangesNothingElse) {
+  TempDir dir;
+  write_file(dir.file("DEMO84.PLD"), example("DEMO84.PLD"));
+  write_file(dir.file("COUNT8.PLD"), example("COUNT8.PLD"));
+  ASSERT_EQ(zedrax({"build", "DEMO84.PLD", "-o", "D.jed"}, dir.path()).status, 0);
+  const std::vector<std::vector<std::string>> runs{
+      {"build", "DEMO84.PLD", "-o", "-"},
+      {"build", "DEMO84.PLD", "-o", "X.jed", "--listing", "-"},
+      {"build", "DEMO84.PLD", "-o", "X.jed", "--equations"},
+      {"build", "DEMO84.PLD", "-o", "X.jed", "--svg", "-"},
+      {"check", "DEMO84.PLD"},
+      {"view", "D.jed"},
+      {"view", "D.jed", "--svg", "-"},
+      {"convert", "D.jed", "-o", "-"},
+      {"sim", "COUNT8.PLD"},
+      {"sim", "--fill", "COUNT8.PLD"},
+      {"vectors", "COUNT8.PLD"},
+      {"--help"},
+      {"sim", "--help"},
+      {"--version"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    std::string line;
+    for (const std::string& arg : args) line += " " + arg;
+    CommandResult whole = zedrax(args, dir.path());
+    std::string written = file_exists(dir.file("X.jed")) ? read_file(dir.file("X.jed")) : "";
+    std::remove(dir.file("X.jed").c_str());
+    for (EarlyReader reader : {EarlyReader::closes_at_once, EarlyReader::reads_a_line}) {
+      SCOPED_TRACE(line + (reader == EarlyReader::closes_at_once ? " | true" : " | head -1"));
+      CommandResult cut = run_command_for_early_reader(ZEDRAX_BINARY, args, dir.path(), reader);
+      EXPECT_EQ(cut.status, whole.status);
+      EXPECT_EQ(cut.err, whole.err);
+      if (reader == EarlyReader::reads_a_line) {
+        EXPECT_EQ(cut.out, whole.out.substr(0, whole.out.find('\n') + 1));
+      }
+      EXPECT_EQ(file_exists(dir.file("X.jed")) ? read_file(dir.file("X.jed")) : "", written);
+      std::remove(dir.file("X.jed").c_str());
+    }
+  }
 }
 
 TEST(ZedraxCommandLine, HelpListsTheExitStatuses) {

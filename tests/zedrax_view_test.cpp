@@ -84,7 +84,7 @@ TEST(ZedraxView, ErrorsAndWarnings) {
        "file\n"},
       {{"build", "DEMO.PLD", "--equations", "-o", "-"},
        2,
-       "only one of -o -, --listing -, --svg - and --equations can use standard output"},
+       "only one of -o -, --listing -, --svg -, --verilog - and --equations can use standard output"},
       {{"build", "DEMO.PLD", "OTHER.PLD", "--svg", "x.svg"}, 2, "--svg takes a single design"},
   };
   TempDir dir;

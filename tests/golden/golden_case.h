@@ -111,7 +111,7 @@ inline std::unique_ptr<GoldenCase> load_golden(const std::string& name) {
       set_output_polarity(c->fuses, a, true);
     } else if (word == "bypass") {
       ops >> a;
-      c->fuses.output_sets[a].bypass = true;
+      set_bypass(c->fuses, a, true);
     } else {
       ADD_FAILURE() << name << ": unknown operation " << word;
     }

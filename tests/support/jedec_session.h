@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/wording.h"
 #include "jedec/jedec_reader.h"
 #include "support/test_support.h"
 
@@ -35,6 +36,6 @@ inline JedecSession jedec_session(const DeviceProfile& device, const std::string
 inline JedecContents read_back(const JedecSession& s) {
   EXPECT_NE(s.console.find("ENTER OPERATION CODE"), std::string::npos) << s.console;
   JedecRead read = read_jedec(s.output_file, nullptr);
-  EXPECT_TRUE(read.ok) << read.error.message;
+  EXPECT_TRUE(read.ok) << jedec_error_message(read.error);
   return read.contents;
 }

@@ -45,22 +45,22 @@ class OwnModel {
 
  private:
   char row_level(int row, const std::map<int, char>& levels) const {
-    bool all_intact = true;
+    std::set<int> true_read, complement_read;
     bool any_false = false;
     bool any_x = false;
     for (int column = 1; column <= t_.columns; ++column) {
-      if (fuses_[t_.columns * (row - 1) + (column - 1)]) {
-        all_intact = false;
-        continue;
-      }
+      if (fuses_[t_.columns * (row - 1) + (column - 1)]) continue;
       auto [pin, complement] = owner_.at(column);
+      (complement ? complement_read : true_read).insert(pin);
       auto found = levels.find(pin);
       char level = found == levels.end() ? 'X' : found->second;
       if (complement) level = inverted(level);
       any_false |= level == 'L';
       any_x |= level == 'X';
     }
-    if (all_intact || any_false) return 'L';
+    bool both_columns = false;  // of one pin: false whatever its level
+    for (int pin : true_read) both_columns = both_columns || complement_read.count(pin) != 0;
+    if (both_columns || any_false) return 'L';
     return any_x ? 'X' : 'H';
   }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuses/output_pairs.h"
 #include "support/compile_session.h"
 
 // A prefix and a pin number, as in "P17" or "/N5".

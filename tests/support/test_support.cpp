@@ -276,12 +276,18 @@ std::optional<std::string> run_binary_on_terminal(const std::string& binary, con
   return output;
 }
 
-CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir) {
-  TempDir io;
+namespace {
+
+// Starts `binary` with `args` in `dir`: standard input empty, standard output
+// `out_fd` (or the file `out` of `io` when negative), standard error the file
+// `err`; `other_end` (when not negative) closed in the child.
+pid_t start_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir,
+                    const TempDir& io, int out_fd, int other_end) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (other_end >= 0) ::close(other_end);
     int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = out_fd >= 0 ? out_fd : ::open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
     ::dup2(in, 0);
@@ -293,12 +299,44 @@ CommandResult run_command(const std::string& binary, const std::vector<std::stri
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+CommandResult finished_command(pid_t pid, const TempDir& io, std::string out) {
   CommandResult result;
   int status = wait_for(pid, &result.max_rss_kb);
-  result.out = read_file(io.file("out"));
+  result.out = std::move(out);
   result.err = read_file(io.file("err"));
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+}  // namespace
+
+CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir) {
+  TempDir io;
+  pid_t pid = start_command(binary, args, dir, io, -1, -1);
+  CommandResult result = finished_command(pid, io, "");
+  result.out = read_file(io.file("out"));
+  return result;
+}
+
+CommandResult run_command_for_early_reader(const std::string& binary, const std::vector<std::string>& args,
+                                           const std::string& dir, EarlyReader reader) {
+  TempDir io;
+  int out[2];
+  if (::pipe(out) != 0) std::abort();
+  // Closed before the start, the reading end is gone before the first write.
+  if (reader == EarlyReader::closes_at_once) ::close(out[0]);
+  pid_t pid = start_command(binary, args, dir, io, out[1], reader == EarlyReader::reads_a_line ? out[0] : -1);
+  ::close(out[1]);
+  std::string line;
+  if (reader == EarlyReader::reads_a_line) {
+    char c = 0;
+    while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) line += c;
+    ::close(out[0]);
+  }
+  return finished_command(pid, io, line);
 }
 
 std::string run_session(const DeviceProfile& device, const std::string& dir, const std::string& input, RunState& run) {

@@ -87,6 +87,12 @@ struct CommandResult {
 };
 // Runs `binary` with `args` in `dir`, standard input empty.
 CommandResult run_command(const std::string& binary, const std::vector<std::string>& args, const std::string& dir);
+// Runs `binary` with `args` in `dir`, its standard output a pipe whose reader
+// goes away early: at once (before the program starts), or after the first line
+// (which `out` then holds).
+enum class EarlyReader { closes_at_once, reads_a_line };
+CommandResult run_command_for_early_reader(const std::string& binary, const std::vector<std::string>& args,
+                                           const std::string& dir, EarlyReader reader);
 // Runs zedrax with `args` in `dir`.
 CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir);
 

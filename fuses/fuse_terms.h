@@ -1,0 +1,42 @@
+#pragma once
+// A row of the AND array read as its product term, and the literal of each
+// column. An intact cell connects its column: a pin's true column is the
+// literal "the pin is high" (its name as the pin list writes it true), its
+// complement column "the pin is low". A row whose cells are all intact is dead:
+// it holds both columns of every pin and is false whatever the levels.
+
+#include <cstdint>
+#include <vector>
+
+#include "fuses/fuse_map.h"
+
+struct FuseLiteral {
+  uint8_t pin;
+  uint8_t column;
+  bool high;  // the pin's true column: the literal holds while the pin is high
+};
+
+struct FuseTerm {
+  int row = 0;
+  std::vector<FuseLiteral> literals;  // by pin, its true column first
+  bool dead = false;                  // every cell intact
+};
+
+// The term of `row` as `map` programs it: the literals of its intact cells.
+FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row);
+
+// Whether the term holds both columns of one pin, so that it is never true.
+bool never_true(const FuseTerm& term);
+
+// The literal of a column: the pin that owns it and whether it is the pin's
+// true column (pin 0 for a column no pin owns).
+FuseLiteral column_literal(const DeviceProfile& device, int column);
+
+// The column of a pin's literal: its true column when `high`, else its complement column.
+inline int literal_column(const DeviceProfile& device, int pin, bool high) {
+  return high ? device.pins[pin].true_column : device.pins[pin].complement_column;
+}
+
+// A row in use holds a product term: any of its cells, of the AND array or of
+// steering, is blown. A row that holds no term keeps every cell intact.
+bool row_in_use(const DeviceProfile& device, const FuseMap& map, int row);
