@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/platform.h"
 #include "cli/path_compile.h"
 #include "jedec/standard_jedec.h"
 #include "jedec/test_vectors.h"
@@ -16,10 +15,8 @@ ExampleDesign compile_example(const char* name) {
   ExampleDesign example;
   std::string path = std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name;
   auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(path, nullptr, *streams, *example.run);
-  if (console >= 0) close_descriptor(console);
   if (compile.status != PathCompileStatus::compiled) {
     std::fprintf(stderr, "%s does not compile\n", path.c_str());
     std::abort();
@@ -51,9 +48,7 @@ const ExampleDesign& example_design(bool wide) {
 std::string run_on_example(const ExampleDesign& example, const FunctionTable& table) {
   TableCheck check;
   check.table = table;
-  bool combinatorial[max_output_sets + 1];
-  design_set_kinds(*example.device, example.run->fuses, combinatorial);
-  run_table_check(*example.device, example.run->fuses, combinatorial, check);
+  run_table_check(*example.device, example.run->fuses, bypass_set_kinds(*example.device, example.run->fuses), check);
   if (check.run.taken.size() != table.lines.size()) return "the run has not one result per vector\n";
   for (const TableMismatch& m : check.run.mismatches) {
     if (m.vector < 0 || m.vector >= table.vector_count() || m.column < 0 ||
@@ -72,7 +67,7 @@ std::string vector_field_round_trip(const ExampleDesign& example, const Function
   std::vector<std::string> pins = vector_field_pins(device, table);
   std::string file = with_test_vectors(example.standard, pins);
   VectorFieldsRead read = read_test_vectors(file, device.pin_count);
-  if (!read.ok) return "the V fields written of a table are refused: " + read.error + "\n";
+  if (!read.ok) return "the V fields written of a table are refused at line " + std::to_string(read.error.line) + "\n";
   if (read.vectors.size() != pins.size()) return "the V fields written of a table read back as another count\n";
   for (size_t v = 0; v < pins.size(); ++v) {
     if (read.vectors[v].pins != pins[v]) return "V field " + std::to_string(v + 1) + " reads back otherwise\n";

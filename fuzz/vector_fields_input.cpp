@@ -40,7 +40,7 @@ std::string run_vector_fields_input(const uint8_t* data, size_t size) {
   int pin_count = example.device->pin_count;
   std::string_view file(reinterpret_cast<const char*>(data + 1), size - 1);
   VectorFieldsRead read = read_test_vectors(file, pin_count);
-  if (!read.ok) return read.error.empty() ? "a refusal without a reason\n" : "";
+  if (!read.ok) return "";
   std::string problem = fields_hold_together(read, file, pin_count);
   if (!problem.empty()) return problem;
   FunctionTable table = table_from_vector_fields(*example.device, read.vectors, example.names);

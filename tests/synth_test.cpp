@@ -26,7 +26,7 @@ std::string on_path(const std::string& program) {
 
 #define REQUIRE_TOOL(program, package)                                                         \
   if (on_path(program).empty()) {                                                              \
-    GTEST_SKIP() << program << " is not installed: install Debian's " << package << " to run this test"; \
+    GTEST_SKIP() << (program) << " is not installed: install Debian's " << (package) << " to run this test"; \
   }
 
 struct Port {

@@ -2,8 +2,8 @@
 # clang-tidy, with the checks of .clang-tidy, on the C++ files that differ from
 # BASE (a commit; default the one before HEAD), or on every C++ file with --all.
 # A finding fails it. The flags come from build/compile_commands.json (another
-# build directory with BUILD=DIR), which configuring with CMake writes; a file
-# that no build compiles (a header, a fuzz entry) takes its nearest file's flags.
+# build directory with BUILD=DIR), which configuring with CMake writes; a header
+# takes the flags of its nearest source file.
 #
 #   tools/tidy.sh            the files of the last commit
 #   tools/tidy.sh main       what a branch changes against main, uncommitted work included
@@ -35,14 +35,24 @@ else
     mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- "${patterns[@]}")
   fi
 fi
-# The Windows platform file is compiled only by the cross build.
-mapfile -t files < <(printf '%s\n' "${files[@]}" | grep -v -x -e 'base/platform_windows.cpp' -e '')
+# A source file that this build does not compile (the Windows platform file,
+# the WebAssembly entry, the fuzz entries) has flags of another build: left out.
+# A header is checked on its own, with the flags of its nearest source file.
+mapfile -t files < <(printf '%s\n' "${files[@]}" | python3 -c '
+import json, os, sys
+compiled = {os.path.realpath(e["file"]) for e in json.load(open(sys.argv[1]))}
+for name in sys.stdin.read().split():
+    if name.endswith(".h") or os.path.realpath(name) in compiled:
+        print(name)
+    else:
+        print("tidy: " + name + " is not compiled by this build: left out", file=sys.stderr)
+' "$build/compile_commands.json")
+echo "tidy: ${#files[@]} files"
 if ((${#files[@]} == 0)); then
-  echo "tidy: no C++ file changed"
+  echo "tidy: no C++ file to check"
   exit 0
 fi
 
-echo "tidy: ${#files[@]} files"
 # One clang-tidy a file, as many at once as there are cores. A header is
 # checked on its own (so a header must be whole by itself), and only there: the
 # files that include it do not report it again. The release build's GCC-only

@@ -127,10 +127,21 @@ inline std::string golden_expected(const std::string& name, const std::string& f
 
 // The same cells and marks (a memcmp of the whole map would compare its padding too).
 inline bool same_fuses(const FuseMap& a, const FuseMap& b) {
-  return std::memcmp(a.and_array, b.and_array, sizeof a.and_array) == 0 &&
-         std::memcmp(a.steering, b.steering, sizeof a.steering) == 0 &&
-         std::memcmp(a.output_polarity, b.output_polarity, sizeof a.output_polarity) == 0 &&
-         std::memcmp(a.output_sets, b.output_sets, sizeof a.output_sets) == 0 && a.blown_count == b.blown_count;
+  for (int row = 1; row <= max_rows; ++row) {
+    if (std::memcmp(and_row(a, row), and_row(b, row), sizeof(RowCells)) != 0) return false;
+    for (int cell = 1; cell <= 2; ++cell) {
+      if (steering_blown(a, row, cell) != steering_blown(b, row, cell)) return false;
+    }
+  }
+  for (int pin = 0; pin <= max_pins; ++pin) {
+    if (polarity_blown(a, pin) != polarity_blown(b, pin)) return false;
+  }
+  for (int set = 0; set <= max_output_sets; ++set) {
+    const OutputSet& x = output_set(a, set);
+    const OutputSet& y = output_set(b, set);
+    if (x.bypass != y.bypass || x.registered != y.registered) return false;
+  }
+  return blown_count(a) == blown_count(b);
 }
 
 // Runs a report twice on every golden case: both runs must print the expected
