@@ -88,9 +88,6 @@ bool is_file_among_files(const std::string& path);
 // True when both paths exist and are one file (by name or through a link).
 bool same_file(const std::string& a, const std::string& b);
 
-// A descriptor that takes whatever is written to it and keeps nothing.
-int open_discarding_output();
-
 // Standard input, output and error that the caller closed are taken by a
 // descriptor open for reading only: no file the program opens lands on one of
 // them, and a write meant for them fails as it would have.
@@ -143,3 +140,19 @@ bool reader_has_gone();
 // Whether standard output is a pipe whose reader has closed it (`| head`): what
 // the C++ streams wrote there was refused for no fault of the run.
 bool standard_output_reader_gone();
+
+// --- Other programs -----------------------------------------------------------------
+
+// What became of a program run by run_program.
+struct ProgramRun {
+  bool started = false;
+  bool not_found = false;  // no such program on the PATH or at the path given
+  int status = -1;         // its exit status; 128 + the signal that ended it
+  std::string error;       // why it did not start
+};
+
+// Runs `command` (the program, found on the PATH unless it holds a path, then its
+// arguments, each passed as it is) and waits for it. Its standard input reads
+// nothing; its standard output and error both go to the file `log`, created or
+// replaced.
+ProgramRun run_program(const std::vector<std::string>& command, const std::string& log);

@@ -8,8 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/select.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #ifdef __linux__
 #include <sys/vfs.h>
 #endif
@@ -17,6 +19,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
+
+extern char** environ;
 
 void prepare_standard_streams() {
   // A console that has gone away makes a write fail, which ends the run quietly
@@ -381,8 +385,6 @@ bool is_file_among_files(const std::string& path) {
          !is_system_directory(place);
 }
 
-int open_discarding_output() { return ::open("/dev/null", O_WRONLY); }
-
 void hold_closed_standard_streams() {
   // open() takes the lowest free descriptor, so each closed one is filled in turn.
   for (int fd = 0; fd <= 2; ++fd) {
@@ -468,4 +470,36 @@ void discard_file(PendingFile& file) {
   ::unlink(file.temporary.c_str());
   forget_pending(file.temporary);
   file.temporary.clear();
+}
+
+// --- Other programs -----------------------------------------------------------------
+
+ProgramRun run_program(const std::vector<std::string>& command, const std::string& log) {
+  ProgramRun run;
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  int refused = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (refused != 0) {
+    run.not_found = refused == ENOENT;
+    run.error = std::strerror(refused);
+    return run;
+  }
+  run.started = true;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      run.error = std::strerror(errno);
+      return run;
+    }
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
 }

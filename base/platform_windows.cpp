@@ -281,8 +281,6 @@ bool is_file_among_files(const std::string& path) {
   return file;
 }
 
-int open_discarding_output() { return _open("NUL", _O_WRONLY | _O_BINARY); }
-
 void hold_closed_standard_streams() {
   // _open takes the lowest free descriptor, so each closed one is filled in turn.
   for (int fd = 0; fd <= 2; ++fd) {
@@ -372,4 +370,80 @@ void discard_file(PendingFile& file) {
   DeleteFileW(temporary.c_str());
   forget_pending(temporary);
   file.temporary.clear();
+}
+
+// --- Other programs -----------------------------------------------------------------
+
+namespace {
+
+// One argument as the C runtime of the program started splits its command line
+// again: quoted when it holds a blank or a quote, backslashes doubled before a quote.
+std::wstring quoted_argument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+std::string system_message(DWORD code) {
+  char text[256] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                 nullptr);
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::vector<std::string>& command, const std::string& log) {
+  ProgramRun run;
+  std::wstring line;
+  for (const std::string& argument : command) line += (line.empty() ? L"" : L" ") + quoted_argument(wide_path(argument));
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE output = CreateFileW(wide_path(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE input = CreateFileW(L"NUL", GENERIC_READ, share_all, &inherit, OPEN_EXISTING, 0, nullptr);
+  if (output == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE) {
+    run.error = system_message(GetLastError());
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    return run;
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process{};
+  BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  DWORD refusal = started ? 0 : GetLastError();
+  CloseHandle(output);
+  CloseHandle(input);
+  if (!started) {
+    run.not_found = refusal == ERROR_FILE_NOT_FOUND || refusal == ERROR_PATH_NOT_FOUND;
+    run.error = system_message(refusal);
+    return run;
+  }
+  run.started = true;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  run.status = static_cast<int>(code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
 }

@@ -37,10 +37,8 @@ void compile_dense(const DeviceProfile& device, DesignState& run) {
   std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
   auto streams = std::make_unique<Streams>();
-  int console = ::open("/dev/null", O_WRONLY);
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(path, &device, *streams, run);
-  ::close(console);
   std::remove(path.c_str());
   ::rmdir(dir);
   if (compile.status != PathCompileStatus::compiled) fail("the design does not compile");

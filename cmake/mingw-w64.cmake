@@ -12,18 +12,19 @@ set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Libraries and headers come from the MinGW tree. CLI11 is header-only and is
-# taken from the host, through a directory that holds nothing but its headers:
-# the host's /usr/include itself must never reach the cross compiler.
+# Libraries and headers come from the MinGW tree. CLI11 and nlohmann's JSON
+# library are header-only and are taken from the host, through a directory that
+# holds nothing but their headers: the host's /usr/include itself must never
+# reach the cross compiler.
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
-if(EXISTS /usr/include/CLI/CLI.hpp)
-  set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
-  if(NOT EXISTS ${host_headers}/include/CLI)
+set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
+foreach(library CLI nlohmann)
+  if(EXISTS /usr/include/${library} AND NOT EXISTS ${host_headers}/include/${library})
     file(MAKE_DIRECTORY ${host_headers}/include)
-    file(CREATE_LINK /usr/include/CLI ${host_headers}/include/CLI SYMBOLIC)
+    file(CREATE_LINK /usr/include/${library} ${host_headers}/include/${library} SYMBOLIC)
   endif()
-  list(APPEND CMAKE_FIND_ROOT_PATH ${host_headers})
-endif()
+endforeach()
+list(APPEND CMAKE_FIND_ROOT_PATH ${host_headers})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

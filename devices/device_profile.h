@@ -48,6 +48,7 @@ struct DeviceProfile {
   PinGeometry pins[max_pins + 1];                     // index 1..pin_count
   int set_pins[max_output_sets + 1][pins_per_set];    // pins of set 1..output_set_count
   int report_order[max_output_pins];                  // output pins in the order the reports print them
+  int clock_pin;  // the pin that boards wire to the registers' clock (it owns no input column)
 
   // Texts of the console dialogue.
   const char* banner;

@@ -130,5 +130,9 @@ constexpr bool profile_is_sound(const DeviceProfile& device) {
   check_pairs(device);
   check_sets_and_order(device);
   check_reports(device);
+  const PinGeometry& clock = device.pins[device.clock_pin];
+  require(device.clock_pin >= 1 && device.clock_pin <= device.pin_count && clock.true_column == 0 &&
+              clock.output_set == 0,
+          "the clock pin owns no input column and drives no output");
   return true;
 }

@@ -37,6 +37,8 @@ constexpr DeviceProfile build() {
   int order[] = {17, 18, 19, 20, 21, 22, 23, 24, 37, 38, 39, 40, 1, 2, 3, 4};
   for (int i = 0; i < 16; ++i) d.report_order[i] = order[i];
 
+  d.clock_pin = 5;
+
   d.banner = " KORVANE 40 PIN ZEDRAX (tm) VERSION 1.8C";
   d.load_summary_tail = " CHARACTERS (MAXIMUM: 9000)";
   d.short_list_message = " LESS THAN 40 PIN NAMES IN PIN LIST";

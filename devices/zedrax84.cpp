@@ -36,6 +36,8 @@ constexpr DeviceProfile build() {
     d.report_order[16 + i] = 56 + i;
   }
 
+  d.clock_pin = 9;
+
   d.banner = " KORVANE 84 PIN ZEDRAX (tm) VERSION 1.8C";
   d.load_summary_tail = " CHARACTERS (MAXIMUM=9000)";
   d.short_list_message = " LESS THAN 84 PIN NAMES IN PIN LIST";

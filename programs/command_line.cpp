@@ -97,6 +97,9 @@ int run_command_line(int argc, char** argv) {
   add_convert_command(app, exit_status);
   add_sim_command(app, exit_status);
   add_vectors_command(app, exit_status);
+#ifndef ZEDRAX_NO_SYNTH
+  add_synth_command(app, exit_status);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -55,10 +55,11 @@ void release(OutputStream& s) {
   fail_output_file(*s.owner, reason);
 }
 
-// Writes the buffer's bytes from `unwritten` up to `end`.
+// Writes the buffer's bytes from `unwritten` up to `end`; a discarding stream drops them.
 void write_up_to(OutputStream& s, int end) {
   int from = s.unwritten;
   s.unwritten = end;
+  if (s.discards) return;
   if (!write_bytes(s.fd, s.buffer + from, static_cast<size_t>(end - from))) write_refused(s);
 }
 
@@ -203,6 +204,11 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
   streams.console_in_is_terminal = is_terminal(console_in_fd);
 }
 
+void setup_discarding_streams(Streams& streams) {
+  setup_streams(streams, -1, -1);
+  streams.console_out.discards = true;
+}
+
 void attach_stream(InputStream& stream, int fd) {
   stream.fd = fd;
   stream.open = true;
@@ -214,6 +220,7 @@ void attach_stream(InputStream& stream, int fd) {
 void attach_stream(OutputStream& stream, int fd) {
   stream.fd = fd;
   stream.open = true;
+  stream.discards = false;
   stream.used = 0;
   stream.unwritten = 0;
   stream.fill_limit = OutputStream::capacity;
@@ -320,6 +327,7 @@ void flush_console(Streams& streams) {
 // The record " ." of an operation that stays on its line: its carriage control
 // prints nothing, so the dot alone goes out.
 void write_progress_dot(Streams& streams) {
+  if (streams.console_out.discards) return;
   put_byte(streams.console_out, '.');
   flush_console(streams);
 }

@@ -23,6 +23,7 @@ STACK = [
     ["jedec"],
     ["sim", "compiler"],
     ["reports"],
+    ["synth"],
     ["session", "cli"],
     ["programs"],
 ]

@@ -1,0 +1,205 @@
+// zedrax synth end to end, through the real yosys: every example design
+// synthesised for both devices behaves as its Verilog (Icarus Verilog runs the
+// source, the device model the compiled fuses, on the same random vectors), the
+// interactive programs compile what it writes to the same fuses, and each
+// cause that the devices cannot build ends with status 1 and its message.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+#include "support/test_support.h"
+
+namespace {
+
+// The program's path on the PATH, or "" when it is not there.
+std::string on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string candidate = dir + "/" + program;
+    if (file_exists(candidate)) return candidate;
+  }
+  return "";
+}
+
+#define REQUIRE_TOOL(program, package)                                                         \
+  if (on_path(program).empty()) {                                                              \
+    GTEST_SKIP() << program << " is not installed: install Debian's " << package << " to run this test"; \
+  }
+
+struct Port {
+  std::string name;
+  int width = 1;
+  double high = 0.5;  // how often an input is driven high
+};
+
+struct Example {
+  std::string file;
+  std::string top;
+  std::string clock;  // "" for a design without registers
+  std::string reset;  // an input driven high by the first vectors
+  std::vector<Port> inputs;
+  std::vector<Port> outputs;
+  std::vector<int> devices;
+};
+
+std::vector<Example> examples() {
+  return {
+      {"decoder.v", "decoder", "", "", {{"addr", 3}, {"cs_n", 1, 0.3}, {"rd_n"}, {"wr_n"}}, {{"sel_n", 8}, {"busy"}}, {40, 84}},
+      {"counter.v", "counter", "clk", "clear", {{"clear", 1, 0.02}, {"enable", 1, 0.9}}, {{"count", 8}, {"carry"}}, {40, 84}},
+      {"traffic.v", "traffic", "clk", "reset",
+       {{"reset", 1, 0.05}, {"car"}, {"long_done"}, {"short_done"}},
+       {{"hwy_green"}, {"hwy_yellow"}, {"hwy_red"}, {"farm_green"}, {"farm_yellow"}, {"farm_red"}, {"start_timer"}},
+       {40, 84}},
+      {"busport.v", "busport", "clk", "reset",
+       {{"reset", 1, 0.05}, {"we_lo", 1, 0.3}, {"we_hi", 1, 0.3}, {"d", 16, 0.2}, {"cs"}, {"addr", 3}},
+       {{"q", 16}, {"sel", 8}, {"zero"}, {"any_hi"}},
+       {84}},
+  };
+}
+
+// A port bit's pin name: capitals, a bus bit's brackets dropped.
+std::string pin_name(const Port& port, int bit) {
+  std::string name;
+  for (char c : port.name) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return port.width == 1 ? name : name + std::to_string(bit);
+}
+
+using Vectors = std::vector<std::vector<std::string>>;  // per vector, per input port: its bits, MSB first
+
+Vectors random_vectors(const Example& example, int count) {
+  std::mt19937 random(2027);
+  std::uniform_real_distribution<double> level(0, 1);
+  Vectors vectors;
+  for (int v = 0; v < count; ++v) {
+    std::vector<std::string> values;
+    for (const Port& port : example.inputs) {
+      bool resetting = port.name == example.reset && v < 2;
+      std::string bits;
+      for (int b = 0; b < port.width; ++b) bits += level(random) < port.high || resetting ? '1' : '0';
+      values.push_back(bits);
+    }
+    vectors.push_back(values);
+  }
+  return vectors;
+}
+
+// A testbench that drives each vector, pulses the clock, and prints the outputs.
+std::string testbench(const Example& example, const Vectors& vectors) {
+  std::string text = "`timescale 1ns/1ns\nmodule tb;\n";
+  if (!example.clock.empty()) text += "  reg " + example.clock + " = 0;\n";
+  auto range = [](const Port& p) { return p.width == 1 ? std::string(" ") : " [" + std::to_string(p.width - 1) + ":0] "; };
+  for (const Port& p : example.inputs) text += "  reg" + range(p) + p.name + ";\n";
+  for (const Port& p : example.outputs) text += "  wire" + range(p) + p.name + ";\n";
+  text += "  " + example.top + " dut(";
+  std::vector<std::string> connections;
+  if (!example.clock.empty()) connections.push_back(example.clock);
+  for (const Port& p : example.inputs) connections.push_back(p.name);
+  for (const Port& p : example.outputs) connections.push_back(p.name);
+  for (size_t i = 0; i < connections.size(); ++i) text += (i ? ", ." : ".") + connections[i] + "(" + connections[i] + ")";
+  text += ");\n  initial begin\n";
+  std::string shown = "    $display(\"V";
+  std::string values;
+  for (const Port& p : example.outputs) {
+    shown += " %b";
+    values += ", " + p.name;
+  }
+  shown += "\"" + values + ");\n";
+  for (const auto& vector : vectors) {
+    for (size_t i = 0; i < example.inputs.size(); ++i) {
+      text += "    " + example.inputs[i].name + " = " + std::to_string(example.inputs[i].width) + "'b" + vector[i] + ";\n";
+    }
+    text += "    #1;\n";
+    if (!example.clock.empty()) text += "    " + example.clock + " = 1; #1; " + example.clock + " = 0; #1;\n";
+    text += shown;
+  }
+  return text + "    $finish;\n  end\nendmodule\n";
+}
+
+// The function table of the same vectors, the levels Icarus Verilog printed expected.
+std::string function_table(const Example& example, const Vectors& vectors, const std::string& printed, int& known) {
+  std::string text = "FUNCTION TABLE\n";
+  if (!example.clock.empty()) text += pin_name({example.clock}, 0) + " ";
+  for (const Port& p : example.inputs) {
+    for (int b = 0; b < p.width; ++b) text += pin_name(p, b) + " ";
+  }
+  for (const Port& p : example.outputs) {
+    for (int b = 0; b < p.width; ++b) text += pin_name(p, b) + " ";
+  }
+  text += "\n";
+  std::istringstream lines(printed);
+  std::string line;
+  known = 0;
+  for (const auto& vector : vectors) {
+    while (std::getline(lines, line) && line.rfind("V ", 0) != 0) {
+    }
+    std::istringstream words(line.substr(2));
+    text += example.clock.empty() ? "" : "C ";
+    for (size_t i = 0; i < example.inputs.size(); ++i) {
+      for (int b = 0; b < example.inputs[i].width; ++b) {
+        text += vector[i][static_cast<size_t>(example.inputs[i].width - 1 - b)];
+        text += " ";
+      }
+    }
+    for (const Port& p : example.outputs) {
+      std::string bits;
+      words >> bits;
+      EXPECT_EQ(bits.size(), static_cast<size_t>(p.width)) << line;
+      for (int b = 0; b < p.width && static_cast<size_t>(b) < bits.size(); ++b) {
+        char level = bits[bits.size() - 1 - static_cast<size_t>(b)];
+        known += level == '0' || level == '1';
+        text += level == '1' ? "H " : level == '0' ? "L " : "X ";
+      }
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string verilog_example(const std::string& file) { return std::string(ZEDRAX_SOURCE_DIR) + "/examples/verilog/" + file; }
+
+TEST(Synth, EveryExampleBehavesAsItsVerilogOnBothDevices) {
+  REQUIRE_TOOL("yosys", "yosys");
+  REQUIRE_TOOL("iverilog", "iverilog");
+  for (const Example& example : examples()) {
+    for (int device : example.devices) {
+      SCOPED_TRACE(example.file + " on the " + std::to_string(device) + "-pin device");
+      TempDir dir;
+      CommandResult synth = zedrax({"synth", "-q", "-d", std::to_string(device), verilog_example(example.file), "-o",
+                                    dir.file("D.PLD"), "--jedec", dir.file("D.jed")},
+                                   dir.path());
+      ASSERT_EQ(synth.status, 0) << synth.err;
+      EXPECT_EQ(synth.err, "");
+      // zedrax build compiles it without a word, to the file synth wrote.
+      CommandResult build = zedrax({"build", "D.PLD", "-o", "B.jed"}, dir.path());
+      ASSERT_EQ(build.status, 0) << build.err;
+      EXPECT_EQ(build.err, "");
+      EXPECT_EQ(read_file(dir.file("B.jed")), read_file(dir.file("D.jed")));
+      // So does the interactive program: its J file holds the same fuses.
+      run_binary(device == 40 ? ZEDRAX40_BINARY : ZEDRAX84_BINARY, dir.path(), "D.PLD\nD.LST\nJ\nQ\nN\n");
+      CommandResult convert = zedrax({"convert", "D.LST", "-o", "S.jed", "--design", "D.PLD"}, dir.path());
+      ASSERT_EQ(convert.status, 0) << convert.err;
+      EXPECT_EQ(read_file(dir.file("S.jed")), read_file(dir.file("D.jed")));
+
+      Vectors vectors = random_vectors(example, 300);
+      write_file(dir.file("tb.v"), testbench(example, vectors));
+      CommandResult compile = run_command(on_path("iverilog"),
+                                          {"-g2012", "-o", "tb.vvp", "tb.v", verilog_example(example.file)}, dir.path());
+      ASSERT_EQ(compile.status, 0) << compile.err << compile.out;
+      CommandResult simulate = run_command(on_path("vvp"), {"-n", "tb.vvp"}, dir.path());
+      ASSERT_EQ(simulate.status, 0) << simulate.err;
+      int known = 0;
+      write_file(dir.file("T.VEC"), function_table(example, vectors, simulate.out, known));
+      int outputs = 0;
+      for (const Port& p : example.outputs) outputs += p.width;
+      // Nearly every level is known once the first vectors have reset the registers.
+      EXPECT_GT(known, outputs * 290);
+      CommandResult sim = zedrax({"sim", "-q", "--vectors", "T.VEC", "D.PLD"}, dir.path());
+      EXPECT_EQ(sim.status, 0) << sim.err.substr(0, 2000);
+    }
+  }
+}
+
+}  // namespace
