@@ -136,24 +136,12 @@ Fill refill(InputStream& in) {
   return Fill::byte;
 }
 
-// The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
-// one. Eight bytes are tested at a time (base/words.h: the lowest flag is exact).
-const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
-  while (stop - p >= 8) {
-    uint64_t flags = bytes_below(load_word(p), 32);
-    if (flags != 0) return p + first_flagged_byte(flags);
-    p += 8;
-  }
-  while (p < stop && *p >= 32) ++p;
-  return p;
-}
-
 bool ends_line(unsigned char c) { return c == cr || c == lf || c == ff; }
 
 // Reads one line: keeps its first `width` characters in dest, blank-filled; the
 // rest of the line is read and dropped. (A console line keeps at most 126
 // characters, but no answer reads more than 20 of them.) Runs of ordinary bytes
-// are found by next_control and copied at once.
+// are found by next_control_byte and copied at once.
 Fill read_line(InputStream& in, char* dest, int width) {
   std::memset(dest, ' ', static_cast<size_t>(width));
   int taken = 0;
@@ -173,7 +161,7 @@ Fill read_line(InputStream& in, char* dest, int width) {
         continue;
       }
     }
-    const unsigned char* stop = next_control(start, in.buffer + in.len);
+    const unsigned char* stop = next_control_byte(start, in.buffer + in.len);
     int run = static_cast<int>(stop - start);
     int kept = run < width - taken ? run : width - taken;
     std::memcpy(dest + taken, start, static_cast<size_t>(kept));
