@@ -206,10 +206,8 @@ int run_synth(const SynthOptions& o) {
   }
   auto streams = std::make_unique<Streams>();
   auto run = std::make_unique<DesignState>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   int status = compile_written_design(scratch.path(), result.design, *result.device, *streams, *run);
-  if (console >= 0) close_descriptor(console);
   if (status != 0) return status;
   std::string design_path = o.output.empty() ? default_design_path(o.sources[0]) : o.output;
   std::vector<Output> outputs{{design_path, false, [&](int fd) { return write_bytes(fd, result.design); }}};
