@@ -57,13 +57,13 @@ void vectors_largest_combinatorial(benchmark::State& state, const DeviceProfile&
     tests = generate_tests(device, run->fuses, kinds, run->pins);
     benchmark::DoNotOptimize(tests.vectors.data());
   }
-  size_t counts[4] = {};
+  size_t counts[5] = {};
   for (FaultVerdict v : tests.verdicts) ++counts[static_cast<int>(v)];
   state.counters["used_rows"] = tests.used_rows;
   state.counters["vectors"] = static_cast<double>(tests.vectors.size());
   state.counters["faults"] = static_cast<double>(tests.faults.size());
   state.counters["detected"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::detected)]);
-  state.counters["undetected"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::undetected)]);
+  state.counters["undecided"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::undecided)]);
   state.counters["unknown_only"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::unknown_only)]);
   state.counters["unchanged"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::unchanged)]);
 }
