@@ -385,8 +385,6 @@ bool is_file_among_files(const std::string& path) {
          !is_system_directory(place);
 }
 
-int open_discarding_output() { return ::open("/dev/null", O_WRONLY); }
-
 void hold_closed_standard_streams() {
   // open() takes the lowest free descriptor, so each closed one is filled in turn.
   for (int fd = 0; fd <= 2; ++fd) {

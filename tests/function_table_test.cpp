@@ -106,10 +106,8 @@ PinTable compiled_pins() {
   write_file(dir.file("D.PLD"), design_with(""));
   auto run = std::make_unique<DesignState>();
   auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(dir.file("D.PLD"), &small, *streams, *run);
-  close_descriptor(console);
   EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
   return run->pins;
 }

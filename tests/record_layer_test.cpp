@@ -209,6 +209,31 @@ TEST(RecordLayer, ConsoleIsFlushedAtEveryDotAndBeforeEveryRead) {
   EXPECT_EQ(console.screen(), ".\n?: \n");
 }
 
+// A discarding console has no descriptor and writes nothing: a dot leaves
+// nothing buffered (no flush), and more records than its buffer holds end
+// nothing, where a write to the missing descriptor would be refused and end
+// the program.
+TEST(RecordLayer, DiscardingConsoleWritesNothing) {
+  auto streams = std::make_unique<Streams>();
+  setup_discarding_streams(*streams);
+  EXPECT_EQ(streams->console_out.fd, -1);
+  write_progress_dot(*streams);
+  EXPECT_EQ(streams->console_out.used, 0);
+  EXPECT_NO_THROW({
+    for (int i = 0; i < 3 * OutputStream::capacity / 8; ++i) Out(streams->console_out).text(" NOTHING").end();
+    flush_console(*streams);
+  });
+  EXPECT_EQ(streams->console_out.used, 0);
+
+  // A console attached afterwards writes again.
+  TempDir dir;
+  int fd = ::open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  attach_stream(streams->console_out, fd);
+  write_progress_dot(*streams);
+  ::close(fd);
+  EXPECT_EQ(read_file(dir.file("screen")), ".");
+}
+
 // Lines of a design file holding `bytes`, read `width` characters at a time,
 // trailing blanks removed, until the end of the file.
 std::vector<std::string> design_lines(const std::string& bytes, int width = 80) {

@@ -81,32 +81,26 @@ class Page:
                   "the download of " + name)
         return target.read_bytes()
 
-    def type_at(self, line: int, column: int, keys: str):
-        """Types `keys` in the design with the caret before `column` of `line`."""
-        editor = self.driver.find_element("id", "design")
-        editor.click()
+    def select(self, line: int, column: int, length: int):
+        """Selects `length` characters of the design from `column` of `line`."""
+        self.driver.find_element("id", "design").click()
         self.js("""const t = document.getElementById('design');
                    const lines = t.value.split('\\n');
-                   let at = 0;
+                   let at = arguments[1] - 1;
                    for (let i = 0; i < arguments[0] - 1; ++i) at += lines[i].length + 1;
-                   at += arguments[1] - 1;
-                   t.setSelectionRange(at, at);""", line, column)
-        self.after_build(lambda: editor.send_keys(keys))
+                   t.setSelectionRange(at, at + arguments[2]);""", line, column, length)
+
+    def type_at(self, line: int, column: int, keys: str):
+        """Types `keys` in the design with the caret before `column` of `line`."""
+        self.select(line, column, 0)
+        self.after_build(lambda: self.driver.find_element("id", "design").send_keys(keys))
 
     def replace_line(self, line: int, old: str, new: str):
         """Selects `old` on `line` and types `new` over it."""
-        editor = self.driver.find_element("id", "design")
-        editor.click()
-        found = self.js("""const t = document.getElementById('design');
-                           const lines = t.value.split('\\n');
-                           let at = 0;
-                           for (let i = 0; i < arguments[0] - 1; ++i) at += lines[i].length + 1;
-                           const column = lines[arguments[0] - 1].indexOf(arguments[1]);
-                           if (column < 0) return false;
-                           t.setSelectionRange(at + column, at + column + arguments[1].length);
-                           return true;""", line, old)
-        assert found, f"line {line} does not hold {old!r}"
-        self.after_build(lambda: editor.send_keys(new))
+        text = self.js("return document.getElementById('design').value.split('\\n')[arguments[0] - 1]", line)
+        assert old in text, f"line {line} does not hold {old!r}"
+        self.select(line, text.index(old) + 1, len(old))
+        self.after_build(lambda: self.driver.find_element("id", "design").send_keys(new))
 
     def diagnostics(self):
         return self.js("""return [...document.querySelectorAll('#diagnostics li')].map((li) => ({
