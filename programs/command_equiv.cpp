@@ -38,11 +38,9 @@ struct Side {
 bool holds_jedec(const JedecFileRead& read) { return read.bytes.find('\x02') != std::string::npos; }
 
 int compile_side(const EquivOptions& o, const std::string& path, Side& side) {
-  int console = open_discarding_output();
-  setup_streams(*side.streams, -1, console);
+  setup_discarding_streams(*side.streams);
   CheckedCompile checked;
   int status = compile_for_command("equiv", path, o.device, o.strictness, true, *side.streams, *side.run, checked);
-  if (console >= 0) close_descriptor(console);
   if (status == 0) side.device = checked.compile.device;
   return status;
 }
