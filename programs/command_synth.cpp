@@ -71,6 +71,8 @@ std::string default_design_path(const std::string& source) {
   return jedec.substr(0, jedec.size() - 4) + ".PLD";
 }
 
+std::string terms(int count) { return std::to_string(count) + (count == 1 ? " product term" : " product terms"); }
+
 // What the fitter chose, one line per output in pin order, then the rows in use.
 std::string fit_report(const SynthResult& result) {
   const DeviceProfile& device = *result.device;
@@ -82,9 +84,9 @@ std::string fit_report(const SynthResult& result) {
       if (out.pin != pin) continue;
       rows += out.rows();
       text += "  pin " + std::to_string(pin) + " " + out.name + (out.registered ? " registered" : " combinatorial") +
-              ": " + std::to_string(out.true_terms) + " product terms, " + std::to_string(out.inverted_terms) +
-              " inverted; written " + (out.inverted ? "inverted" : "as it is") + ", " + std::to_string(out.rows()) +
-              " rows\n";
+              ": " + terms(out.true_terms) + ", " + std::to_string(out.inverted_terms) + " inverted; written " +
+              (out.inverted ? "inverted" : "as it is") + ", " + std::to_string(out.rows()) +
+              (out.rows() == 1 ? " row\n" : " rows\n");
     }
   }
   for (const PlannedInput& in : result.plan.inputs) {
