@@ -123,3 +123,8 @@ std::string diagnostics_text(const Diagnostics& diagnostics, std::string_view co
 
 // Prints the diagnostics on standard error.
 void print_diagnostics(const Diagnostics& diagnostics, std::string_view command);
+
+// Where print_diagnostics also keeps what it prints, so that the browser's page
+// gets the values behind the text (programs/web_entry.cpp); null, as at the
+// start, keeps nothing.
+void keep_printed_diagnostics(Diagnostics* kept);
