@@ -88,9 +88,6 @@ bool is_file_among_files(const std::string& path);
 // True when both paths exist and are one file (by name or through a link).
 bool same_file(const std::string& a, const std::string& b);
 
-// A descriptor that takes whatever is written to it and keeps nothing.
-int open_discarding_output();
-
 // Standard input, output and error that the caller closed are taken by a
 // descriptor open for reading only: no file the program opens lands on one of
 // them, and a write meant for them fails as it would have.

@@ -20,7 +20,7 @@
 #include <emscripten/emscripten.h>
 #endif
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): not every C library declares it
 
 void prepare_standard_streams() {
   // A console that has gone away makes a write fail, which ends the run quietly
@@ -384,8 +384,6 @@ bool is_file_among_files(const std::string& path) {
   return ::stat(place.c_str(), &directory) == 0 && !is_device_directory(place, directory) &&
          !is_system_directory(place);
 }
-
-int open_discarding_output() { return ::open("/dev/null", O_WRONLY); }
 
 void hold_closed_standard_streams() {
   // open() takes the lowest free descriptor, so each closed one is filled in turn.

@@ -281,8 +281,6 @@ bool is_file_among_files(const std::string& path) {
   return file;
 }
 
-int open_discarding_output() { return _open("NUL", _O_WRONLY | _O_BINARY); }
-
 void hold_closed_standard_streams() {
   // _open takes the lowest free descriptor, so each closed one is filled in turn.
   for (int fd = 0; fd <= 2; ++fd) {

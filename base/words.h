@@ -22,6 +22,16 @@ inline uint64_t load_word(const void* bytes) {
 
 inline void store_word(void* bytes, uint64_t word) { std::memcpy(bytes, &word, sizeof word); }
 
+// Two bytes as one number, and the number that two bytes in memory load as.
+inline uint16_t load_pair(const void* bytes) {
+  uint16_t pair;
+  std::memcpy(&pair, bytes, sizeof pair);
+  return pair;
+}
+constexpr uint16_t byte_pair(unsigned char first, unsigned char second) {
+  return static_cast<uint16_t>(first | second << 8);
+}
+
 // A word of eight bytes `c`.
 constexpr uint64_t repeated_byte(unsigned char c) { return 0x0101010101010101ULL * c; }
 
@@ -36,6 +46,18 @@ inline int first_flagged_byte(uint64_t flags) { return std::countr_zero(flags) /
 // that is itself below `limit`. Flags above the lowest may be wrong.
 constexpr uint64_t bytes_below(uint64_t word, unsigned char limit) {
   return (word - repeated_byte(limit)) & ~word & high_bits;
+}
+
+// The first byte from `p` below 32, or `stop`: every line end, TAB, NUL and
+// Ctrl-Z is one. Eight bytes are tested at a time (the lowest flag is exact).
+inline const unsigned char* next_control_byte(const unsigned char* p, const unsigned char* stop) {
+  while (stop - p >= 8) {
+    uint64_t flags = bytes_below(load_word(p), 32);
+    if (flags != 0) return p + first_flagged_byte(flags);
+    p += 8;
+  }
+  while (p < stop && *p >= 32) ++p;
+  return p;
 }
 
 // Sixteen bytes at once: GCC and Clang keep these in vector registers where the

@@ -37,10 +37,8 @@ void compile_dense(const DeviceProfile& device, DesignState& run) {
   std::fwrite(file.data(), 1, file.size(), f);
   std::fclose(f);
   auto streams = std::make_unique<Streams>();
-  int console = ::open("/dev/null", O_WRONLY);
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(path, &device, *streams, run);
-  ::close(console);
   std::remove(path.c_str());
   ::rmdir(dir);
   if (compile.status != PathCompileStatus::compiled) fail("the design does not compile");
@@ -59,13 +57,13 @@ void vectors_largest_combinatorial(benchmark::State& state, const DeviceProfile&
     tests = generate_tests(device, run->fuses, kinds, run->pins);
     benchmark::DoNotOptimize(tests.vectors.data());
   }
-  size_t counts[4] = {};
+  size_t counts[5] = {};
   for (FaultVerdict v : tests.verdicts) ++counts[static_cast<int>(v)];
   state.counters["used_rows"] = tests.used_rows;
   state.counters["vectors"] = static_cast<double>(tests.vectors.size());
   state.counters["faults"] = static_cast<double>(tests.faults.size());
   state.counters["detected"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::detected)]);
-  state.counters["undetected"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::undetected)]);
+  state.counters["undecided"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::undecided)]);
   state.counters["unknown_only"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::unknown_only)]);
   state.counters["unchanged"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::unchanged)]);
 }

@@ -662,19 +662,19 @@ class Checker {
 
 }  // namespace
 
-const char* severity_label(const DesignWarning& finding, const Strictness& strictness) {
+DiagnosticSeverity reported_severity(const DesignWarning& finding, const Strictness& strictness) {
   switch (finding.severity) {
-    case Severity::note: return "note";
-    case Severity::warning: return "warning";
-    case Severity::departure: return strictness.lenient ? "warning" : "error";
+    case Severity::note: return DiagnosticSeverity::note;
+    case Severity::warning: return DiagnosticSeverity::warning;
+    case Severity::departure: return strictness.lenient ? DiagnosticSeverity::warning : DiagnosticSeverity::error;
   }
-  return "";
+  return DiagnosticSeverity::error;
 }
 
 bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& strictness) {
   return std::any_of(findings.begin(), findings.end(), [&](const DesignWarning& finding) {
-    std::string_view label = severity_label(finding, strictness);
-    return label == "error" || (label == "warning" && strictness.werror);
+    DiagnosticSeverity severity = reported_severity(finding, strictness);
+    return severity == DiagnosticSeverity::error || (severity == DiagnosticSeverity::warning && strictness.werror);
   });
 }
 

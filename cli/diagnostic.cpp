@@ -92,6 +92,13 @@ std::string diagnostics_text(const Diagnostics& diagnostics, std::string_view co
   return text;
 }
 
+namespace {
+Diagnostics* printed_kept = nullptr;
+}  // namespace
+
 void print_diagnostics(const Diagnostics& diagnostics, std::string_view command) {
   std::cerr << diagnostics_text(diagnostics, command);
+  if (printed_kept != nullptr) printed_kept->insert(printed_kept->end(), diagnostics.begin(), diagnostics.end());
 }
+
+void keep_printed_diagnostics(Diagnostics* kept) { printed_kept = kept; }

@@ -70,6 +70,14 @@ enum class DiagnosticKind : uint8_t {
   designs_share_output,   // names: the two designs; text: the file both would be built into
   report_letter_bad,      // text: the letters taken; other: the letter given
   fill_without_table,     // --fill with a JEDEC file's V fields
+  // The command line as the parser reads it.
+  option_unknown,         // text: the option
+  subcommand_unknown,     // text: the word; names: the subcommands
+  argument_unexpected,    // text: the argument
+  option_repeated,        // text: the option
+  option_needs_value,     // text: the option; other: the kind of value it takes
+  parse_failed,           // text: what the parser says
+  standard_output_unwritable,  // what was printed did not reach standard output
   module_name_bad,        // text: the --module name given
   set_kinds_unknown,      // text: the JEDEC file; numbers: {its device's pins}: no bypass cells and no design
 };
@@ -116,3 +124,8 @@ std::string diagnostics_text(const Diagnostics& diagnostics, std::string_view co
 
 // Prints the diagnostics on standard error.
 void print_diagnostics(const Diagnostics& diagnostics, std::string_view command);
+
+// Where print_diagnostics also keeps what it prints, so that the browser's page
+// gets the values behind the text (programs/web_entry.cpp); null, as at the
+// start, keeps nothing.
+void keep_printed_diagnostics(Diagnostics* kept);

@@ -32,13 +32,6 @@ TextPlace error_place(const DesignError& e, const DesignState& run, const Writte
   return located ? e.written : written_place(lines, stored);
 }
 
-DiagnosticSeverity severity_of(const char* label) {
-  std::string_view name(label);
-  return name == "error" ? DiagnosticSeverity::error
-         : name == "warning" ? DiagnosticSeverity::warning
-                             : DiagnosticSeverity::note;
-}
-
 }  // namespace
 
 Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
@@ -83,7 +76,7 @@ Diagnostics warning_diagnostics(const std::string& path, const WrittenLines& lin
                                 const DesignState& run, const Strictness& strictness, bool quiet) {
   Diagnostics found;
   for (const DesignWarning& w : warnings) {
-    DiagnosticSeverity severity = severity_of(severity_label(w, strictness));
+    DiagnosticSeverity severity = reported_severity(w, strictness);
     if (quiet && severity != DiagnosticSeverity::error) continue;
     found.push_back(at_place(DiagnosticKind::design_finding, severity, path, lines,
                              TextPlace{w.line, w.column, w.length}, warning_message(w, compile.device, run)));

@@ -30,7 +30,8 @@ struct PathCompile {
 
 // Loads and compiles the design file at `path` for `forced` or, when it is null,
 // for the device that its part type names. The console of `streams` receives
-// the programs' progress dots and load summary: give it a discarding output.
+// the programs' progress dots and load summary: give it a discarding console
+// (setup_discarding_streams).
 // With a record, the compiler notes in it what it read.
 PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, DesignState& run,
                                 CompileRecord* record = nullptr);

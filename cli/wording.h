@@ -42,6 +42,11 @@ std::string jedec_error_message(const JedecError& error);
 // A design file's first byte that no text holds, and why it cannot be one.
 std::string not_text_message(const NotText& at);
 
+// The lines after a command-line error: how to name a file that begins with
+// "-", and where to read more.
+std::string dash_name_hint(const std::string& name);
+std::string help_hint(const std::string& command);
+
 // What a diagnostic says, from its kind and facts.
 std::string diagnostic_message(const Diagnostic& diagnostic);
 
@@ -49,3 +54,8 @@ std::string diagnostic_message(const Diagnostic& diagnostic);
 // they detect, and each fault that some levels would show and they do not.
 std::string test_report(const DeviceProfile& device, const FuseMap& map, const PinTable& pins,
                         const GeneratedTests& tests);
+
+// The fault list of zedrax vectors --faults, for scripts: one fault a line,
+// "CLASS REASON KIND ROW COLUMN PIN", rows and columns counted from 0 as the
+// fuse plot counts them, 0 in the fields a kind has none of (docs/language.md).
+std::string fault_list(const GeneratedTests& tests);

@@ -139,6 +139,12 @@ std::string jedec_error_message(const JedecError& e) {
   return "";
 }
 
+std::string dash_name_hint(const std::string& name) {
+  return "A file whose name begins with \"-\" goes after \"--\" or is written ./" + name;
+}
+
+std::string help_hint(const std::string& command) { return "Run \"" + command + " --help\" for more information."; }
+
 std::string not_text_message(const NotText& at) {
   std::string what = at.after_end ? "follows the Ctrl-Z that ends the text, after which only Ctrl-Z and NUL bytes "
                                     "may pad the file"
@@ -223,6 +229,14 @@ std::string diagnostic_message(const Diagnostic& d) {
       return "--reports takes menu letters of " + f.text + ", not '" + f.other + "'";
     case DiagnosticKind::fill_without_table:
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
+    case DiagnosticKind::option_unknown: return "unknown option '" + f.text + "'";
+    case DiagnosticKind::subcommand_unknown:
+      return "'" + f.text + "' is no subcommand; the subcommands are " + and_listed(f.names);
+    case DiagnosticKind::argument_unexpected: return "unexpected argument '" + f.text + "'";
+    case DiagnosticKind::option_repeated: return f.text + " is given more than once; give it once";
+    case DiagnosticKind::option_needs_value: return f.text + " needs a value (" + f.other + ") after it";
+    case DiagnosticKind::parse_failed: return f.text;
+    case DiagnosticKind::standard_output_unwritable: return "cannot write to standard output";
     case DiagnosticKind::module_name_bad:
       return "--module: '" + f.text +
              "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, not a word of the language)";

@@ -44,30 +44,94 @@ std::string fault_text(const DeviceProfile& device, const FuseMap& map, const Pi
   return "";
 }
 
+size_t count_of(const GeneratedTests& tests, FaultVerdict verdict) {
+  return static_cast<size_t>(std::count(tests.verdicts.begin(), tests.verdicts.end(), verdict));
+}
+
+// Why a fault that the table does not detect is not detected, in words.
+std::string reason_text(const PinTable& pins, const GeneratedTests& tests, size_t f) {
+  const FaultDetail& d = tests.details[f];
+  std::string states = std::to_string(d.states) + (d.states == 1 ? " pair of states" : " pairs of states");
+  switch (tests.verdicts[f]) {
+    case FaultVerdict::detected: return "detected";
+    case FaultVerdict::unchanged: return "no levels of the pins show it";
+    case FaultVerdict::unknown_only: return "it can only make an output unknown (X)";
+    case FaultVerdict::unreachable:
+      if (d.unknown_register != 0) {
+        std::string name = listed_name(&pins, d.unknown_register);
+        return "it needs " + name + " known, and no sequence from power-up makes " + name + " known";
+      }
+      return "no state reachable from power-up shows it (" + states + " of the good and the faulty map searched)";
+    case FaultVerdict::undecided: break;
+  }
+  switch (d.limit) {
+    case SearchLimit::states: return "the search stopped at its limit of " + states;
+    case SearchLimit::time: return "the search's time ran out, after " + states;
+    case SearchLimit::no_solver: return "this build of zedrax has no SAT solver to search with";
+    case SearchLimit::model_disagrees: return "the sequence found does not show it on the device model";
+    case SearchLimit::none: break;
+  }
+  return "not searched";
+}
+
 }  // namespace
 
 std::string test_report(const DeviceProfile& device, const FuseMap& map, const PinTable& pins,
                         const GeneratedTests& tests) {
-  size_t counts[4] = {};
-  for (FaultVerdict v : tests.verdicts) ++counts[static_cast<int>(v)];
-  size_t detected = counts[static_cast<int>(FaultVerdict::detected)];
-  size_t unknown = counts[static_cast<int>(FaultVerdict::unknown_only)];
-  size_t unchanged = counts[static_cast<int>(FaultVerdict::unchanged)];
+  size_t detected = count_of(tests, FaultVerdict::detected);
+  size_t unchanged = count_of(tests, FaultVerdict::unchanged);
+  size_t unknown = count_of(tests, FaultVerdict::unknown_only);
+  size_t unreachable = count_of(tests, FaultVerdict::unreachable);
+  size_t undecided = count_of(tests, FaultVerdict::undecided);
   bool one = tests.vectors.size() == 1;
   std::string text = std::to_string(tests.vectors.size()) + (one ? " vector detects " : " vectors detect ") +
                      std::to_string(detected) + " of " + std::to_string(tests.faults.size()) + " fuse faults; " +
-                     std::to_string(unchanged) +
-                     " change nothing that the pins show\n";
+                     std::to_string(unchanged + unknown + unreachable) + " proven undetectable, " +
+                     std::to_string(undecided) + " undecided\n";
   text += std::to_string(tests.vectors.size()) + (one ? " vector for " : " vectors for ") +
           std::to_string(tests.used_rows) + (tests.used_rows == 1 ? " used row\n" : " used rows\n");
-  if (unknown != 0) {
-    text += std::to_string(unknown) +
-            " more can only make an output unknown (X): their cells read a pin whose level the device model does not "
-            "know (a combinatorial output's column, a pin the table cannot name, a register before its first clock)\n";
-  }
+  text += "undetectable: " + std::to_string(unchanged) + " change nothing that the pins show, " +
+          std::to_string(unknown) +
+          " can only make an output unknown (X) (their cells read a pin whose level the device model does not "
+          "know: a combinatorial output's column, a pin the table cannot name, a register before its first clock), " +
+          std::to_string(unreachable) + " need states that no sequence from power-up reaches\n";
   for (size_t f = 0; f < tests.faults.size(); ++f) {
-    if (tests.verdicts[f] != FaultVerdict::undetected) continue;
-    text += "not detected: " + fault_text(device, map, pins, tests.faults[f]) + "\n";
+    FaultVerdict v = tests.verdicts[f];
+    if (v != FaultVerdict::unreachable && v != FaultVerdict::undecided) continue;
+    text += std::string(v == FaultVerdict::undecided ? "undecided: " : "undetectable: ") +
+            fault_text(device, map, pins, tests.faults[f]) + ": " + reason_text(pins, tests, f) + "\n";
+  }
+  return text;
+}
+
+std::string fault_list(const GeneratedTests& tests) {
+  std::string text;
+  for (size_t f = 0; f < tests.faults.size(); ++f) {
+    const FuseFault& fault = tests.faults[f];
+    const FaultDetail& d = tests.details[f];
+    std::string klass = "detected";
+    std::string reason = "-";
+    switch (tests.verdicts[f]) {
+      case FaultVerdict::detected: break;
+      case FaultVerdict::unchanged: klass = "undetectable", reason = "unchanged"; break;
+      case FaultVerdict::unknown_only: klass = "undetectable", reason = "unknown-only"; break;
+      case FaultVerdict::unreachable:
+        klass = "undetectable";
+        reason = d.unknown_register != 0 ? "never-known:" + std::to_string(d.unknown_register) : "unreachable";
+        break;
+      case FaultVerdict::undecided:
+        klass = "undecided";
+        reason = d.limit == SearchLimit::states      ? "states:" + std::to_string(d.states)
+                 : d.limit == SearchLimit::time      ? "time:" + std::to_string(d.states)
+                 : d.limit == SearchLimit::no_solver ? "no-solver"
+                                                     : "model-disagrees";
+        break;
+    }
+    const char* kind = fault.kind == FaultKind::and_cell ? "and-cell" : fault.kind == FaultKind::steering ? "steering" : "polarity";
+    int row = fault.kind == FaultKind::polarity ? 0 : fault.row - 1;
+    int column = fault.kind == FaultKind::and_cell ? fault.column - 1 : 0;
+    text += klass + " " + reason + " " + kind + " " + std::to_string(row) + " " + std::to_string(column) + " " +
+            std::to_string(fault.pin) + "\n";
   }
   return text;
 }

@@ -2,6 +2,8 @@
 // The loaded design: its four header lines as read, and its body in the compact
 // stored form on which the scanner works and from which reports print lines.
 
+#include <string_view>
+
 struct DesignHeader {
   char family_code[3];
   char part_type[5];
@@ -27,6 +29,15 @@ struct DesignText {
   int function_table_line;  // 0 when there is none
   int description_line;     // 0 when there is none
 };
+
+// The headings that end the equations, as the loader knows them: a body line
+// written as read (TABs and form feeds kept) that begins "FUNCTION" with T, B
+// and E in columns 10, 12 and 14 ("FUNCTION TABLE"), or "DESCRIPTION". Only
+// these letters are compared, in capitals.
+inline bool is_function_table_heading(std::string_view line) {
+  return line.size() >= 14 && line.substr(0, 8) == "FUNCTION" && line[9] == 'T' && line[11] == 'B' && line[13] == 'E';
+}
+inline bool is_description_heading(std::string_view line) { return line.substr(0, 11) == "DESCRIPTION"; }
 
 // Character at column `column` (from 1) of stored line `line`.
 inline char stored_char(const DesignText& text, int line, int column) {

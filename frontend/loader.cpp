@@ -188,12 +188,6 @@ int compact_line(LineBuffer& buffer, char* stored) {
   return Compaction(stored).compact(buffer.line());
 }
 
-bool is_function_table(const char* line) {
-  return std::memcmp(line, "FUNCTION", 8) == 0 && line[9] == 'T' && line[11] == 'B' && line[13] == 'E';
-}
-
-bool is_description(const char* line) { return std::memcmp(line, "DESCRIPTION", 11) == 0; }
-
 void write_summary(const DeviceProfile& device, Streams& streams, long lines_read, long chars_read) {
   Out(streams.console_out)
       .text(" ")
@@ -242,8 +236,10 @@ void load_design(const DeviceProfile& device, Streams& streams, DesignHeader& he
       text.line_length[n] = length;
       if (!in_place) std::memcpy(place, spare, static_cast<size_t>(length));
       text.char_count += length;
-      if (text.function_table_line == 0 && is_function_table(line)) text.function_table_line = n;
-      if (text.description_line == 0 && is_description(line)) text.description_line = n;
+      // The line buffer holds the whole line, blank-filled to its width.
+      std::string_view written(line, line_width);
+      if (text.function_table_line == 0 && is_function_table_heading(written)) text.function_table_line = n;
+      if (text.description_line == 0 && is_description_heading(written)) text.description_line = n;
     }
     if (chars_read > DesignText::max_chars) Out(streams.console_out).text(" TOO MANY CHARACTERS IN INPUT FILE").end();
   }

@@ -244,7 +244,7 @@ void check_transmission_checksum(std::string_view bytes, size_t stx_at, size_t e
   if (digits.size() < 4 || written < 0) fail(line, JedecErrorKind::transmission_checksum_missing);
   if (written == 0) return;  // 0000: no checksum given
   unsigned sum = transmission_checksum(bytes.substr(stx_at, etx_at - stx_at + 1));
-  if (static_cast<int>(sum) != written) fail(line, JedecErrorKind::transmission_checksum_wrong, {written, sum});
+  if (static_cast<int>(sum) != written) fail(line, JedecErrorKind::transmission_checksum_wrong, {written, static_cast<long>(sum)});
 }
 
 const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* forced) {
@@ -291,7 +291,7 @@ std::vector<bool> listed_fuses(const Fields& fields, int count) {
 void check_fuse_checksum(const Fields& fields, const std::vector<bool>& fuses) {
   if (fields.checksum < 0) return;
   unsigned sum = fuse_checksum(fuses);
-  if (static_cast<int>(sum) != fields.checksum) fail(fields.checksum_line, JedecErrorKind::fuse_checksum_wrong, {fields.checksum, sum});
+  if (static_cast<int>(sum) != fields.checksum) fail(fields.checksum_line, JedecErrorKind::fuse_checksum_wrong, {fields.checksum, static_cast<long>(sum)});
 }
 
 // Places the fuse list in the map, in the order of the device's file: the AND

@@ -19,7 +19,7 @@ struct ConvertOptions {
 
 constexpr std::string_view command = "zedrax convert";
 
-int reported(Diagnostics found, int status) {
+int reported(const Diagnostics& found, int status) {
   print_diagnostics(found, command);
   return status;
 }

@@ -12,6 +12,10 @@
 #include "programs/commands.h"
 #include "reports/pin_names.h"
 #include "sim/table_print.h"
+#include "sim/waveform.h"
+#include "base/platform.h"
+#include "cli/path_io.h"
+#include "reports/verilog_model.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ struct SimOptions {
   std::string jedec;
   bool fill = false;
   bool quiet = false;
+  std::string vcd;
 };
 
 constexpr std::string_view command = "zedrax sim";
@@ -31,9 +36,19 @@ constexpr std::string_view command = "zedrax sim";
 int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds,
                    const PinTable& pins, TableCheck& check, bool warned = false) {
   run_table_check(device, fuses, kinds, check);
+  if (!o.vcd.empty()) {
+    std::string dump = vcd_text(*check.model, check.table, check.run, module_name_for(o.design), program_and_version);
+    Diagnostics unwritten;
+    if (!write_outputs({{o.vcd, false, [&](int fd) { return write_bytes(fd, dump); }}}, unwritten)) {
+      print_diagnostics(unwritten, command);
+      return exit_usage_or_file;
+    }
+  }
   bool warnings_stop = o.strictness.werror && (warned || !check.warnings.empty());
   if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), command);
-  if (o.fill) {
+  if (o.vcd == "-") {
+    // the waveform has standard output
+  } else if (o.fill) {
     std::cout << filled_table(check.text, *check.model, check.table, check.run);
   } else if (!o.quiet || !check.run.mismatches.empty()) {
     std::cout << table_view(*check.model, check.table, check.run, o.quiet);
@@ -109,6 +124,10 @@ void add_sim_command(CLI::App& app, int& exit_status) {
   sim->add_flag("--fill", options->fill,
                 "Print the table back with every output value X replaced by the level the output took (with "
                 "--jedec, only for the table of --vectors)");
+  sim->add_option("--vcd", options->vcd,
+                  "Also write the run as a waveform (a VCD file, - for standard output), whether or not every level "
+                  "matched")
+      ->type_name("OUT.vcd");
   sim->add_flag("-q,--quiet", options->quiet, "Print only the vectors with a mismatch, and no warnings");
   sim->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
   sim->footer(
@@ -117,6 +136,20 @@ void add_sim_command(CLI::App& app, int& exit_status) {
       "  1  a mismatch, an error in the design or the table, or a warning with --werror\n"
       "  2  a usage error, or a file that cannot be read");
   sim->callback([options, &exit_status] {
+    for (const std::string& input : {options->design, options->vectors, options->jedec}) {
+      if (!options->vcd.empty() && options->vcd != "-" && !input.empty() && input != "-" && same_file(options->vcd, input)) {
+        print_diagnostics({command_error(DiagnosticKind::overwrite_refused, input, "the waveform")}, command);
+        exit_status = exit_usage_or_file;
+        return;
+      }
+    }
+    if (options->fill && options->vcd == "-") {
+      print_diagnostics({Diagnostic{.kind = DiagnosticKind::standard_output_shared,
+                                    .facts = {.names = {"--fill", "--vcd -"}}}},
+                        command);
+      exit_status = exit_usage_or_file;
+      return;
+    }
     if (options->fill && !options->jedec.empty() && options->vectors.empty()) {
       print_diagnostics({command_error(DiagnosticKind::fill_without_table)}, command);
       exit_status = exit_usage_or_file;

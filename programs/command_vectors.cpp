@@ -22,6 +22,7 @@ struct VectorsOptions {
   Strictness strictness;
   std::string design;
   std::string output = "-";
+  std::string faults;  // the fault list's file; empty: none
 };
 
 constexpr std::string_view command = "zedrax vectors";
@@ -39,7 +40,13 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
   GeneratedTests tests = generate_tests(device, run.fuses, bypass_set_kinds(device, run.fuses), run.pins);
   std::string table = table_text(generated_table(tests, listed_names(device, &run.pins)));
   Diagnostics unwritten;
-  if (!write_outputs({{o.output, false, [&](int fd) { return write_bytes(fd, table); }}}, unwritten)) {
+  std::vector<Output> outputs{{o.output, false, [&](int fd) { return write_bytes(fd, table); }}};
+  std::string faults;
+  if (!o.faults.empty()) {
+    faults = fault_list(tests);
+    outputs.push_back({o.faults, false, [&](int fd) { return write_bytes(fd, faults); }});
+  }
+  if (!write_outputs(outputs, unwritten)) {
     print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
@@ -56,6 +63,8 @@ void add_vectors_command(CLI::App& app, int& exit_status) {
   add_device_option(*vectors, options->device);
   add_strictness_options(*vectors, options->strictness);
   vectors->add_option("-o,--output", options->output, "Write the function table here. Default: standard output")
+      ->type_name("FILE");
+  vectors->add_option("--faults", options->faults, "Write every fault with its class and reason here, one a line")
       ->type_name("FILE");
   vectors->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
   vectors->callback([options, &exit_status] {

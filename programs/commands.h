@@ -28,6 +28,7 @@ void add_view_command(CLI::App& app, int& exit_status);
 void add_convert_command(CLI::App& app, int& exit_status);
 void add_sim_command(CLI::App& app, int& exit_status);
 void add_vectors_command(CLI::App& app, int& exit_status);
+void add_equiv_command(CLI::App& app, int& exit_status);
 void add_synth_command(CLI::App& app, int& exit_status);
 
 // A path with its extension, if any, replaced by ".jed": where a standard file goes by default.
@@ -90,10 +91,8 @@ inline int for_each_design(const std::vector<std::string>& designs,
   for (const std::string& design : designs) {
     auto streams = std::make_unique<Streams>();
     auto run = std::make_unique<DesignState>();
-    int console = open_discarding_output();
-    setup_streams(*streams, -1, console);
+    setup_discarding_streams(*streams);
     status = std::max(status, step(design, *streams, *run));
-    if (console >= 0) close_descriptor(console);
   }
   return status;
 }

@@ -55,10 +55,11 @@ void release(OutputStream& s) {
   fail_output_file(*s.owner, reason);
 }
 
-// Writes the buffer's bytes from `unwritten` up to `end`.
+// Writes the buffer's bytes from `unwritten` up to `end`; a discarding stream drops them.
 void write_up_to(OutputStream& s, int end) {
   int from = s.unwritten;
   s.unwritten = end;
+  if (s.discards) return;
   if (!write_bytes(s.fd, s.buffer + from, static_cast<size_t>(end - from))) write_refused(s);
 }
 
@@ -135,24 +136,12 @@ Fill refill(InputStream& in) {
   return Fill::byte;
 }
 
-// The first byte from `p` below 32, or `stop`: every line end, NUL and Ctrl-Z is
-// one. Eight bytes are tested at a time (base/words.h: the lowest flag is exact).
-const unsigned char* next_control(const unsigned char* p, const unsigned char* stop) {
-  while (stop - p >= 8) {
-    uint64_t flags = bytes_below(load_word(p), 32);
-    if (flags != 0) return p + first_flagged_byte(flags);
-    p += 8;
-  }
-  while (p < stop && *p >= 32) ++p;
-  return p;
-}
-
 bool ends_line(unsigned char c) { return c == cr || c == lf || c == ff; }
 
 // Reads one line: keeps its first `width` characters in dest, blank-filled; the
 // rest of the line is read and dropped. (A console line keeps at most 126
 // characters, but no answer reads more than 20 of them.) Runs of ordinary bytes
-// are found by next_control and copied at once.
+// are found by next_control_byte and copied at once.
 Fill read_line(InputStream& in, char* dest, int width) {
   std::memset(dest, ' ', static_cast<size_t>(width));
   int taken = 0;
@@ -172,7 +161,7 @@ Fill read_line(InputStream& in, char* dest, int width) {
         continue;
       }
     }
-    const unsigned char* stop = next_control(start, in.buffer + in.len);
+    const unsigned char* stop = next_control_byte(start, in.buffer + in.len);
     int run = static_cast<int>(stop - start);
     int kept = run < width - taken ? run : width - taken;
     std::memcpy(dest + taken, start, static_cast<size_t>(kept));
@@ -203,6 +192,11 @@ void setup_streams(Streams& streams, int console_in_fd, int console_out_fd) {
   streams.console_in_is_terminal = is_terminal(console_in_fd);
 }
 
+void setup_discarding_streams(Streams& streams) {
+  setup_streams(streams, -1, -1);
+  streams.console_out.discards = true;
+}
+
 void attach_stream(InputStream& stream, int fd) {
   stream.fd = fd;
   stream.open = true;
@@ -214,6 +208,7 @@ void attach_stream(InputStream& stream, int fd) {
 void attach_stream(OutputStream& stream, int fd) {
   stream.fd = fd;
   stream.open = true;
+  stream.discards = false;
   stream.used = 0;
   stream.unwritten = 0;
   stream.fill_limit = OutputStream::capacity;
@@ -320,6 +315,7 @@ void flush_console(Streams& streams) {
 // The record " ." of an operation that stays on its line: its carriage control
 // prints nothing, so the dot alone goes out.
 void write_progress_dot(Streams& streams) {
+  if (streams.console_out.discards) return;
   put_byte(streams.console_out, '.');
   flush_console(streams);
 }

@@ -30,6 +30,7 @@ struct OutputStream {
   int fd = -1;
   bool is_file = false;
   bool open = false;
+  bool discards = false;  // a console that nobody sees: no descriptor, its bytes dropped unwritten
   int used = 0;
   int unwritten = 0;  // where the bytes not yet written start: 0, or a block's start
   // Bytes are copied straight in while the buffer holds fewer than this: its
@@ -80,6 +81,10 @@ struct Streams {
 
 // Binds the console to the given descriptors (standard input and output in the programs).
 void setup_streams(Streams& streams, int console_in_fd, int console_out_fd);
+
+// Streams whose console has no input and discards its output: for a caller
+// that shows none of the programs' dialogue. Nothing is written, nor flushed.
+void setup_discarding_streams(Streams& streams);
 
 // Binds a stream to an open descriptor, at the start of its bytes.
 void attach_stream(InputStream& stream, int fd);
@@ -171,7 +176,8 @@ class Out {
 // Writes buffered console output to its descriptor.
 void flush_console(Streams& streams);
 
-// One progress dot on the console: " ." without a line end, flushed at once.
+// One progress dot on the console: " ." without a line end, flushed at once;
+// nothing at all on a discarding console.
 void write_progress_dot(Streams& streams);
 
 // The progress of a report: one dot per step while it goes to the output file;

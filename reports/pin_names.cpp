@@ -1,5 +1,7 @@
 #include "reports/pin_names.h"
 
+#include <cstring>
+
 #include "base/ascii.h"
 
 std::string pin_name(const PinTable* names, int pin, bool* polarity) {
@@ -39,4 +41,16 @@ std::string pin_runs(const int* pins, int count) {
 
 std::string output_set_text(const DeviceProfile& device, int set) {
   return "set " + std::to_string(set) + " (pins " + pin_runs(device.set_pins[set], pins_per_set) + ")";
+}
+
+PinTable numbered_pin_table(const DeviceProfile& device) {
+  PinTable table{};
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    bool polarity;
+    std::string name = pin_name(nullptr, pin, &polarity);
+    std::memset(table.pins[pin].name, ' ', sizeof table.pins[pin].name);
+    std::memcpy(table.pins[pin].name + sizeof table.pins[pin].name - name.size(), name.data(), name.size());
+    table.pins[pin].polarity = true;
+  }
+  return table;
 }

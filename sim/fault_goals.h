@@ -37,7 +37,9 @@ struct TermLogic {
   PinRole role[max_pins + 1] = {};
   int8_t fixed_level[max_pins + 1] = {};  // fixed: the level held
   bool registered[max_pins + 1] = {};     // an output of a registered set
-  std::vector<FuseTerm> rows;             // by row (index 0 unused)
+  // By row (index 0 unused). A row that holds both columns of a pin is never
+  // true, whatever the pin's level: it counts as dead here.
+  std::vector<FuseTerm> rows;
   std::vector<int> output_rows[max_pins + 1];  // the rows steered to each output
   bool polarity_blown[max_pins + 1] = {};
 };

@@ -3,7 +3,8 @@
 void plan_faults(TestContext& c) {
   c.out.faults = fuse_faults(c.device, c.map);
   size_t n = c.out.faults.size();
-  c.out.verdicts.assign(n, FaultVerdict::undetected);
+  c.out.verdicts.assign(n, FaultVerdict::undecided);
+  c.out.details.assign(n, FaultDetail{});
   c.plans.assign(n, Plan::none);
   c.effects.resize(n);
   for (size_t f = 0; f < n; ++f) {

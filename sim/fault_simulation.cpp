@@ -57,10 +57,8 @@ bool differs(const BatchLevels& good, const BatchLevels& faulty, int count, uint
 
 }  // namespace
 
-FaultRunner::FaultRunner(TestContext& c, const std::vector<TestVector>& sequence) : c_(c), sequence_(sequence) {
-  for (size_t f = 0; f < c.plans.size(); ++f) {
-    if (c.plans[f] == Plan::from_state) pending_.push_back({f, power_up_state()});
-  }
+FaultRunner::FaultRunner(TestContext& c, const std::vector<TestVector>& sequence, const std::vector<size_t>& faults)
+    : c_(c), sequence_(sequence), pending_(faults), states_(c.plans.size(), power_up_state()) {
   prepare(c, good_);
   prepare(c, faulty_);
   checked_ = checked_outputs(c, *good_.model);
@@ -70,17 +68,17 @@ void FaultRunner::catch_up(bool all) {
   while (sequence_.size() - done_ >= lanes_per_batch || (all && sequence_.size() > done_)) {
     load_batch(c_, sequence_, done_, *batch_);
     evaluate_batch(*good_.model, *batch_, good_state_, *good_levels_);
-    std::vector<Pending> left;
-    for (Pending& p : pending_) {
-      apply(c_, faulty_, &c_.out.faults[p.fault]);
-      evaluate_batch(*faulty_.model, *batch_, p.state, *faulty_levels_);
+    size_t kept = 0;
+    for (size_t f : pending_) {
+      apply(c_, faulty_, &c_.out.faults[f]);
+      evaluate_batch(*faulty_.model, *batch_, states_[f], *faulty_levels_);
       if (differs(*good_levels_, *faulty_levels_, batch_->count, checked_)) {
-        c_.out.verdicts[p.fault] = FaultVerdict::detected;
+        c_.out.verdicts[f] = FaultVerdict::detected;
       } else {
-        left.push_back(p);
+        pending_[kept++] = f;
       }
     }
-    pending_.swap(left);
+    pending_.resize(kept);
     done_ += static_cast<size_t>(batch_->count);
   }
 }
@@ -126,6 +124,11 @@ void measure_table(TestContext& c) {
       evaluate_batch(*faulty.model, *loaded[b], state, *faulty_levels);
       seen = differs(*good_levels[b], *faulty_levels, loaded[b]->count, checked);
     }
-    c.out.verdicts[f] = seen ? FaultVerdict::detected : FaultVerdict::undetected;
+    if (seen) {
+      c.out.verdicts[f] = FaultVerdict::detected;
+    } else if (c.out.verdicts[f] == FaultVerdict::detected) {
+      c.out.verdicts[f] = FaultVerdict::undecided;
+      c.out.details[f].limit = SearchLimit::model_disagrees;
+    }
   }
 }

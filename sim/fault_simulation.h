@@ -17,23 +17,23 @@ struct FaultyModel {
   const FuseFault* applied = nullptr;
 };
 
-// Runs the growing sequence on the model for every fault that needs a state,
-// batch by batch, each fault from its own state, and marks those shown detected.
+// Runs a growing sequence on the model for the faults given, batch by batch,
+// each fault from its own state, and marks those shown detected.
 class FaultRunner {
  public:
-  FaultRunner(TestContext& c, const std::vector<TestVector>& sequence);
+  FaultRunner(TestContext& c, const std::vector<TestVector>& sequence, const std::vector<size_t>& faults);
   bool shown(size_t f) const { return c_.out.verdicts[f] == FaultVerdict::detected; }
   // Runs every whole batch not yet run (and with `all`, the rest too).
   void catch_up(bool all = false);
+  // The registered outputs' levels after the vectors run: the good map's, and the faulty map's of fault f.
+  OutputLevels good_state() const { return good_state_; }
+  OutputLevels state_of(size_t f) const { return states_[f]; }
 
  private:
-  struct Pending {
-    size_t fault;
-    OutputLevels state;
-  };
   TestContext& c_;
   const std::vector<TestVector>& sequence_;
-  std::vector<Pending> pending_;
+  std::vector<size_t> pending_;
+  std::vector<OutputLevels> states_;  // by fault
   FaultyModel good_;
   FaultyModel faulty_;
   uint64_t checked_ = 0;
@@ -45,5 +45,6 @@ class FaultRunner {
 };
 
 // Every fault with a plan, run on the model over the whole table c.out.vectors:
-// its verdict detected or undetected. Fills in the table's expected levels.
+// detected where it shows, else as the search left it. Fills in the table's
+// expected levels.
 void measure_table(TestContext& c);

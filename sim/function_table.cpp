@@ -1,9 +1,9 @@
 #include "sim/function_table.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
+#include "base/words.h"
 #include "design/design_error.h"
 
 namespace {
@@ -25,11 +25,10 @@ constexpr std::array<uint8_t, 256> char_classes = [] {
   return classes;
 }();
 
-// The Level of each value character; no_value for a character that is none.
-constexpr uint8_t no_value = 0x80;
+// The Level of each value character; level_none for a character that is none.
 constexpr std::array<uint8_t, 256> value_levels = [] {
   std::array<uint8_t, 256> levels{};
-  for (uint8_t& level : levels) level = no_value;
+  for (uint8_t& level : levels) level = level_none;
   levels['L'] = levels['0'] = level_low;
   levels['H'] = levels['1'] = level_high;
   levels['X'] = level_unknown;
@@ -39,41 +38,24 @@ constexpr std::array<uint8_t, 256> value_levels = [] {
 
 // The codes (FunctionTable::codes) that the quick reading of a vector line
 // gives a value character, and a value character followed by a blank or a TAB
-// (by the two characters as pair_at reads them): 3, the code of a pulse, for
+// (by the two characters as load_pair reads them): 3, the code of a pulse, for
 // anything else, a C included, since a C is a value only in the clock column,
 // which is read apart.
 constexpr uint8_t not_quick = 3;
 constexpr std::array<uint8_t, 256> quick_codes = [] {
   std::array<uint8_t, 256> codes{};
-  for (int c = 0; c < 256; ++c) codes[c] = value_levels[c] == no_value || value_levels[c] == level_pulse ? not_quick : value_levels[c];
+  for (int c = 0; c < 256; ++c) codes[c] = value_levels[c] == level_none || value_levels[c] == level_pulse ? not_quick : value_levels[c];
   return codes;
 }();
-
-constexpr uint16_t pair_key(unsigned char first, unsigned char second) {
-  return std::endian::native == std::endian::little ? static_cast<uint16_t>(first | second << 8)
-                                                    : static_cast<uint16_t>(first << 8 | second);
-}
 
 constexpr std::array<uint8_t, 65536> value_and_blank = [] {
   std::array<uint8_t, 65536> codes{};
   for (uint8_t& code : codes) code = not_quick;
   for (int c = 0; c < 256; ++c) {
-    for (unsigned char blank : {' ', '\t'}) codes[pair_key(static_cast<unsigned char>(c), blank)] = quick_codes[c];
+    for (unsigned char blank : {' ', '\t'}) codes[byte_pair(static_cast<unsigned char>(c), blank)] = quick_codes[c];
   }
   return codes;
 }();
-
-uint16_t pair_at(const char* p) {
-  uint16_t pair;
-  std::memcpy(&pair, p, sizeof pair);
-  return pair;
-}
-
-uint64_t word_at(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
 
 uint8_t class_of(char c) { return char_classes[static_cast<unsigned char>(c)]; }
 
@@ -123,30 +105,15 @@ class LineCursor {
   static bool ends_line(char c) { return c == '\r' || c == '\n' || c == '\f' || c == ctrl_z; }
 
   // Where the line from `pos` ends: its first CR, LF, FF or Ctrl-Z, or the end of
-  // the text. Eight bytes are tested at a time for a byte below 32 (a borrow runs
-  // on only from such a byte, so the lowest flag is one).
+  // the text, found among the control bytes as the record layer finds them.
   size_t line_end_from(size_t pos) const {
-    static_assert(std::endian::native == std::endian::little);
-    constexpr uint64_t blanks = 0x2020202020202020ULL;
-    constexpr uint64_t high_bits = 0x8080808080808080ULL;
-    const char* p = text_.data();
-    size_t size = text_.size();
-    while (pos < size) {
-      while (size - pos >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p + pos, sizeof word);
-        uint64_t flags = (word - blanks) & ~word & high_bits;
-        if (flags != 0) {
-          pos += static_cast<size_t>(std::countr_zero(flags) / 8);
-          break;
-        }
-        pos += 8;
-      }
-      while (pos < size && static_cast<unsigned char>(p[pos]) >= 32) ++pos;
-      if (pos == size || ends_line(p[pos])) return pos;
-      ++pos;  // a TAB or another control character within the line
+    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
+    const unsigned char* stop = begin + text_.size();
+    const unsigned char* p = begin + pos;
+    for (;; ++p) {  // past a TAB or another control character within the line
+      p = next_control_byte(p, stop);
+      if (p == stop || ends_line(static_cast<char>(*p))) return static_cast<size_t>(p - begin);
     }
-    return size;
   }
 
   std::string_view text_;
@@ -154,12 +121,6 @@ class LineCursor {
   size_t start_ = 0;
   int number_ = 0;
 };
-
-bool is_table_heading(std::string_view line) {
-  return line.size() >= 14 && line.substr(0, 8) == "FUNCTION" && line[9] == 'T' && line[11] == 'B' && line[13] == 'E';
-}
-
-bool is_description(std::string_view line) { return !line.empty() && line[0] == 'D' && line.substr(0, 11) == "DESCRIPTION"; }
 
 // The tokens of a line before its comment, each with its offset in the line.
 struct Token {
@@ -214,7 +175,7 @@ class TableReader {
 
   // One line of the table; false when it ends the table.
   bool line(std::string_view line, int number, uint32_t start) {
-    if (is_description(line)) return false;
+    if (is_description_heading(line)) return false;
     start_ = start;
     if (table_.names_line == 0) {
       std::vector<Token> tokens = tokens_of(line);
@@ -299,7 +260,7 @@ class TableReader {
   // by a constant.
   template <typename At>
   static void read_codes(At at, size_t last, uint64_t* codes) {
-    auto code = [&](size_t c) { return uint64_t{value_and_blank[pair_at(at(c))]}; };
+    auto code = [&](size_t c) { return uint64_t{value_and_blank[load_pair(at(c))]}; };
     size_t c = 0;
     for (; c + 32 <= last; c += 32) {
       uint64_t word = 0;
@@ -327,7 +288,7 @@ class TableReader {
     if (layout.other_blanks) {
       size_t i = 0;
       for (; i + 8 <= size; i += 8) {
-        if (((word_at(p + i) ^ word_at(layout.blanks.data() + i)) & word_at(layout.blank_mask.data() + i)) != 0) return false;
+        if (((load_word(p + i) ^ load_word(layout.blanks.data() + i)) & load_word(layout.blank_mask.data() + i)) != 0) return false;
       }
       for (; i < size; ++i) {
         if (layout.blank_mask[i] != 0 && p[i] != layout.blanks[i]) return false;
@@ -350,7 +311,7 @@ class TableReader {
     if (table_.clock_column >= 0) {
       clock = static_cast<size_t>(table_.clock_column);
       uint8_t level = value_levels[static_cast<unsigned char>(p[offsets[clock]])];
-      if (level == no_value || (clock < last && class_of(p[offsets[clock] + 1]) != separator)) return false;
+      if (level == level_none || (clock < last && class_of(p[offsets[clock] + 1]) != separator)) return false;
       codes[clock / 32] &= ~(uint64_t{3} << (2 * (clock % 32)));
       clock_code = level_code(level) << (2 * (clock % 32));
     }
@@ -382,14 +343,14 @@ class TableReader {
       }
       size_t end = i + 1;
       while (end < size && class_of(p[end]) == token_char) ++end;
-      uint8_t level = end == i + 1 ? value_levels[static_cast<unsigned char>(p[i])] : no_value;
+      uint8_t level = end == i + 1 ? value_levels[static_cast<unsigned char>(p[i])] : level_none;
       if (n < columns) {
-        if (level == no_value) {
+        if (level == level_none) {
           fault(TableFaultKind::bad_value, number, static_cast<int>(i) + 1, line.substr(i, end - i));
         } else if (level == level_pulse) {
           take_clock(n, number, static_cast<int>(i) + 1);
         }
-        values[n] = level == no_value ? uint8_t{level_unknown} : level;
+        values[n] = level == level_none ? uint8_t{level_unknown} : level;
         offsets.push_back(static_cast<uint32_t>(i));
       } else if (n == columns) {
         extra_at_ = static_cast<int>(i) + 1;
@@ -483,6 +444,8 @@ void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& 
 
 }  // namespace
 
+uint8_t value_level(char c) { return value_levels[static_cast<unsigned char>(c)]; }
+
 void FunctionTable::add_vector(const uint8_t* levels, int line, uint32_t start) {
   size_t first = codes.size();
   codes.resize(first + code_words(), 0);
@@ -496,7 +459,7 @@ FunctionTable read_design_table(std::string_view file, const DeviceProfile& devi
   LineCursor lines(file);
   while (!lines.at_end()) {
     std::string_view line = lines.next();
-    if (lines.number() > header_line_count && is_table_heading(line)) {
+    if (lines.number() > header_line_count && is_function_table_heading(line)) {
       table.present = true;
       table.heading_line = lines.number();
       table.begin = lines.start();
@@ -516,7 +479,7 @@ FunctionTable read_table_file(std::string_view file, const DeviceProfile& device
   while (!ahead.at_end()) {
     std::string_view line = ahead.next();
     if (tokens_of(line).empty()) continue;
-    if (is_table_heading(line)) {
+    if (is_function_table_heading(line)) {
       table.heading_line = ahead.number();
       table.begin = ahead.start();
       lines = ahead;

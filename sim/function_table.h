@@ -58,6 +58,11 @@ enum Level : uint8_t { level_unknown = 0, level_high = 1, level_low = 2, level_p
 // The value as a table writes it: H, L, X or C.
 inline char level_char(uint8_t level) { return "XHL?C"[level & 7]; }
 
+// The Level that a value character stands for: L or 0, H or 1, X, C (a pulse);
+// level_none for any other character.
+inline constexpr uint8_t level_none = 0x80;
+uint8_t value_level(char c);
+
 // A Level's two-bit code in FunctionTable::codes.
 inline uint64_t level_code(uint8_t level) { return level == level_pulse ? 3 : level & 3; }
 

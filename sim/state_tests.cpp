@@ -236,7 +236,11 @@ class StateSearch {
   // at as many faults as fit, the second at each fault still not shown alone.
   void add_state_units(std::vector<TestVector>& sequence) {
     if (states_.empty()) return;
-    FaultRunner runner(c_, sequence);
+    std::vector<size_t> planned;
+    for (size_t f = 0; f < c_.plans.size(); ++f) {
+      if (c_.plans[f] == Plan::from_state) planned.push_back(f);
+    }
+    FaultRunner runner(c_, sequence, planned);
     PinLevels current;
     for (const TestVector& v : sequence) {
       if (v.pulse) current = next_states(current, &v, 1)[0];

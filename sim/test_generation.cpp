@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/exact_tests.h"
 #include "sim/fault_plans.h"
 #include "sim/fault_simulation.h"
 #include "sim/single_vector_tests.h"
@@ -19,6 +20,7 @@ GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map, S
   std::vector<TestVector> single = one_vector_tests(c);
   c.out.vectors = sequence;
   c.out.vectors.insert(c.out.vectors.end(), single.begin(), single.end());
+  add_exact_tests(c, c.out.vectors);
   measure_table(c);
   return std::move(c.out);
 }

@@ -42,13 +42,30 @@ struct TestVector {
   bool pulse = false;
 };
 
+// Each fault's class: detected by the table, proven undetectable (with the
+// reason), or undecided where a limit of the search was hit.
 enum class FaultVerdict : uint8_t {
   detected,      // a vector shows it: an output known with and without the fault, and different
-  undetected,    // some levels of the pins would show it, and the vectors do not reach them
+  unchanged,     // no levels of the pins show it: the outputs stay as they are
   unknown_only,  // no levels show it for sure; it only makes an output unknown (X), reading a pin the model
                  // gives no level (a combinatorial output's column, a pin the table cannot drive, a
                  // register before its first clock)
-  unchanged,     // no levels of the pins show it: the outputs stay as they are
+  unreachable,   // some levels would show it, and no state that vectors reach from power-up holds them
+  undecided,     // the search stopped at a limit (FaultDetail::limit)
+};
+
+enum class SearchLimit : uint8_t {
+  none,
+  states,          // more pairs of states than the search keeps
+  time,            // the search's time ran out
+  no_solver,       // the build has no solver
+  model_disagrees, // the sequence found does not show the fault on the device model
+};
+
+struct FaultDetail {
+  int unknown_register = 0;  // unreachable: a register it needs known that never becomes known (0: none named)
+  SearchLimit limit = SearchLimit::none;  // undecided
+  int states = 0;  // unreachable, undecided: the pairs of good and faulty states searched
 };
 
 struct GeneratedTests {
@@ -58,6 +75,7 @@ struct GeneratedTests {
   std::vector<TestVector> vectors;
   std::vector<FuseFault> faults;  // every fault, as fuse_faults lists them
   std::vector<FaultVerdict> verdicts;
+  std::vector<FaultDetail> details;
   int used_rows = 0;
 };
 

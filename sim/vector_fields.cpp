@@ -8,13 +8,10 @@ char field_char(ColumnRole role, uint8_t level) {
   return level == level_high ? '1' : level == level_low ? '0' : 'X';
 }
 
+// A V field's character as a table level; N (not tested) is unknown, as X is.
 uint8_t table_level(char c) {
-  switch (c) {
-    case '0': case 'L': return level_low;
-    case '1': case 'H': return level_high;
-    case 'C': return level_pulse;
-    default: return level_unknown;
-  }
+  uint8_t level = value_level(c);
+  return level == level_none ? uint8_t{level_unknown} : level;
 }
 
 ColumnRole pin_role(const DeviceProfile& device, int pin) {

@@ -30,10 +30,8 @@ Simulated simulate(const DeviceProfile& device, const std::string& body) {
   write_file(dir.file("D.PLD"), file);
   Simulated s;
   auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(dir.file("D.PLD"), &device, *streams, *s.run);
-  close_descriptor(console);
   EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
   build_sim_model(device, s.run->fuses, bypass_set_kinds(device, s.run->fuses), *s.model);
   s.table = read_design_table(file, device, s.run->pins);

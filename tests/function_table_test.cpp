@@ -87,7 +87,9 @@ TEST(FunctionTable, ATableWithoutVectorsIsAnError) {
        "NONE.PLD:10: error: the function table holds no vector, so it checks nothing"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::string command;
+    for (const std::string& arg : c.args) command += arg + " ";
+    SCOPED_TRACE(command);
     TempDir dir;
     write_file(dir.file("D.PLD"), design_with(""));
     write_file(dir.file("NONE.PLD"), design_with("FUNCTION TABLE\r\nCK A B Y\r\n; to come\r\n"));
@@ -106,10 +108,8 @@ PinTable compiled_pins() {
   write_file(dir.file("D.PLD"), design_with(""));
   auto run = std::make_unique<DesignState>();
   auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(dir.file("D.PLD"), &small, *streams, *run);
-  close_descriptor(console);
   EXPECT_EQ(compile.status, PathCompileStatus::compiled) << compile.reason;
   return run->pins;
 }

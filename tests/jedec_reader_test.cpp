@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "cli/wording.h"
+#include "jedec/test_vectors.h"
 #include "support/compile_session.h"
 #include "support/jedec_session.h"
 
@@ -224,6 +226,40 @@ TEST(JedecReader, ForcedDeviceMustFit) {
   EXPECT_FALSE(read.ok);
   EXPECT_NE(jedec_error_message(read.error).find("fuse 33311 lies beyond the last fuse of the 40-pin device"), std::string::npos)
       << jedec_error_message(read.error);
+}
+
+}  // namespace
+
+namespace {
+
+// V fields of a device of 4 pins: each fault at the line it stands on, worded.
+TEST(VectorFields, EachFaultNamesItsLine) {
+  struct Case {
+    std::string file;
+    int line;
+    std::string message;
+  } cases[] = {
+      {"\x02*QV2*\r\nV0001 0101*\r\nV0002 01*\x03", 3, "V field of vector 2 holds 2 pins, the device has 4"},
+      {"\x02*QV1*\r\nV0002 0101*\x03", 2, "V field of vector 2 where vector 1 is due"},
+      {"\x02*QV1*\r\nV0001 01Q1*\x03", 2, "'Q' in a V field is none of 0 1 X C H L N"},
+      {"\x02*QV3*\r\nV0001 0101*\x03", 1, "QV gives 3 vectors, the file holds 1"},
+      {"\x02*\r\nV0001 0101*\x03", 2, "V fields without a QV field that counts them"},
+      {"\x02*QVX*\x03", 1, "QV field without a number"},
+      {"\x02*\r\n\r\nV*\x03", 3, "V field without a vector number"},
+  };
+  for (const Case& c : cases) {
+    VectorFieldsRead read = read_test_vectors(c.file, 4);
+    EXPECT_FALSE(read.ok) << c.message;
+    EXPECT_EQ(read.error.line, c.line) << c.message;
+    Diagnostic d{.kind = DiagnosticKind::vector_field_error, .facts = {.found = read.error}};
+    EXPECT_EQ(diagnostic_message(d), c.message);
+  }
+  // Blanks between a field's pins are passed over; other fields are no V fields.
+  VectorFieldsRead read = read_test_vectors("\x02*QF8*QV1*\r\nV0001 0 1 C\r\n X*\x03", 4);
+  ASSERT_TRUE(read.ok);
+  ASSERT_EQ(read.vectors.size(), 1u);
+  EXPECT_EQ(read.vectors[0].pins, "01CX");
+  EXPECT_EQ(read.vectors[0].line, 2);
 }
 
 }  // namespace

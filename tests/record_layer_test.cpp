@@ -21,7 +21,7 @@ namespace {
 // A console whose input is `typed` (a file, so not a terminal) and whose output
 // lands in a file of `dir`.
 struct Console {
-  explicit Console(const TempDir& dir, const std::string& typed = "") : dir_(dir) {
+  explicit Console(const TempDir& dir, const std::string& typed = "") : directory(dir) {
     write_file(dir.file("typed"), typed);
     in_fd = ::open(dir.file("typed").c_str(), O_RDONLY);
     out_fd = ::open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -32,13 +32,13 @@ struct Console {
     ::close(out_fd);
   }
   // What reached the screen so far, without flushing.
-  std::string screen_now() const { return read_file(dir_.file("screen")); }
+  std::string screen_now() const { return read_file(directory.file("screen")); }
   std::string screen() {
     flush_console(*streams);
     return screen_now();
   }
 
-  const TempDir& dir_;
+  const TempDir& directory;
   std::unique_ptr<Streams> streams = std::make_unique<Streams>();
   int in_fd = -1;
   int out_fd = -1;
@@ -207,6 +207,31 @@ TEST(RecordLayer, ConsoleIsFlushedAtEveryDotAndBeforeEveryRead) {
   EXPECT_TRUE(prompt_shown);
   EXPECT_EQ(std::string(answer, 1), "A");
   EXPECT_EQ(console.screen(), ".\n?: \n");
+}
+
+// A discarding console has no descriptor and writes nothing: a dot leaves
+// nothing buffered (no flush), and more records than its buffer holds end
+// nothing, where a write to the missing descriptor would be refused and end
+// the program.
+TEST(RecordLayer, DiscardingConsoleWritesNothing) {
+  auto streams = std::make_unique<Streams>();
+  setup_discarding_streams(*streams);
+  EXPECT_EQ(streams->console_out.fd, -1);
+  write_progress_dot(*streams);
+  EXPECT_EQ(streams->console_out.used, 0);
+  EXPECT_NO_THROW({
+    for (int i = 0; i < 3 * OutputStream::capacity / 8; ++i) Out(streams->console_out).text(" NOTHING").end();
+    flush_console(*streams);
+  });
+  EXPECT_EQ(streams->console_out.used, 0);
+
+  // A console attached afterwards writes again.
+  TempDir dir;
+  int fd = ::open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  attach_stream(streams->console_out, fd);
+  write_progress_dot(*streams);
+  ::close(fd);
+  EXPECT_EQ(read_file(dir.file("screen")), ".");
 }
 
 // Lines of a design file holding `bytes`, read `width` characters at a time,

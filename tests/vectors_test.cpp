@@ -342,24 +342,28 @@ bool some_levels_show(const Design& d, const Table& table, const CompiledModel& 
 }
 
 struct Report {
-  int vectors = -1, detected = -1, faults = -1, unchanged = -1, unknown = 0, undetected_listed = 0;
+  int vectors = -1, detected = -1, faults = -1, unchanged = -1, unknown = 0, unreachable = 0, undecided = -1,
+      undetected_listed = 0;
 };
 
 Report read_report(const std::string& err) {
   Report r;
   std::smatch m;
-  std::regex counts(R"((\d+) vectors detect (\d+) of (\d+) fuse faults; (\d+) change nothing that the pins show\n)");
+  std::regex counts(R"((\d+) vectors? detects? (\d+) of (\d+) fuse faults; (\d+) proven undetectable, (\d+) undecided\n)");
   if (std::regex_search(err, m, counts)) {
     r.vectors = std::stoi(m[1]);
     r.detected = std::stoi(m[2]);
     r.faults = std::stoi(m[3]);
-    r.unchanged = std::stoi(m[4]);
+    r.undecided = std::stoi(m[5]);
   }
-  if (std::regex_search(err, m, std::regex(R"((\d+) more can only make an output unknown)"))) {
-    r.unknown = std::stoi(m[1]);
+  std::regex reasons(R"(undetectable: (\d+) change nothing that the pins show, (\d+) can only make an output unknown .*, (\d+) need states that no sequence from power-up reaches\n)");
+  if (std::regex_search(err, m, reasons)) {
+    r.unchanged = std::stoi(m[1]);
+    r.unknown = std::stoi(m[2]);
+    r.unreachable = std::stoi(m[3]);
   }
-  for (size_t at = err.find("not detected: "); at != std::string::npos; at = err.find("not detected: ", at + 1)) {
-    ++r.undetected_listed;
+  for (const char* line : {"\nundetectable: row ", "\nundetectable: polarity ", "\nundecided: "}) {
+    for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++r.undetected_listed;
   }
   return r;
 }
@@ -451,6 +455,7 @@ TEST_P(VectorsOnExample, DetectWhatTheReportCounts) {
   EXPECT_EQ(m.report.faults, m.faults);
   EXPECT_EQ(m.report.detected, m.detected);
   EXPECT_EQ(m.report.faults - m.report.detected - m.report.unchanged - m.report.unknown, m.report.undetected_listed);
+  EXPECT_EQ(m.report.undecided, 0);
   EXPECT_EQ(m.missed, 0);
   if (combinatorial) {
     EXPECT_EQ(m.report.undetected_listed, 0);

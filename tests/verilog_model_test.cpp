@@ -39,10 +39,8 @@ Subject compiled(const DeviceProfile& device, const std::string& title, const st
   write_file(dir.file("D.PLD"), file);
   auto run = std::make_unique<DesignState>();
   auto streams = std::make_unique<Streams>();
-  int console = open_discarding_output();
-  setup_streams(*streams, -1, console);
+  setup_discarding_streams(*streams);
   PathCompile compile = compile_design_path(dir.file("D.PLD"), &device, *streams, *run);
-  close_descriptor(console);
   EXPECT_EQ(compile.status, PathCompileStatus::compiled) << title << ": " << compile.reason;
   Subject s;
   s.title = title;

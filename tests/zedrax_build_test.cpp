@@ -193,7 +193,7 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
       {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},
       {{"frobnicate", "DEMO.PLD"},
-       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim, vectors and synth\n"
+       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim, vectors, synth and equiv\n"
        "Run \"zedrax --help\" for more information.\n"},
       {{"build", "--frob", "DEMO.PLD"}, "zedrax build: error: unknown option '--frob'\n"},
       {{"--frob"}, "zedrax: error: unknown option '--frob'\n"},
