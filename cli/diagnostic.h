@@ -74,6 +74,7 @@ enum class DiagnosticKind : uint8_t {
   // The command line as the parser reads it.
   option_unknown,         // text: the option
   subcommand_unknown,     // text: the word; names: the subcommands
+  subcommand_missing,     // names: the subcommands
   argument_unexpected,    // text: the argument
   option_repeated,        // text: the option
   option_needs_value,     // text: the option; other: the kind of value it takes

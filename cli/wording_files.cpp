@@ -249,6 +249,7 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::fill_without_table:
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
     case DiagnosticKind::option_unknown: return "unknown option '" + f.text + "'";
+    case DiagnosticKind::subcommand_missing: return "a subcommand is required: " + and_listed(f.names);
     case DiagnosticKind::subcommand_unknown:
       return "'" + f.text + "' is no subcommand; the subcommands are " + and_listed(f.names);
     case DiagnosticKind::argument_unexpected: return "unexpected argument '" + f.text + "'";
