@@ -56,6 +56,7 @@ enum class DiagnosticKind : uint8_t {
   // A design and a JEDEC file that should agree.
   design_other_device,    // text: the design; other: the file; numbers: {the design's pins, the file's pins}
   design_fuses_differ,    // text: the design; other: the file
+  jedec_set_kinds_differ, // at the JEDEC file: text: the design; names: "set 2 (pins 22-29) is combinatorial", ...
   design_names_may_differ,   // text: the design; other: the file (its fuses differ, its names are still used)
   design_security_differs,   // text: the design; other: the file; numbers: {the design requests it, the file blows it}
   vectors_left_out,       // text: the file; numbers: {its test vectors}

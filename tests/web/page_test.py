@@ -164,6 +164,28 @@ def check_mismatch(page: Page, failures: list):
         failures.append("mismatch: line 39 is not marked")
 
 
+# Edits of DEMO.PLD that give other kinds of message, each at the line it is
+# about: (line, text replaced, by, the message, its severity).
+OTHER_KINDS = [
+    # "     + C", the second term of S1, made the same as its first, "A * B" (column 8).
+    (33, "+ C", "+ A * B", "DEMO.PLD:33:8: warning: product term 2 of S1 repeats its product term 1", "warning"),
+    # The third vector's S1 level (column 42) given as Q, no level at all.
+    (40, "L   H  L", "L   H  Q",
+     "DEMO.PLD:40:42: error: 'Q' is no value: use L or 0, H or 1, X, or C for the clock", "error"),
+]
+
+
+def check_other_kinds(page: Page, failures: list):
+    for line, old, new, wanted, severity in OTHER_KINDS:
+        page.choose_example("DEMO.PLD")
+        page.replace_line(line, old, new)
+        messages = page.diagnostics()
+        if not any(m["severity"] == severity and m["text"] == wanted for m in messages):
+            failures.append(f"line {line} edited: no message {wanted!r} among {messages}")
+        if [line, severity] not in page.marked_lines():
+            failures.append(f"line {line} edited: not marked {severity}; marked: {page.marked_lines()}")
+
+
 def check_script_interface(page: Page, native: pathlib.Path, failures: list):
     example = SOURCE / "examples" / "COUNT8.PLD"
     text = example.read_bytes().decode("latin1")
@@ -248,6 +270,7 @@ def main() -> int:
             check_mismatch(page, failures)
             page.js("document.querySelector('#table-view').scrollIntoView()")
             driver.save_screenshot(str(args.screenshots / "page-mismatch.png"))
+            check_other_kinds(page, failures)
             page.choose_example("COUNT8.PLD")
             page.js("window.scrollTo(0, 0)")
             driver.save_screenshot(str(args.screenshots / "page.png"))
