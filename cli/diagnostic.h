@@ -56,6 +56,7 @@ enum class DiagnosticKind : uint8_t {
   // A design and a JEDEC file that should agree.
   design_other_device,    // text: the design; other: the file; numbers: {the design's pins, the file's pins}
   design_fuses_differ,    // text: the design; other: the file
+  jedec_set_kinds_differ, // at the JEDEC file: text: the design; names: "set 2 (pins 22-29) is combinatorial", ...
   design_names_may_differ,   // text: the design; other: the file (its fuses differ, its names are still used)
   design_security_differs,   // text: the design; other: the file; numbers: {the design requests it, the file blows it}
   vectors_left_out,       // text: the file; numbers: {its test vectors}
@@ -69,6 +70,14 @@ enum class DiagnosticKind : uint8_t {
   designs_share_output,   // names: the two designs; text: the file both would be built into
   report_letter_bad,      // text: the letters taken; other: the letter given
   fill_without_table,     // --fill with a JEDEC file's V fields
+  // The command line as the parser reads it.
+  option_unknown,         // text: the option
+  subcommand_unknown,     // text: the word; names: the subcommands
+  argument_unexpected,    // text: the argument
+  option_repeated,        // text: the option
+  option_needs_value,     // text: the option; other: the kind of value it takes
+  parse_failed,           // text: what the parser says
+  standard_output_unwritable,  // what was printed did not reach standard output
   module_name_bad,        // text: the --module name given
   set_kinds_unknown,      // text: the JEDEC file; numbers: {its device's pins}: no bypass cells and no design
 };
@@ -98,6 +107,9 @@ using Diagnostics = std::vector<Diagnostic>;
 // An error of the command as a whole, from its kind and its texts.
 Diagnostic command_error(DiagnosticKind kind, std::string text = "", std::string other = "");
 
+// The first column (from 1) of a line that holds anything but blanks, 1 when none does.
+int first_written_column(std::string_view line);
+
 // "error", "warning", "note".
 const char* severity_name(DiagnosticSeverity severity);
 
@@ -115,3 +127,8 @@ std::string diagnostics_text(const Diagnostics& diagnostics, std::string_view co
 
 // Prints the diagnostics on standard error.
 void print_diagnostics(const Diagnostics& diagnostics, std::string_view command);
+
+// Where print_diagnostics also keeps what it prints, so that the browser's page
+// gets the values behind the text (programs/web_entry.cpp); null, as at the
+// start, keeps nothing.
+void keep_printed_diagnostics(Diagnostics* kept);

@@ -42,6 +42,11 @@ std::string jedec_error_message(const JedecError& error);
 // A design file's first byte that no text holds, and why it cannot be one.
 std::string not_text_message(const NotText& at);
 
+// The lines after a command-line error: how to name a file that begins with
+// "-", and where to read more.
+std::string dash_name_hint(const std::string& name);
+std::string help_hint(const std::string& command);
+
 // What a diagnostic says, from its kind and facts.
 std::string diagnostic_message(const Diagnostic& diagnostic);
 

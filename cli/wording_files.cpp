@@ -6,6 +6,7 @@
 #include "cli/wording.h"
 #include "devices/known_devices.h"
 #include "jedec/fuse_list.h"
+#include "jedec/set_kinds_note.h"
 
 namespace {
 
@@ -129,9 +130,20 @@ std::string jedec_error_message(const JedecError& e) {
       return "no JEDEC transmission found: no STX and no " + std::string(own_file_device_field) +
              " line of the programs' own file";
     case JedecErrorKind::no_etx: return "the file ends before the ETX that closes the transmission";
+    case JedecErrorKind::set_kinds_note_bad:
+      return "the note of the output sets' kinds must name every set of the " + pins_text(*e.device) +
+             " in order, each COMBINATORIAL or REGISTERED, as in \"" + set_kinds_note(*e.device, FuseMap{}) + "\"";
+    case JedecErrorKind::set_kinds_notes_differ:
+      return "this note names other kinds of the output sets than the note at line " + n(0);
   }
   return "";
 }
+
+std::string dash_name_hint(const std::string& name) {
+  return "A file whose name begins with \"-\" goes after \"--\" or is written ./" + name;
+}
+
+std::string help_hint(const std::string& command) { return "Run \"" + command + " --help\" for more information."; }
 
 std::string not_text_message(const NotText& at) {
   std::string what = at.after_end ? "follows the Ctrl-Z that ends the text, after which only Ctrl-Z and NUL bytes "
@@ -191,6 +203,9 @@ std::string diagnostic_message(const Diagnostic& d) {
       return f.text + " is a design for the " + std::to_string(f.numbers[0]) + "-pin device, " + f.other +
              " a file for the " + std::to_string(f.numbers[1]) + "-pin device";
     case DiagnosticKind::design_fuses_differ: return f.text + " compiles to other fuses than " + f.other + " holds";
+    case DiagnosticKind::jedec_set_kinds_differ:
+      return "in this file " + comma_listed(f.names) + ", unlike in " + f.text +
+             ": the file's kinds are simulated";
     case DiagnosticKind::design_names_may_differ:
       return f.text + " compiles to other fuses than " + f.other + " holds: its pin names may not fit the file";
     case DiagnosticKind::design_security_differs:
@@ -214,6 +229,14 @@ std::string diagnostic_message(const Diagnostic& d) {
       return "--reports takes menu letters of " + f.text + ", not '" + f.other + "'";
     case DiagnosticKind::fill_without_table:
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
+    case DiagnosticKind::option_unknown: return "unknown option '" + f.text + "'";
+    case DiagnosticKind::subcommand_unknown:
+      return "'" + f.text + "' is no subcommand; the subcommands are " + and_listed(f.names);
+    case DiagnosticKind::argument_unexpected: return "unexpected argument '" + f.text + "'";
+    case DiagnosticKind::option_repeated: return f.text + " is given more than once; give it once";
+    case DiagnosticKind::option_needs_value: return f.text + " needs a value (" + f.other + ") after it";
+    case DiagnosticKind::parse_failed: return f.text;
+    case DiagnosticKind::standard_output_unwritable: return "cannot write to standard output";
     case DiagnosticKind::module_name_bad:
       return "--module: '" + f.text +
              "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, not a word of the language)";

@@ -82,6 +82,8 @@ install(FILES docs/language.md DESTINATION ${ZEDRAX_DOC_DIR}/docs)
 file(GLOB ZEDRAX_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.PLD ${PROJECT_SOURCE_DIR}/examples/*.answers)
 install(FILES ${ZEDRAX_EXAMPLES} examples/Makefile DESTINATION ${ZEDRAX_DOC_DIR}/examples)
 install(DIRECTORY examples/expected DESTINATION ${ZEDRAX_DOC_DIR}/examples)
+file(GLOB ZEDRAX_VERILOG_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/verilog/*.v)
+install(FILES ${ZEDRAX_VERILOG_EXAMPLES} DESTINATION ${ZEDRAX_DOC_DIR}/examples/verilog)
 
 set(CPACK_PACKAGE_NAME zedrax)
 set(CPACK_PACKAGE_VENDOR "The Zedrax developers")

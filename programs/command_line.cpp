@@ -4,19 +4,15 @@
 #include <iostream>
 
 #include "base/platform.h"
+#include "cli/wording.h"
 #include "programs/commands.h"
 
 namespace {
 
-// "A", "A and B", "A, B or C"-style lists of the subcommands' names.
-std::string subcommand_names(const CLI::App& app) {
-  std::vector<const CLI::App*> all = app.get_subcommands([](const CLI::App*) { return true; });
-  std::string text;
-  for (size_t i = 0; i < all.size(); ++i) {
-    if (i > 0) text += i + 1 == all.size() ? " and " : ", ";
-    text += all[i]->get_name();
-  }
-  return text;
+std::vector<std::string> subcommand_names(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) names.push_back(sub->get_name());
+  return names;
 }
 
 // How many arguments name `option`: "-o", "--output", "--output=X".
@@ -29,28 +25,31 @@ int times_given(const CLI::Option& option, const std::vector<std::string>& args)
   return count;
 }
 
-// What went wrong, in words: CLI11's own texts for the usual mistakes replaced.
-std::string what_is_wrong(const CLI::App& app, const CLI::App& command, const CLI::ParseError& e,
-                          const std::vector<std::string>& args) {
+// What went wrong: the usual mistakes as kinds of their own, else CLI11's own text.
+Diagnostic what_is_wrong(const CLI::App& app, const CLI::App& command, const CLI::ParseError& e,
+                         const std::vector<std::string>& args) {
+  using enum DiagnosticKind;
   if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
     std::vector<std::string> extras = command.remaining(true);
     for (const std::string& extra : extras) {
-      if (extra.size() > 1 && extra[0] == '-') return "unknown option '" + extra + "'";
+      if (extra.size() > 1 && extra[0] == '-') return command_error(option_unknown, extra);
     }
-    if (extras.empty()) return e.what();
-    if (&command == &app) return "'" + extras.front() + "' is no subcommand; the subcommands are " + subcommand_names(app);
-    return "unexpected argument '" + extras.front() + "'";
+    if (extras.empty()) return command_error(parse_failed, e.what());
+    if (&command == &app) {
+      return {.kind = subcommand_unknown, .facts = {.text = extras.front(), .names = subcommand_names(app)}};
+    }
+    return command_error(argument_unexpected, extras.front());
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
     std::string what = e.what();
     std::string name = what.substr(0, what.find(": "));
     for (const CLI::Option* option : command.get_options()) {
       if (option->get_name() != name) continue;
-      if (times_given(*option, args) > 1) return name + " is given more than once; give it once";
-      return name + " needs a value (" + option->get_type_name() + ") after it";
+      if (times_given(*option, args) > 1) return command_error(option_repeated, name);
+      return command_error(option_needs_value, name, option->get_type_name());
     }
   }
-  return e.what();
+  return command_error(parse_failed, e.what());
 }
 
 // A command-line error in the form of zedrax's other messages, naming the
@@ -62,16 +61,16 @@ std::string usage_error(const CLI::App& app, const CLI::ParseError& e, const std
     command += " " + sub->get_name();
     chosen = sub;
   }
-  std::string text = command + ": error: " + what_is_wrong(app, *chosen, e, args) + "\n";
+  std::string text = diagnostic_text(what_is_wrong(app, *chosen, e, args), command);
   for (const std::string& extra : app.remaining(true)) {
     FileIdentity identity;
     bool directory = false;
     if (extra.size() > 1 && extra[0] == '-' && identify_entry(extra.c_str(), identity, directory)) {
-      text += "A file whose name begins with \"-\" goes after \"--\" or is written ./" + extra + "\n";
+      text += dash_name_hint(extra) + "\n";
       break;
     }
   }
-  return text + "Run \"" + command + " --help\" for more information.\n";
+  return text + help_hint(command) + "\n";
 }
 
 // What was printed has to have reached standard output: a view or a listing
@@ -79,7 +78,7 @@ std::string usage_error(const CLI::App& app, const CLI::ParseError& e, const std
 // took what it wanted, so the run ends as if everything had been read.
 int flushed(int status) {
   if (std::cout.flush() || standard_output_reader_gone()) return status;
-  std::cerr << "zedrax: error: cannot write to standard output\n";
+  print_diagnostics({command_error(DiagnosticKind::standard_output_unwritable)}, "zedrax");
   return exit_usage_or_file;
 }
 
@@ -99,6 +98,9 @@ int run_command_line(int argc, char** argv) {
   add_vectors_command(app, exit_status);
 #ifndef ZEDRAX_NO_SYNTH
   add_synth_command(app, exit_status);
+#endif
+#ifndef ZEDRAX_NO_EQUIV
+  add_equiv_command(app, exit_status);
 #endif
   try {
     app.parse(argc, argv);

@@ -1,5 +1,6 @@
 // zedrax synth: Verilog through yosys into a design file that the device's
 // programs compile, fitted to the device's pins, pairs and output sets.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,9 @@
 #include "jedec/standard_jedec.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
+#include "fuses/set_kinds.h"
+#include "reports/verilog_model.h"
+#include "synth/proof.h"
 #include "synth/synthesis.h"
 
 namespace {
@@ -27,6 +31,7 @@ struct SynthOptions {
   std::string output;
   std::string jedec;
   bool secure = false;
+  bool verify = false;
   bool quiet = false;
   std::vector<std::string> sources;
 };
@@ -67,6 +72,8 @@ std::string default_design_path(const std::string& source) {
   return jedec.substr(0, jedec.size() - 4) + ".PLD";
 }
 
+std::string terms(int count) { return std::to_string(count) + (count == 1 ? " product term" : " product terms"); }
+
 // What the fitter chose, one line per output in pin order, then the rows in use.
 std::string fit_report(const SynthResult& result) {
   const DeviceProfile& device = *result.device;
@@ -78,9 +85,9 @@ std::string fit_report(const SynthResult& result) {
       if (out.pin != pin) continue;
       rows += out.rows();
       text += "  pin " + std::to_string(pin) + " " + out.name + (out.registered ? " registered" : " combinatorial") +
-              ": " + std::to_string(out.true_terms) + " product terms, " + std::to_string(out.inverted_terms) +
-              " inverted; written " + (out.inverted ? "inverted" : "as it is") + ", " + std::to_string(out.rows()) +
-              " rows\n";
+              ": " + terms(out.true_terms) + ", " + std::to_string(out.inverted_terms) + " inverted; written " +
+              (out.inverted ? "inverted" : "as it is") + ", " + std::to_string(out.rows()) +
+              (out.rows() == 1 ? " row\n" : " rows\n");
     }
   }
   for (const PlannedInput& in : result.plan.inputs) {
@@ -91,15 +98,57 @@ std::string fit_report(const SynthResult& result) {
 }
 
 // The design written, compiled as zedrax build compiles it: it must compile
-// without an error or a warning. 0, or the status after the messages.
+// without an error or a warning, but for the one that an 84-pin design's
+// combinatorial sets reach no programmer (which zedrax build of the design
+// gives). 0, or the status after the messages.
 int compile_written_design(const std::string& scratch, const std::string& design, const DeviceProfile& device,
                            Streams& streams, DesignState& run) {
   std::string path = (std::filesystem::path(scratch) / "design.pld").string();
   std::ofstream(path, std::ios::binary) << design;
   CheckedCompile checked;
-  int status = compile_for_command("synth", path, device.pin_count, Strictness{}, false, streams, run, checked);
-  if (status == 0 && checked.warnings.empty()) return 0;
+  // Quiet: the notes (the security fuse's) are no fault, nor is the warning
+  // that no programmer receives an 84-pin design's combinatorial sets (which
+  // zedrax build of the design gives); any other warning still stops it.
+  int status = compile_for_command("synth", path, device.pin_count, Strictness{}, true, streams, run, checked);
+  bool clean = std::all_of(checked.warnings.begin(), checked.warnings.end(), [](const DesignWarning& w) {
+    return w.kind == WarningKind::bypass_not_in_file || w.severity == Severity::note;
+  });
+  if (status == 0 && clean) return 0;
+  if (status == 0) print_diagnostics(warning_diagnostics(path, checked.lines, checked.warnings, checked.compile, run,
+                                                         Strictness{}, false), "zedrax synth");
   complain("internal: the design written does not compile cleanly (the messages above); please report it");
+  return exit_design_error;
+}
+
+// yosys's proof that the fuses compiled from the design behave as the source.
+int prove_fitted(const SynthRequest& request, const SynthResult& result, const DesignState& run, bool quiet) {
+  const DeviceProfile& device = *result.device;
+  const std::string model = "zedrax_model";
+  const std::string wrapper = "zedrax_fitted";
+  VerilogModelSource source{&device, &run.fuses, bypass_set_kinds(device, run.fuses), &run.pins, model,
+                            "written by " + program_and_version + " synth"};
+  std::string wrapped = fitted_wrapper(result.ports, result.plan, device, verilog_port_names(device, &run.pins), model, wrapper);
+  Proof proof = run_proof(request.yosys, request.sources, result.module, verilog_model(source), wrapped, wrapper,
+                          request.work);
+  std::string steps = std::to_string(proof_steps);
+  switch (proof.outcome) {
+    case ProofOutcome::proven:
+      if (!quiet) std::cout << "zedrax synth: proven: the fuses behave as module " << result.module << "\n";
+      return 0;
+    case ProofOutcome::differs:
+      complain("the fuses do not behave as module " + result.module + ": yosys found inputs under which an output "
+               "differs; please report it");
+      return exit_design_error;
+    case ProofOutcome::unproven:
+      complain("the proof did not close: no difference within " + steps + " clock cycles from power-up, but "
+               "induction over " + steps + " cycles does not show the fuses and module " + result.module +
+               " equal in every state");
+      return exit_design_error;
+    case ProofOutcome::failed:
+      break;
+  }
+  for (const YosysMessage& message : yosys_messages(proof.log)) std::cerr << yosys_message_line(message);
+  complain("yosys could not run the proof (above)");
   return exit_design_error;
 }
 
@@ -183,7 +232,7 @@ int run_synth(const SynthOptions& o) {
     return exit_usage_or_file;
   }
   if (!o.quiet) (design_path == "-" || o.jedec == "-" ? std::cerr : std::cout) << fit_report(result);
-  return 0;
+  return o.verify ? prove_fitted(request, result, *run, o.quiet) : 0;
 }
 
 }  // namespace
@@ -208,6 +257,9 @@ void add_synth_command(CLI::App& app, int& exit_status) {
   synth->add_option("--jedec", options->jedec, "Also write the standard JEDEC file of the design (- for standard output)")
       ->type_name("FILE.jed");
   synth->add_flag("--secure", options->secure, "Ask for the security fuse: the title line ends in SECURE");
+  synth->add_flag("--verify", options->verify,
+                  "Prove with yosys that the fuses behave as the Verilog (a miter of the source and the fuses' "
+                  "Verilog model, temporal induction); exit with status 1 if the proof does not close");
   synth->add_flag("-q,--quiet", options->quiet, "Leave out yosys's warnings and the report of what the fitter chose");
   synth->add_option("SOURCE", options->sources, "Verilog source files")->type_name("")->required();
   synth->footer(

@@ -118,20 +118,21 @@ std::optional<SynthError> Collapser::run() {
       for (Bit bit : port.bits) port_of_input[bit] = &port;
     }
   }
-  // One clock, an input of the module.
-  Bit clock = 0;
+  // One clock, an input of the module; no net bears this number when nothing is clocked.
+  constexpr Bit no_clock = bit_floating - 1;
+  Bit clock = no_clock;
   for (const NetCell* flop : flops) {
     Bit c = flop->connections.at("C").at(0);
     std::string name = signal_name(netlist_, flop->connections.at("Q").at(0));
     if (!port_of_input.count(c)) {
       return error_at(SynthErrorKind::off_clock, flop->place, {name, c >= 2 ? signal_name(netlist_, c) : "a constant"});
     }
-    if (clock != 0 && c != clock) {
+    if (clock != no_clock && c != clock) {
       return error_at(SynthErrorKind::several_clocks, flop->place, {signal_name(netlist_, clock), signal_name(netlist_, c)});
     }
     clock = c;
   }
-  if (clock != 0) {
+  if (clock != no_clock) {
     logic_.clock = signal_name(netlist_, clock);
     const NetPort* port = port_of_input[clock];
     logic_.clock_place = port->place;

@@ -28,6 +28,7 @@ SynthResult synthesise(const SynthRequest& request) {
     return refuse({SynthErrorKind::unreadable_netlist, {}, {why}});
   }
   result.module = netlist.top;
+  result.ports = netlist.ports;
   Logic logic;
   if (auto refused = collapse_netlist(netlist, logic)) return refuse(*refused);
   PinPlan plan;

@@ -34,6 +34,7 @@ struct SynthResult {
   const DeviceProfile* device = nullptr;  // the device it fits
   PinPlan plan;
   std::string module;
+  std::vector<NetPort> ports;  // the top module's
   std::string design;  // the design file's text
 };
 

@@ -113,6 +113,7 @@ expected_files() {
   echo share/doc/zedrax/docs/language.md
   for design in "$source"/examples/*.PLD; do echo "share/doc/zedrax/examples/$(basename "$design")"; done
   echo share/doc/zedrax/examples/Makefile
+  for verilog in "$source"/examples/verilog/*.v; do echo "share/doc/zedrax/examples/verilog/$(basename "$verilog")"; done
   echo share/vim/vimfiles/syntax/zedrax.vim
   echo share/vim/vimfiles/ftdetect/zedrax.vim
   echo share/bash-completion/completions/zedrax
@@ -136,8 +137,10 @@ check_listing() {
       -e share/zedrax -e share/zedrax/vscode -e share/vim -e share/vim/vimfiles -e share/vim/vimfiles/syntax \
       -e share/vim/vimfiles/ftdetect -e share/bash-completion -e share/bash-completion/completions || true)
   [ -z "$stray" ] || fail "$what holds unexpected files: $stray"
-  # Beside the designs, their answers and their Makefile, examples/ holds only the expected outputs.
-  stray=$(grep '^share/doc/zedrax/examples/[^/]*$' "$listing" | grep -v -e '\.PLD$' -e '\.answers$' -e '/Makefile$' -e '/expected$' || true)
+  # Beside the designs, their answers and their Makefile, examples/ holds only
+  # the expected outputs and the Verilog designs.
+  stray=$(grep '^share/doc/zedrax/examples/[^/]*$' "$listing" |
+    grep -v -e '\.PLD$' -e '\.answers$' -e '/Makefile$' -e '/expected$' -e '/verilog$' || true)
   [ -z "$stray" ] || fail "$what holds files that runs leave in examples/: $stray"
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "cli/wording.h"
+#include "jedec/test_vectors.h"
 #include "support/compile_session.h"
 #include "support/jedec_session.h"
 
@@ -42,7 +44,7 @@ void expect_same_fuses(const DeviceProfile& device, const FuseMap& want, const J
     EXPECT_EQ(polarity_blown(got.fuses, pin), polarity_blown(want, pin)) << what << " pin " << pin;
   }
   for (int set = 1; set <= device.output_set_count; ++set) {
-    EXPECT_EQ(output_set(got.fuses, set).bypass, got.holds_bypass_cells && output_set(want, set).bypass)
+    EXPECT_EQ(output_set(got.fuses, set).bypass, got.set_kinds_known && output_set(want, set).bypass)
         << what << " set " << set;
   }
   EXPECT_EQ(blown_count(got.fuses), blown_count(want)) << what;
@@ -79,7 +81,7 @@ TEST(JedecReader, ProgramFileGivesBackTheCompiledMap) {
       ASSERT_TRUE(read.ok) << what << ": " << jedec_error_message(read.error);
       EXPECT_EQ(read.contents.form, JedecForm::program_file);
       EXPECT_EQ(read.contents.security, c.security) << what;
-      EXPECT_EQ(read.contents.holds_bypass_cells, &c.device == &d40);
+      EXPECT_EQ(read.contents.set_kinds_known, &c.device == &d40);
       expect_same_fuses(c.device, s.run->fuses, read.contents, what);
       std::string line1 = c.design.substr(0, c.design.find("\r\n"));
       line1.resize(79, ' ');  // the J file keeps the first 79 of the line's 80 columns
@@ -137,7 +139,7 @@ TEST(JedecReader, StandardFileFuseAddresses) {
   read = read_jedec(transmission(fields84), nullptr);
   ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   EXPECT_EQ(read.contents.device, &d84);
-  EXPECT_FALSE(read.contents.holds_bypass_cells);
+  EXPECT_FALSE(read.contents.set_kinds_known);
   EXPECT_TRUE(and_cell(d84, read.contents.fuses, 128, 256));
   EXPECT_FALSE(and_cell(d84, read.contents.fuses, 127, 256));
   EXPECT_TRUE(polarity_blown(read.contents.fuses, 14));
@@ -224,6 +226,40 @@ TEST(JedecReader, ForcedDeviceMustFit) {
   EXPECT_FALSE(read.ok);
   EXPECT_NE(jedec_error_message(read.error).find("fuse 33311 lies beyond the last fuse of the 40-pin device"), std::string::npos)
       << jedec_error_message(read.error);
+}
+
+}  // namespace
+
+namespace {
+
+// V fields of a device of 4 pins: each fault at the line it stands on, worded.
+TEST(VectorFields, EachFaultNamesItsLine) {
+  struct Case {
+    std::string file;
+    int line;
+    std::string message;
+  } cases[] = {
+      {"\x02*QV2*\r\nV0001 0101*\r\nV0002 01*\x03", 3, "V field of vector 2 holds 2 pins, the device has 4"},
+      {"\x02*QV1*\r\nV0002 0101*\x03", 2, "V field of vector 2 where vector 1 is due"},
+      {"\x02*QV1*\r\nV0001 01Q1*\x03", 2, "'Q' in a V field is none of 0 1 X C H L N"},
+      {"\x02*QV3*\r\nV0001 0101*\x03", 1, "QV gives 3 vectors, the file holds 1"},
+      {"\x02*\r\nV0001 0101*\x03", 2, "V fields without a QV field that counts them"},
+      {"\x02*QVX*\x03", 1, "QV field without a number"},
+      {"\x02*\r\n\r\nV*\x03", 3, "V field without a vector number"},
+  };
+  for (const Case& c : cases) {
+    VectorFieldsRead read = read_test_vectors(c.file, 4);
+    EXPECT_FALSE(read.ok) << c.message;
+    EXPECT_EQ(read.error.line, c.line) << c.message;
+    Diagnostic d{.kind = DiagnosticKind::vector_field_error, .facts = {.found = read.error}};
+    EXPECT_EQ(diagnostic_message(d), c.message);
+  }
+  // Blanks between a field's pins are passed over; other fields are no V fields.
+  VectorFieldsRead read = read_test_vectors("\x02*QF8*QV1*\r\nV0001 0 1 C\r\n X*\x03", 4);
+  ASSERT_TRUE(read.ok);
+  ASSERT_EQ(read.vectors.size(), 1u);
+  EXPECT_EQ(read.vectors[0].pins, "01CX");
+  EXPECT_EQ(read.vectors[0].line, 2);
 }
 
 }  // namespace

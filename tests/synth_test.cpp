@@ -9,7 +9,9 @@
 #include <random>
 #include <sstream>
 
+#include "devices/device_profile.h"
 #include "support/test_support.h"
+#include "synth/proof.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ std::string on_path(const std::string& program) {
 
 #define REQUIRE_TOOL(program, package)                                                         \
   if (on_path(program).empty()) {                                                              \
-    GTEST_SKIP() << program << " is not installed: install Debian's " << package << " to run this test"; \
+    GTEST_SKIP() << (program) << " is not installed: install Debian's " << (package) << " to run this test"; \
   }
 
 struct Port {
@@ -167,15 +169,18 @@ TEST(Synth, EveryExampleBehavesAsItsVerilogOnBothDevices) {
     for (int device : example.devices) {
       SCOPED_TRACE(example.file + " on the " + std::to_string(device) + "-pin device");
       TempDir dir;
-      CommandResult synth = zedrax({"synth", "-q", "-d", std::to_string(device), verilog_example(example.file), "-o",
+      // --verify: yosys proves the fuses' model equal to the source.
+      CommandResult synth = zedrax({"synth", "-q", "--verify", "-d", std::to_string(device), verilog_example(example.file), "-o",
                                     dir.file("D.PLD"), "--jedec", dir.file("D.jed")},
                                    dir.path());
       ASSERT_EQ(synth.status, 0) << synth.err;
       EXPECT_EQ(synth.err, "");
-      // zedrax build compiles it without a word, to the file synth wrote.
+      // zedrax build compiles it without a word, to the file synth wrote (but for
+      // the 84-pin warning that no programmer receives the combinatorial sets).
       CommandResult build = zedrax({"build", "D.PLD", "-o", "B.jed"}, dir.path());
       ASSERT_EQ(build.status, 0) << build.err;
-      EXPECT_EQ(build.err, "");
+      std::string others = build.err.substr(0, build.err.find(": warning: set "));
+      EXPECT_EQ(others.substr(0, others.rfind('\n') + 1), "") << build.err;
       EXPECT_EQ(read_file(dir.file("B.jed")), read_file(dir.file("D.jed")));
       // So does the interactive program: its J file holds the same fuses.
       run_binary(device == 40 ? ZEDRAX40_BINARY : ZEDRAX84_BINARY, dir.path(), "D.PLD\nD.LST\nJ\nQ\nN\n");
@@ -199,6 +204,162 @@ TEST(Synth, EveryExampleBehavesAsItsVerilogOnBothDevices) {
       CommandResult sim = zedrax({"sim", "-q", "--vectors", "T.VEC", "D.PLD"}, dir.path());
       EXPECT_EQ(sim.status, 0) << sim.err.substr(0, 2000);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct Refusal {
+  std::string name;
+  std::string verilog;
+  std::string message;  // what standard error must hold
+  int status;
+};
+
+// Each cause that the devices cannot build, or yosys refuses, with the Verilog
+// file and line it is about.
+TEST(Synth, RefusesWhatTheDeviceCannotBuild) {
+  REQUIRE_TOOL("yosys", "yosys");
+  std::string wide_and = "module w(input [39:0] a, output y);\n  assign y = &a;\nendmodule\n";
+  std::vector<Refusal> cases = {
+      {"asynchronous reset",
+       "module m(input clk, input rst, input d, output reg q);\n  always @(posedge clk or posedge rst)\n"
+       "    if (rst) q <= 0; else q <= d;\nendmodule\n",
+       "m.v:2: error: the register q has an asynchronous set or reset", 1},
+      {"latch", "module m(input en, input d, output reg q);\n  always @*\n    if (en) q = d;\nendmodule\n",
+       "m.v:2: error: q is a latch", 1},
+      {"tri-state", "module m(input en, input d, output y);\n  assign y = en ? d : 1'bz;\nendmodule\n",
+       "m.v:2: error: y is high-impedance", 1},
+      {"inout", "module m(inout b, input d);\n  assign b = d;\nendmodule\n", "m.v:1: error: b is high-impedance", 1},
+      {"two clocks",
+       "module m(input c1, input c2, input d, output reg q, output reg r);\n  always @(posedge c1) q <= d;\n"
+       "  always @(posedge c2) r <= d;\nendmodule\n",
+       "error: more than one clock: ", 1},
+      {"falling edge", "module m(input clk, input d, output reg q);\n  always @(negedge clk) q <= d;\nendmodule\n",
+       "m.v:2: error: the register q is clocked on the falling edge", 1},
+      {"gated clock",
+       "module m(input clk, input en, input d, output reg q);\n  wire g = clk & en;\n  always @(posedge g) q <= d;\nendmodule\n",
+       "m.v:3: error: the register q is clocked by g, not by an input of the module", 1},
+      {"clock read as data",
+       "module m(input clk, input d, output reg q, output y);\n  always @(posedge clk) q <= d;\n  assign y = clk & d;\nendmodule\n",
+       "error: the clock clk is read as a signal", 1},
+      {"too many inputs", wide_and, "error: the design reads 40 inputs, and the device has 24 pins left to take them", 1},
+      {"too many terms both ways", "module m(input [5:0] a, output y);\n  assign y = ^a;\nendmodule\n",
+       "m.v:1: error: y needs 32 product terms, and 32 written inverted: an output pair holds 16", 1},
+      {"names that clash", "module m(input a, input A, output y);\n  assign y = a & A;\nendmodule\n",
+       "error: a and A would both be the pin name A: rename one", 1},
+      {"names alike in 8 characters",
+       "module m(input address15, input bddress15, output y);\n  assign y = address15 & bddress15;\nendmodule\n",
+       "the pin names ADDRESS15 and BDDRESS15 cannot be told apart", 1},
+      {"syntax error", "module m(input a, output y);\n  assign y = a &;\nendmodule\n", "m.v:2: error: syntax error", 1},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.file("m.v"), c.verilog);
+    CommandResult r = zedrax({"synth", "-d", "40", "m.v"}, dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists(dir.file("m.PLD")));
+  }
+}
+
+TEST(Synth, WithoutYosysSaysWhichPackage) {
+  TempDir dir;
+  write_file(dir.file("m.v"), "module m(input a, output y);\n  assign y = a;\nendmodule\n");
+  setenv("ZEDRAX_YOSYS", "/nonexistent/yosys", 1);
+  CommandResult r = zedrax({"synth", "m.v"}, dir.path());
+  unsetenv("ZEDRAX_YOSYS");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Debian package yosys"), std::string::npos) << r.err;
+}
+
+// The pin names of a design file's pin list, pin 1 first.
+std::vector<std::string> pin_list(const std::string& design, int pins) {
+  std::istringstream lines(design);
+  std::string line;
+  for (int i = 0; i < 4; ++i) std::getline(lines, line);
+  std::vector<std::string> names;
+  for (std::string name; static_cast<int>(names.size()) < pins && lines >> name;) names.push_back(name);
+  return names;
+}
+
+TEST(Synth, KeepsPinConstraintsAndNamesTheBadOnes) {
+  REQUIRE_TOOL("yosys", "yosys");
+  TempDir dir;
+  write_file(dir.file("p.pcf"), "# the board\nset_io count[0] 40\nset_io enable 34\nset_io carry 24\n");
+  CommandResult r = zedrax({"synth", "-q", verilog_example("counter.v"), "--pins", "p.pcf", "-o", "C.PLD"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> names = pin_list(read_file(dir.file("C.PLD")), 40);
+  ASSERT_EQ(names.size(), 40u);
+  EXPECT_EQ(names[39], "COUNT0");
+  EXPECT_EQ(names[33], "ENABLE");
+  EXPECT_EQ(names[23], "CARRY");
+  EXPECT_EQ(names[4], "CLK");
+  write_file(dir.file("bad.pcf"), "set_io count[0] 40\nset_io carry 6\n");
+  r = zedrax({"synth", verilog_example("counter.v"), "--pins", "bad.pcf", "-o", "C2.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "bad.pcf:2: error: carry cannot go on pin 6: the pin is no output\n");
+}
+
+// A module named SECURE asks for no security fuse; --secure does.
+TEST(Synth, AsksForTheSecurityFuseOnlyWhenTold) {
+  REQUIRE_TOOL("yosys", "yosys");
+  TempDir dir;
+  write_file(dir.file("s.v"), "module SECURE(input a, input b, output y, output one, output zero);\n"
+                              "  assign y = a ^ b;\n  assign one = 1'b1;\n  assign zero = 1'b0;\nendmodule\n");
+  for (bool secure : {false, true}) {
+    std::vector<std::string> args{"synth", "-q", "s.v", "--jedec", "S.jed"};
+    if (secure) args.push_back("--secure");
+    CommandResult r = zedrax(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string jedec = read_file(dir.file("S.jed"));
+    EXPECT_NE(jedec.find(secure ? "\nG1*" : "\nG0*"), std::string::npos) << jedec;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The proof on a model written by hand: an AND gate's source against a model
+// that ANDs (proven) and one that ORs (a difference).
+TEST(SynthProof, TellsAProofFromADifference) {
+  REQUIRE_TOOL("yosys", "yosys");
+  const DeviceProfile& device = zedrax40_profile();
+  std::vector<NetPort> ports(3);
+  ports[0].name = "a";
+  ports[0].input = true;
+  ports[1].name = "b";
+  ports[1].input = true;
+  ports[2].name = "y";
+  ports[2].output = true;
+  for (NetPort& port : ports) {
+    port.bits = {2};
+    port.bit_names = {port.name};
+  }
+  PinPlan plan;
+  plan.inputs = {{"a", "A", true, {}, 6}, {"b", "B", true, {}, 7}};
+  PlannedOutput y;
+  y.source = "y";
+  y.name = "Y";
+  y.pin = 17;
+  plan.outputs = {y};
+  std::vector<std::string> pin_ports(41);
+  std::string declared;
+  for (int pin = 1; pin <= 40; ++pin) {
+    pin_ports[static_cast<size_t>(pin)] = pin == 6 ? "A" : pin == 7 ? "B" : pin == 17 ? "Y" : "P" + std::to_string(pin);
+    declared += std::string(pin == 17 ? "output " : "input ") + pin_ports[static_cast<size_t>(pin)] + (pin < 40 ? ", " : "");
+  }
+  std::string wrapper = fitted_wrapper(ports, plan, device, pin_ports, "zedrax_model", "zedrax_fitted");
+  TempDir dir;
+  write_file(dir.file("and2.v"), "module and2(input a, input b, output y);\n  assign y = a & b;\nendmodule\n");
+  for (const char* op : {"&", "|"}) {
+    std::string model = "module zedrax_model(" + declared + ");\n  assign Y = A " + op + " B;\nendmodule\n";
+    Proof proof = run_proof(on_path("yosys"), {dir.file("and2.v")}, "and2", model, wrapper, "zedrax_fitted", dir.path());
+    EXPECT_EQ(proof.outcome, std::string(op) == "&" ? ProofOutcome::proven : ProofOutcome::differs) << proof.log;
   }
 }
 

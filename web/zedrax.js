@@ -25,25 +25,6 @@
     return text;
   }
 
-  // The first lines of the messages, in the form compilers use:
-  // "FILE:LINE:COL: SEVERITY: TEXT", "FILE:LINE: ..." or "FILE: ..."; the
-  // lines shown under each (the design line, the caret line) are its `shown`.
-  const firstLine = /^(.*?):(?:(\d+):(?:(\d+):)?)? (error|warning|note): (.*)$/;
-
-  function diagnosticsOf(errors) {
-    const records = [];
-    for (const line of errors.split("\n")) {
-      const m = firstLine.exec(line);
-      if (m) {
-        records.push({file: m[1], line: m[2] ? Number(m[2]) : 0, column: m[3] ? Number(m[3]) : 0,
-                      severity: m[4], text: m[5], shown: ""});
-      } else if (records.length > 0 && line !== "") {
-        records[records.length - 1].shown += line + "\n";
-      }
-    }
-    return records;
-  }
-
   // A name the design can go by in the module's files: the name given when it
   // is a plain file name of a design, else design.pld.
   function designName(name) {
@@ -89,7 +70,8 @@
         errors: heapText(core._run_errors_bytes(), core._run_errors_size()),
         files: {},
       };
-      result.diagnostics = diagnosticsOf(result.errors);
+      // The messages as records: {file, line, column, length, severity, text, shown}.
+      result.diagnostics = JSON.parse(heapText(core._run_diagnostics_bytes(), core._run_diagnostics_size()));
       for (const name of wanted || []) {
         result.files[name] = FS.analyzePath("/work/" + name).exists ? textOf(FS.readFile("/work/" + name)) : null;
       }
@@ -99,7 +81,6 @@
 
     return {
       run,
-      diagnosticsOf,
       designName,
       // The standard JEDEC file, with the listing, the picture and the
       // equations of the same build.
@@ -148,7 +129,7 @@
   }
 
   if (typeof module === "object" && module.exports) {
-    module.exports = {connect, diagnosticsOf, designName};
+    module.exports = {connect, designName};
     return;
   }
   // The page's promises: each call waits for the module.

@@ -106,6 +106,17 @@ def run_web(web: pathlib.Path, jobs: list) -> list:
     return json.loads(done.stdout.decode("utf-8"))
 
 
+def first_line(record: dict, command: str) -> str:
+    """A diagnostic record's message as zedrax prints it, control characters escaped."""
+    place = "zedrax " + command
+    if record["file"]:
+        place = record["file"]
+        if record["line"]:
+            place += f":{record['line']}" + (f":{record['column']}" if record["column"] else "")
+    text = "".join(f"\\x{ord(c):02X}" if ord(c) < 32 or ord(c) == 127 else c for c in record["text"])
+    return f"{place}: {record['severity']}: {text}"
+
+
 def first_difference(a: str, b: str) -> str:
     at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
     return f"at byte {at}: native {a[at:at + 60]!r}, web {b[at:at + 60]!r}"
@@ -149,11 +160,12 @@ def main() -> int:
                 failures += 1
                 print(f"FAIL {label}: {name} differs: " +
                       ("one of them is missing" if a is None or b is None else first_difference(a, b)))
-        # The records the page shows: one per first line of a message.
-        messages = len(re.findall(r"^\S.*?: (?:error|warning|note): ", native["errors"], re.M))
-        if len(web["diagnostics"]) != messages:
+        # The records the page shows: each message's first line, in order.
+        printed = re.findall(r"^\S.*?: (?:error|warning|note): .*$", native["errors"], re.M)
+        recorded = [first_line(record, job["args"][0]) for record in web["diagnostics"]]
+        if recorded != printed:
             failures += 1
-            print(f"FAIL {label}: {len(web['diagnostics'])} diagnostic records for {messages} messages")
+            print(f"FAIL {label}: the records {recorded} are not the messages {printed}")
     kinds = {(j["args"][0], n["status"]) for j, n in zip(jobs, web_results)}
     print(f"{len(jobs)} command lines on {len(examples)} examples and {len(EXTRA_JOBS)} other cases; "
           f"(command, status) seen: {sorted(kinds)}")
