@@ -68,7 +68,7 @@ TableLoad load_file_vectors(const std::string& path, std::string_view bytes, con
 }
 
 bool file_set_kinds(const JedecContents& file, const FuseMap* design, SetKinds& kinds) {
-  if (file.holds_bypass_cells) {
+  if (file.set_kinds_known) {
     kinds = bypass_set_kinds(*file.device, file.fuses);
     return true;
   }

@@ -144,7 +144,9 @@ TEST(FuseRules, BlownCountCheck) {
   set_and_row(d84, *map, 2, cells);
   EXPECT_EQ(blown_count(*map), d84.columns + 2 + 1 + 2);
   EXPECT_TRUE(blown_count_holds(*map));
-  std::memset(static_cast<void*>(map.get()), 0xff, sizeof *map);
+  // Every byte 1: every steering cell blown (1 is a valid bool), cell 1 of
+  // every AND byte blown, and a count of 0x01010101 that matches none of it.
+  std::memset(static_cast<void*>(map.get()), 1, sizeof *map);
   EXPECT_FALSE(blown_count_holds(*map));
 }
 
