@@ -101,7 +101,7 @@ Diagnostics mismatch_diagnostics(const TableCheck& check) {
   // table that fails throughout says so once a line, not once an output.
   for (const TableMismatch& m : check.run.mismatches) {
     const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
-    Level taken = taken_level(check.run.taken[static_cast<size_t>(m.vector)], check.model->output_index[column.pin]);
+    Level taken = taken_level(*check.model, check.run, m.vector, column.pin);
     if (found.empty() || found.back().facts.numbers[0] != m.vector + 1) {
       found.push_back(at_line(check, DiagnosticKind::table_mismatch, DiagnosticSeverity::error,
                               table.lines[static_cast<size_t>(m.vector)], 0, 0,
