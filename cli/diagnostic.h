@@ -107,6 +107,9 @@ using Diagnostics = std::vector<Diagnostic>;
 // An error of the command as a whole, from its kind and its texts.
 Diagnostic command_error(DiagnosticKind kind, std::string text = "", std::string other = "");
 
+// The first column (from 1) of a line that holds anything but blanks, 1 when none does.
+int first_written_column(std::string_view line);
+
 // "error", "warning", "note".
 const char* severity_name(DiagnosticSeverity severity);
 
