@@ -467,8 +467,8 @@ TEST_P(VectorsOnExample, DetectWhatTheReportCounts) {
 INSTANTIATE_TEST_SUITE_P(Examples, VectorsOnExample,
                          testing::Values("DECODE.PLD", "DEMO.PLD", "DEMO84.PLD", "REG16.PLD", "TRAFFIC.PLD",
                                          "INTCTL.PLD", "COUNT8.PLD"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& tested) {
+                           std::string name = tested.param;
                            return name.substr(0, name.find('.'));
                          });
 
