@@ -175,6 +175,7 @@ class Checker {
       check_repeated_names();
       check_significant_matches();
       check_feedback_before_bypass();
+      check_bypass_in_file();
       check_terms();
     }
     std::stable_sort(warnings_.begin(), warnings_.end(),
@@ -598,6 +599,22 @@ class Checker {
           warn_at_symbol(WarningKind::feedback_before_bypass, literal.after, facts);
         }
       }
+    }
+  }
+
+  // A device whose fuse list holds no bypass cells hands a programmer every set
+  // registered: one warning, at the first "=" equation, naming the sets that the
+  // design makes combinatorial.
+  void check_bypass_in_file() {
+    if (device_.jedec_bypass_line) return;
+    WarningFacts facts;
+    for (int set = 1; set <= device_.output_set_count; ++set) {
+      if (output_set(run_.fuses, set).bypass) facts.names.push_back(output_set_text(device_, set));
+    }
+    for (const RecordedEquation& eq : record_.equations) {
+      if (eq.registered || facts.names.empty()) continue;
+      warn_at_symbol(WarningKind::bypass_not_in_file, eq.output_after, facts);
+      return;
     }
   }
 

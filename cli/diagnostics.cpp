@@ -7,12 +7,6 @@
 
 namespace {
 
-// The first column of a line that holds anything but blanks, 1 when none does.
-int first_written_column(const std::string& line) {
-  size_t first = line.find_first_not_of(" \t\f");
-  return first == std::string::npos ? 1 : static_cast<int>(first) + 1;
-}
-
 // A diagnostic at a place of the design file (line 0: the file as a whole),
 // worded already, with its line as written taken from `lines`.
 Diagnostic at_place(DiagnosticKind kind, DiagnosticSeverity severity, const std::string& path,

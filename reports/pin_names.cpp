@@ -26,6 +26,23 @@ std::vector<std::string> listed_names(const DeviceProfile& device, const PinTabl
   return listed;
 }
 
+std::string pin_runs(const int* pins, int count) {
+  std::string text;
+  for (int i = 0; i < count;) {
+    int j = i;
+    while (j + 1 < count && pins[j + 1] == pins[j] + 1) ++j;
+    if (!text.empty()) text += ' ';
+    text += std::to_string(pins[i]);
+    if (j > i) text.append("-").append(std::to_string(pins[j]));
+    i = j + 1;
+  }
+  return text;
+}
+
+std::string output_set_text(const DeviceProfile& device, int set) {
+  return "set " + std::to_string(set) + " (pins " + pin_runs(device.set_pins[set], pins_per_set) + ")";
+}
+
 PinTable numbered_pin_table(const DeviceProfile& device) {
   PinTable table{};
   for (int pin = 1; pin <= device.pin_count; ++pin) {

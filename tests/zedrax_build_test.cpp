@@ -52,7 +52,7 @@ TEST(ZedraxBuild, ExamplesGiveTheSessionsFuses) {
     SCOPED_TRACE(e.file);
     TempDir dir;
     write_file(dir.file(e.file), example(e.file));
-    CommandResult r = zedrax({"build", e.file}, dir.path());
+    CommandResult r = zedrax({"build", "-q", e.file}, dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
