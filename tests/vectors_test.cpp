@@ -739,6 +739,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::make_pair("Counter6", counter(6)), std::make_pair("Counter8", counter(8)),
                     std::make_pair("ShiftRegister", design_of(shift_register)),
                     std::make_pair("StateMachine", design_of(state_machine))),
-    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& info) { return std::string(info.param.first); });
+    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& tested) { return std::string(tested.param.first); });
 
 }  // namespace
