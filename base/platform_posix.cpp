@@ -20,7 +20,7 @@
 #include <emscripten/emscripten.h>
 #endif
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): not every C library declares it
 
 void prepare_standard_streams() {
   // A console that has gone away makes a write fail, which ends the run quietly

@@ -175,6 +175,7 @@ class Checker {
       check_repeated_names();
       check_significant_matches();
       check_feedback_before_bypass();
+      check_bypass_in_file();
       check_terms();
     }
     std::stable_sort(warnings_.begin(), warnings_.end(),
@@ -601,6 +602,22 @@ class Checker {
     }
   }
 
+  // A device whose fuse list holds no bypass cells hands a programmer every set
+  // registered: one warning, at the first "=" equation, naming the sets that the
+  // design makes combinatorial.
+  void check_bypass_in_file() {
+    if (device_.jedec_bypass_line) return;
+    WarningFacts facts;
+    for (int set = 1; set <= device_.output_set_count; ++set) {
+      if (output_set(run_.fuses, set).bypass) facts.names.push_back(output_set_text(device_, set));
+    }
+    for (const RecordedEquation& eq : record_.equations) {
+      if (eq.registered || facts.names.empty()) continue;
+      warn_at_symbol(WarningKind::bypass_not_in_file, eq.output_after, facts);
+      return;
+    }
+  }
+
   struct WrittenPinName {
     std::string text;  // empty when the text does not show it
     int after;         // where the cursor rested after it
@@ -645,19 +662,19 @@ class Checker {
 
 }  // namespace
 
-const char* severity_label(const DesignWarning& finding, const Strictness& strictness) {
+DiagnosticSeverity reported_severity(const DesignWarning& finding, const Strictness& strictness) {
   switch (finding.severity) {
-    case Severity::note: return "note";
-    case Severity::warning: return "warning";
-    case Severity::departure: return strictness.lenient ? "warning" : "error";
+    case Severity::note: return DiagnosticSeverity::note;
+    case Severity::warning: return DiagnosticSeverity::warning;
+    case Severity::departure: return strictness.lenient ? DiagnosticSeverity::warning : DiagnosticSeverity::error;
   }
-  return "";
+  return DiagnosticSeverity::error;
 }
 
 bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& strictness) {
   return std::any_of(findings.begin(), findings.end(), [&](const DesignWarning& finding) {
-    std::string_view label = severity_label(finding, strictness);
-    return label == "error" || (label == "warning" && strictness.werror);
+    DiagnosticSeverity severity = reported_severity(finding, strictness);
+    return severity == DiagnosticSeverity::error || (severity == DiagnosticSeverity::warning && strictness.werror);
   });
 }
 

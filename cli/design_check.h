@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/diagnostic.h"
 #include "cli/findings.h"
 #include "compiler/compile_record.h"
 #include "compiler/design_state.h"
@@ -19,8 +20,8 @@ struct Strictness {
   bool werror = false;   // warnings stop the build as errors do
 };
 
-// "error", "warning" or "note": how `finding` is reported under `strictness`.
-const char* severity_label(const DesignWarning& finding, const Strictness& strictness);
+// How `finding` is reported under `strictness`.
+DiagnosticSeverity reported_severity(const DesignWarning& finding, const Strictness& strictness);
 
 // True when a finding stops the build under `strictness`: the design is not built.
 bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& strictness);

@@ -17,12 +17,6 @@ std::string escaped(unsigned char c) {
   return std::string("\\x") + digits[c >> 4] + digits[c & 15];
 }
 
-// The first column of a line that holds anything but blanks, 1 when none does.
-int first_written_column(std::string_view line) {
-  size_t first = line.find_first_not_of(" \t\f");
-  return first == std::string_view::npos ? 1 : static_cast<int>(first) + 1;
-}
-
 // The line as shown, TABs expanded and control characters escaped, and the
 // caret line under columns [column, column + length) of the line as written.
 std::string shown_source(std::string_view line, int column, int length) {
@@ -52,6 +46,11 @@ std::string shown_source(std::string_view line, int column, int length) {
 }
 
 }  // namespace
+
+int first_written_column(std::string_view line) {
+  size_t first = line.find_first_not_of(" \t\f");
+  return first == std::string_view::npos ? 1 : static_cast<int>(first) + 1;
+}
 
 const char* severity_name(DiagnosticSeverity severity) {
   switch (severity) {

@@ -56,6 +56,7 @@ enum class DiagnosticKind : uint8_t {
   // A design and a JEDEC file that should agree.
   design_other_device,    // text: the design; other: the file; numbers: {the design's pins, the file's pins}
   design_fuses_differ,    // text: the design; other: the file
+  jedec_set_kinds_differ, // at the JEDEC file: text: the design; names: "set 2 (pins 22-29) is combinatorial", ...
   design_names_may_differ,   // text: the design; other: the file (its fuses differ, its names are still used)
   design_security_differs,   // text: the design; other: the file; numbers: {the design requests it, the file blows it}
   vectors_left_out,       // text: the file; numbers: {its test vectors}
@@ -105,6 +106,9 @@ using Diagnostics = std::vector<Diagnostic>;
 
 // An error of the command as a whole, from its kind and its texts.
 Diagnostic command_error(DiagnosticKind kind, std::string text = "", std::string other = "");
+
+// The first column (from 1) of a line that holds anything but blanks, 1 when none does.
+int first_written_column(std::string_view line);
 
 // "error", "warning", "note".
 const char* severity_name(DiagnosticSeverity severity);

@@ -7,12 +7,6 @@
 
 namespace {
 
-// The first column of a line that holds anything but blanks, 1 when none does.
-int first_written_column(const std::string& line) {
-  size_t first = line.find_first_not_of(" \t\f");
-  return first == std::string::npos ? 1 : static_cast<int>(first) + 1;
-}
-
 // A diagnostic at a place of the design file (line 0: the file as a whole),
 // worded already, with its line as written taken from `lines`.
 Diagnostic at_place(DiagnosticKind kind, DiagnosticSeverity severity, const std::string& path,
@@ -30,13 +24,6 @@ TextPlace error_place(const DesignError& e, const DesignState& run, const Writte
   TextPlace stored = error_stored_place(e, run);
   bool located = e.written.line != 0 && stored.line == e.stored.line && stored.column == e.stored.column;
   return located ? e.written : written_place(lines, stored);
-}
-
-DiagnosticSeverity severity_of(const char* label) {
-  std::string_view name(label);
-  return name == "error" ? DiagnosticSeverity::error
-         : name == "warning" ? DiagnosticSeverity::warning
-                             : DiagnosticSeverity::note;
 }
 
 }  // namespace
@@ -83,7 +70,7 @@ Diagnostics warning_diagnostics(const std::string& path, const WrittenLines& lin
                                 const DesignState& run, const Strictness& strictness, bool quiet) {
   Diagnostics found;
   for (const DesignWarning& w : warnings) {
-    DiagnosticSeverity severity = severity_of(severity_label(w, strictness));
+    DiagnosticSeverity severity = reported_severity(w, strictness);
     if (quiet && severity != DiagnosticSeverity::error) continue;
     found.push_back(at_place(DiagnosticKind::design_finding, severity, path, lines,
                              TextPlace{w.line, w.column, w.length}, warning_message(w, compile.device, run)));

@@ -30,6 +30,7 @@ enum class WarningKind {
   sec_in_word,             // "SEC" inside a title word other than SEC, SECURE, SECURITY
   significant_match,       // a name that matches a pin's name only by its last 8 characters
   names_alike,             // pin names that differ only before their last 8 characters
+  bypass_not_in_file,      // combinatorial sets of a device whose fuse list holds no bypass cells
   security_blown,          // the header blows the security fuse
   last = security_blown,  // the final kind above: every kind is from 0 to last
 };
@@ -46,6 +47,7 @@ struct WarningFacts {
                                    // passed over (skip_after_paren); text_passed_over: the marks "*", "+" in it;
                                    // output_as_literal: the operator the equation before ends in
   std::vector<std::string> names;  // several names, in the order the message lists them
+                                   // (bypass_not_in_file: the combinatorial sets, "set 2 (pins 22-29)")
   std::string kept;                // significant_match, names_alike: the last 8 characters both names keep
   std::vector<int> numbers;        // pin_name_repeated: the pins bearing the name
   int count = 0;                   // "=" marks never compiled, lines not read, terms, the pin list's names

@@ -275,6 +275,7 @@ const char* warning_stem(WarningKind kind) {
     case WarningKind::sec_in_word: return "blows the security fuse";
     case WarningKind::significant_match: return "is taken as pin";
     case WarningKind::names_alike: return "cannot be told apart";
+    case WarningKind::bypass_not_in_file: return "but the JEDEC file's fuse list holds no bypass fuses";
     case WarningKind::security_blown: return "the security fuse is blown";
   }
   return "";
@@ -365,6 +366,10 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
     case WarningKind::names_alike:
       before = "the names of " + listed(f.names) + " ";
       return ": " + kept_part(f.kept) + "; every use of either means pin " + std::to_string(f.pin);
+    case WarningKind::bypass_not_in_file:
+      before = listed(f.names) + (f.names.size() == 1 ? " is" : " are") + " combinatorial (\"=\" here), ";
+      return std::string(": a part programmed from it keeps ") + (f.names.size() == 1 ? "that set" : "those sets") +
+             " registered (the file names the kinds in a note, which programmers do not read)";
     case WarningKind::security_blown: return ": header line 1 holds \"SEC\" (in " + quoted(f.name) + ")";
   }
   return "";

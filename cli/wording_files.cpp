@@ -6,6 +6,7 @@
 #include "cli/wording.h"
 #include "devices/known_devices.h"
 #include "jedec/fuse_list.h"
+#include "jedec/set_kinds_note.h"
 
 namespace {
 
@@ -129,6 +130,11 @@ std::string jedec_error_message(const JedecError& e) {
       return "no JEDEC transmission found: no STX and no " + std::string(own_file_device_field) +
              " line of the programs' own file";
     case JedecErrorKind::no_etx: return "the file ends before the ETX that closes the transmission";
+    case JedecErrorKind::set_kinds_note_bad:
+      return "the note of the output sets' kinds must name every set of the " + pins_text(*e.device) +
+             " in order, each COMBINATORIAL or REGISTERED, as in \"" + set_kinds_note(*e.device, FuseMap{}) + "\"";
+    case JedecErrorKind::set_kinds_notes_differ:
+      return "this note names other kinds of the output sets than the note at line " + n(0);
   }
   return "";
 }
@@ -197,6 +203,9 @@ std::string diagnostic_message(const Diagnostic& d) {
       return f.text + " is a design for the " + std::to_string(f.numbers[0]) + "-pin device, " + f.other +
              " a file for the " + std::to_string(f.numbers[1]) + "-pin device";
     case DiagnosticKind::design_fuses_differ: return f.text + " compiles to other fuses than " + f.other + " holds";
+    case DiagnosticKind::jedec_set_kinds_differ:
+      return "in this file " + comma_listed(f.names) + ", unlike in " + f.text +
+             ": the file's kinds are simulated";
     case DiagnosticKind::design_names_may_differ:
       return f.text + " compiles to other fuses than " + f.other + " holds: its pin names may not fit the file";
     case DiagnosticKind::design_security_differs:

@@ -32,10 +32,13 @@ add_custom_command(OUTPUT ${ZEDRAX_WEB_DIR}/examples.js
 add_custom_target(zedrax_web_page ALL DEPENDS ${ZEDRAX_WEB_COPIES} ${ZEDRAX_WEB_DIR}/examples.js)
 add_dependencies(zedrax_web zedrax_web_page)
 
-# The page's tests, run on the host: the module against the native zedrax
-# (ZEDRAX_NATIVE, built by the ordinary build) on every example, and the page
-# in headless Chromium.
-set(ZEDRAX_NATIVE ${PROJECT_SOURCE_DIR}/build/zedrax CACHE FILEPATH "The native zedrax that the web tests compare with")
+# The page's tests, run on the host: the module against a native zedrax
+# (ZEDRAX_NATIVE) on every example, and the page in headless Chromium. The
+# module has no CaDiCaL, which no WebAssembly build of it exists for, so its
+# zedrax vectors proves less: the native program it is held to is built
+# without it too (cmake -S . -B build-web-native -DCADICAL_INCLUDE_DIR=OFF).
+set(ZEDRAX_NATIVE ${PROJECT_SOURCE_DIR}/build-web-native/zedrax CACHE FILEPATH
+    "The native zedrax, built without CaDiCaL, that the web tests compare with")
 find_program(ZEDRAX_HOST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(ZEDRAX_HOST_PYTHON python3)
 enable_testing()

@@ -10,6 +10,7 @@ class SetKinds {
   bool combinatorial(int set) const { return (combinatorial_ >> set) & 1u; }
   bool registered(int set) const { return !combinatorial(set); }
   void make_combinatorial(int set) { combinatorial_ |= 1u << set; }
+  bool operator==(const SetKinds&) const = default;
 
  private:
   unsigned combinatorial_ = 0;  // bit s: set s

@@ -23,7 +23,7 @@ std::string differences(const JedecContents& first, const JedecContents& again) 
   std::string problem;
   if (fuse_list(*first.device, again.fuses) != fuse_list(*first.device, first.fuses)) problem += "the fuses changed\n";
   if (again.security != first.security) problem += "the security fuse changed\n";
-  if (again.holds_bypass_cells != first.holds_bypass_cells) problem += "the bypass cells changed\n";
+  if (again.set_kinds_known != first.set_kinds_known) problem += "the bypass cells changed\n";
   if (again.form != JedecForm::standard_file) problem += "the standard file was not read as one\n";
   return problem;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jedec/fuse_list.h"
+#include "jedec/set_kinds_note.h"
 #include "devices/known_devices.h"
 
 namespace {
@@ -43,6 +44,8 @@ struct Fields {
   int security_line = 0;
   int checksum = -1;  // C
   int checksum_line = 0;
+  std::string_view kinds_note;  // the text of the note naming the output sets' kinds
+  int kinds_note_line = 0;
 };
 
 struct Failure {
@@ -166,6 +169,16 @@ void read_field(std::string_view field, int line, Fields& fields) {
         fail(line, JedecErrorKind::q_field_unknown);
       }
       return;
+    case 'N': {
+      // Notes are free text, but for the one that names the output sets' kinds.
+      std::string_view note = trim_front(rest);
+      if (note.substr(0, set_kinds_note_opening.size()) != set_kinds_note_opening) return;
+      if (!fields.kinds_note.empty() && fields.kinds_note != note)
+        fail(line, JedecErrorKind::set_kinds_notes_differ, {fields.kinds_note_line});
+      fields.kinds_note = note;
+      fields.kinds_note_line = line;
+      return;
+    }
     default:
       if (ignored_fields.find(letter) == std::string_view::npos)
         fail(line, JedecErrorKind::field_unknown, {}, std::string(1, letter));
@@ -287,7 +300,17 @@ void fill_fuse_map(const DeviceProfile& device, const std::vector<bool>& fuses, 
   clear_fuse_map(contents.fuses);
   clear_output_sets(contents.fuses);
   place_fuse_list(device, fuses, contents.fuses);
-  contents.holds_bypass_cells = device.jedec_bypass_line;
+  contents.set_kinds_known = device.jedec_bypass_line;
+}
+
+// The kinds note, for a device whose fuse list holds no bypass cells (where
+// it does, the list says the kinds and the note is no more than a note).
+void read_kinds_note(const Fields& fields, JedecContents& contents) {
+  const DeviceProfile& device = *contents.device;
+  if (fields.kinds_note.empty() || device.jedec_bypass_line) return;
+  if (!read_set_kinds_note(fields.kinds_note, device, contents.fuses))
+    fail(fields.kinds_note_line, JedecErrorKind::set_kinds_note_bad, {}, "", &device);
+  contents.set_kinds_known = true;
 }
 
 JedecContents read_transmission(std::string_view bytes, const DeviceProfile* forced) {
@@ -317,6 +340,7 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
   contents.security = fields.security == 1;
   if (!standard) contents.header_line = program_header_line(bytes, from);
   fill_fuse_map(device, fuses, contents);
+  read_kinds_note(fields, contents);
   return contents;
 }
 
@@ -327,8 +351,7 @@ JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map,
   contents.device = &device;
   contents.fuses = map;
   contents.security = security;
-  contents.holds_bypass_cells = device.jedec_bypass_line;
-  if (!contents.holds_bypass_cells) clear_output_sets(contents.fuses);
+  contents.set_kinds_known = true;  // in the fuse list or in the kinds note
   return contents;
 }
 

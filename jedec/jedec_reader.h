@@ -17,7 +17,11 @@ struct JedecContents {
   JedecForm form = JedecForm::standard_file;
   FuseMap fuses{};        // output_sets hold the bypass cells where the file has them
   bool security = false;  // the security fuse (G1)
-  bool holds_bypass_cells = false;
+  // The file says every output set's kind: the 40-pin fuse list's bypass
+  // cells, or the kinds note of a device whose list holds none
+  // (jedec/set_kinds_note.h). Then the map's bypass cells hold them (blown:
+  // combinatorial); else they are all intact and say nothing.
+  bool set_kinds_known = false;
   std::string header_line;  // the programs' J file: the design's first header line as it holds it
 };
 
@@ -48,6 +52,8 @@ enum class JedecErrorKind : uint8_t {
   fuse_checksum_wrong,      // numbers: {the C field's checksum, the checksum of the fuses}
   no_transmission,          // no STX and no device line of the programs' own file
   no_etx,                   // the file ends before the ETX
+  set_kinds_note_bad,       // a note naming the output sets' kinds that is not of its form; device
+  set_kinds_notes_differ,   // a second such note that says other kinds: numbers: {the first one's line}
 };
 
 // The line of the file (from 1; 0 for the file as a whole) and what is wrong there.
@@ -66,8 +72,8 @@ struct JedecRead {
   JedecError error;
 };
 
-// What a file written from this compiled map holds: the map with the bypass
-// cells only where the device's file has them.
+// What a file written from this compiled map holds: the map, its output sets'
+// kinds in the bypass cells (the 84-pin file says them in a note).
 JedecContents compiled_contents(const DeviceProfile& device, const FuseMap& map, bool security);
 
 // Reads `bytes`. With a device given the file must be for it; without one the

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "jedec/fuse_list.h"
+#include "jedec/set_kinds_note.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::string standard_jedec(const JedecContents& contents, const StandardJedecNot
   note(std::string(notes.program));
   note(std::to_string(device.pin_count) + "-PIN DEVICE, PART TYPE " + std::string(device.part_type, 5));
   if (!notes.design_line.empty()) note("DESIGN: " + std::string(notes.design_line));
+  if (!device.jedec_bypass_line && contents.set_kinds_known) note(set_kinds_note(device, contents.fuses));
   file.append("QP").append(std::to_string(device.pin_count)).append("*").append(line_end);
   file.append("QF").append(std::to_string(fuses.size())).append("*").append(line_end);
   file.append(contents.security ? "G1*" : "G0*").append(line_end);

@@ -5,6 +5,7 @@
 #include "base/platform.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
+#include "fuses/set_kinds.h"
 #include "jedec/standard_jedec.h"
 #include "jedec/test_vectors.h"
 
@@ -18,7 +19,7 @@ struct ConvertOptions {
 
 constexpr std::string_view command = "zedrax convert";
 
-int reported(Diagnostics found, int status) {
+int reported(const Diagnostics& found, int status) {
   print_diagnostics(found, command);
   return status;
 }
@@ -30,10 +31,18 @@ int write_standard_file(const std::string& output, const JedecContents& contents
   return reported(found, exit_usage_or_file);
 }
 
+// Whether the design's output sets have the kinds that the file says, where it says them.
+bool same_set_kinds(const JedecContents& contents, const FuseMap& design) {
+  if (!contents.set_kinds_known) return true;
+  const DeviceProfile& device = *contents.device;
+  return bypass_set_kinds(device, contents.fuses) == bypass_set_kinds(device, design);
+}
+
 // With a design: its first header line for the note, once it is known to
-// compile to the very fuses and security fuse of the file, so that the note
-// names no design whose text says other fuses.
-int convert_with_design(const ConvertOptions& o, const std::string& output, const JedecContents& contents) {
+// compile to the very fuses, output set kinds and security fuse of the file,
+// so that the note names no design whose text says other fuses. A file that
+// does not say the sets' kinds (the 84-pin J file) takes the design's.
+int convert_with_design(const ConvertOptions& o, const std::string& output, JedecContents contents) {
   return for_each_design({o.design}, [&](const std::string&, Streams& streams, DesignState& run) {
     FileDesign named = compile_design_for_file(o.design, nullptr, o.file, contents, streams, run);
     switch (named.status) {
@@ -43,6 +52,15 @@ int convert_with_design(const ConvertOptions& o, const std::string& output, cons
         return reported({command_error(DiagnosticKind::design_fuses_differ, o.design, o.file)}, exit_design_error);
       case FileDesignStatus::same_fuses:
         break;
+    }
+    if (!same_set_kinds(contents, run.fuses)) {
+      return reported({command_error(DiagnosticKind::design_fuses_differ, o.design, o.file)}, exit_design_error);
+    }
+    if (!contents.set_kinds_known) {
+      for (int set = 1; set <= contents.device->output_set_count; ++set) {
+        set_bypass(contents.fuses, set, output_set(run.fuses, set).bypass);
+      }
+      contents.set_kinds_known = true;
     }
     if (run.header.security_requested != contents.security) {
       Diagnostic differs = command_error(DiagnosticKind::design_security_differs, o.design, o.file);

@@ -99,6 +99,9 @@ int run_command_line(int argc, char** argv) {
 #ifndef ZEDRAX_NO_SYNTH
   add_synth_command(app, exit_status);
 #endif
+#ifndef ZEDRAX_NO_EQUIV
+  add_equiv_command(app, exit_status);
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

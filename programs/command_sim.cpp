@@ -10,6 +10,7 @@
 #include "devices/known_devices.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
+#include "reports/pin_names.h"
 #include "sim/table_print.h"
 #include "sim/waveform.h"
 #include "base/platform.h"
@@ -32,9 +33,9 @@ struct SimOptions {
 constexpr std::string_view command = "zedrax sim";
 
 // Runs the loaded table and prints what it found; the exit status.
-int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, const FuseMap& design_fuses,
-                   const PinTable& pins, TableCheck& check) {
-  run_table_check(device, fuses, bypass_set_kinds(device, design_fuses), check);
+int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseMap& fuses, SetKinds kinds,
+                   const PinTable& pins, TableCheck& check, bool warned = false) {
+  run_table_check(device, fuses, kinds, check);
   if (!o.vcd.empty()) {
     std::string dump = vcd_text(*check.model, check.table, check.run, module_name_for(o.design), program_and_version);
     Diagnostics unwritten;
@@ -43,7 +44,7 @@ int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseM
       return exit_usage_or_file;
     }
   }
-  bool warnings_stop = o.strictness.werror && !check.warnings.empty();
+  bool warnings_stop = o.strictness.werror && (warned || !check.warnings.empty());
   if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), command);
   if (o.vcd == "-") {
     // the waveform has standard output
@@ -54,6 +55,23 @@ int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseM
   }
   print_diagnostics(mismatch_diagnostics(check), command);
   return check.run.mismatches.empty() && !warnings_stop ? 0 : exit_design_error;
+}
+
+// The output sets that the file makes of another kind than the design does:
+// the file's kinds are the ones a burned part has.
+Diagnostics set_kinds_differ(const SimOptions& o, const DeviceProfile& device, const JedecContents& file,
+                             SetKinds design) {
+  if (!file.set_kinds_known) return {};
+  Diagnostic d{.kind = DiagnosticKind::jedec_set_kinds_differ,
+               .severity = o.strictness.werror ? DiagnosticSeverity::error : DiagnosticSeverity::warning,
+               .file = o.jedec, .facts = {.text = o.design}};
+  for (int set = 1; set <= device.output_set_count; ++set) {
+    bool combinatorial = output_set(file.fuses, set).bypass;
+    if (combinatorial == design.combinatorial(set)) continue;
+    d.facts.names.push_back(output_set_text(device, set) + (combinatorial ? " is combinatorial" : " is registered"));
+  }
+  if (d.facts.names.empty()) return {};
+  return {d};
 }
 
 int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
@@ -68,9 +86,9 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
     TableLoad load = load_table(o.design, o.vectors, device, run.pins, check, found);
     print_diagnostics(found, command);
     if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
-    return run_and_report(o, device, run.fuses, run.fuses, run.pins, check);
+    return run_and_report(o, device, run.fuses, bypass_set_kinds(device, run.fuses), run.pins, check);
   }
-  // A JEDEC file's own fuses, with the output sets' kinds that the design gives.
+  // A JEDEC file's own fuses, with the output sets' kinds that it says (else those the design gives).
   JedecFileRead file;
   status = read_jedec_for_command("sim", o.jedec, &device, file);
   if (status != 0) return status;
@@ -82,7 +100,11 @@ int run_sim(const SimOptions& o, Streams& streams, DesignState& run) {
     print_diagnostics({command_error(DiagnosticKind::jedec_without_vectors, o.jedec)}, command);
     return exit_design_error;
   }
-  return run_and_report(o, device, file.contents.fuses, run.fuses, run.pins, check);
+  SetKinds kinds = bypass_set_kinds(device, run.fuses);
+  Diagnostics differ = set_kinds_differ(o, device, file.contents, kinds);
+  if (file.contents.set_kinds_known) kinds = bypass_set_kinds(device, file.contents.fuses);
+  print_diagnostics(differ, command);
+  return run_and_report(o, device, file.contents.fuses, kinds, run.pins, check, !differ.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // zedrax synth: Verilog through yosys into a design file that the device's
 // programs compile, fitted to the device's pins, pairs and output sets.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,17 +98,24 @@ std::string fit_report(const SynthResult& result) {
 }
 
 // The design written, compiled as zedrax build compiles it: it must compile
-// without an error or a warning. 0, or the status after the messages.
+// without an error or a warning, but for the one that an 84-pin design's
+// combinatorial sets reach no programmer (which zedrax build of the design
+// gives). 0, or the status after the messages.
 int compile_written_design(const std::string& scratch, const std::string& design, const DeviceProfile& device,
                            Streams& streams, DesignState& run) {
   std::string path = (std::filesystem::path(scratch) / "design.pld").string();
   std::ofstream(path, std::ios::binary) << design;
   CheckedCompile checked;
-  Strictness strict;
-  strict.werror = true;
-  // Quiet: the notes (the security fuse's) are no fault; a warning still stops it.
-  int status = compile_for_command("synth", path, device.pin_count, strict, true, streams, run, checked);
-  if (status == 0) return 0;
+  // Quiet: the notes (the security fuse's) are no fault, nor is the warning
+  // that no programmer receives an 84-pin design's combinatorial sets (which
+  // zedrax build of the design gives); any other warning still stops it.
+  int status = compile_for_command("synth", path, device.pin_count, Strictness{}, true, streams, run, checked);
+  bool clean = std::all_of(checked.warnings.begin(), checked.warnings.end(), [](const DesignWarning& w) {
+    return w.kind == WarningKind::bypass_not_in_file || w.severity == Severity::note;
+  });
+  if (status == 0 && clean) return 0;
+  if (status == 0) print_diagnostics(warning_diagnostics(path, checked.lines, checked.warnings, checked.compile, run,
+                                                         Strictness{}, false), "zedrax synth");
   complain("internal: the design written does not compile cleanly (the messages above); please report it");
   return exit_design_error;
 }

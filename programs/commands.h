@@ -28,6 +28,7 @@ void add_view_command(CLI::App& app, int& exit_status);
 void add_convert_command(CLI::App& app, int& exit_status);
 void add_sim_command(CLI::App& app, int& exit_status);
 void add_vectors_command(CLI::App& app, int& exit_status);
+void add_equiv_command(CLI::App& app, int& exit_status);
 void add_synth_command(CLI::App& app, int& exit_status);
 
 // A path with its extension, if any, replaced by ".jed": where a standard file goes by default.

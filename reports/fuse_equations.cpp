@@ -8,20 +8,6 @@
 
 namespace {
 
-// Pin numbers as runs: "17-24", "37-40 1-4".
-std::string pin_runs(const int* pins, int count) {
-  std::string text;
-  for (int i = 0; i < count;) {
-    int j = i;
-    while (j + 1 < count && pins[j + 1] == pins[j] + 1) ++j;
-    if (!text.empty()) text += ' ';
-    text += std::to_string(pins[i]);
-    if (j > i) text.append("-").append(std::to_string(pins[j]));
-    i = j + 1;
-  }
-  return text;
-}
-
 const char* kind_text(OutputKind kind) {
   switch (kind) {
     case OutputKind::registered:
@@ -60,15 +46,21 @@ std::string header_text(const JedecContents& contents) {
                        std::to_string(jedec_fuse_count(device)) + " fuses");
   append_line(out, contents.security ? "Security fuse: blown (G1): the device cannot be read back"
                                      : "Security fuse: not blown (G0)");
-  if (!contents.holds_bypass_cells) {
+  if (!contents.set_kinds_known) {
     append_line(out, "Output sets: the file holds no bypass fuses, so it does not say which are registered");
     return out;
   }
   append_line(out, "Output sets:");
   for (int set = 1; set <= device.output_set_count; ++set) {
     bool bypassed = output_set(contents.fuses, set).bypass;
+    // Without bypass fuses in the list the kinds come from the file's note, which no programmer reads.
+    const char* kind = device.jedec_bypass_line
+                           ? (bypassed ? "combinatorial (bypass fuse blown)" : "registered (bypass fuse not blown)")
+                           : (bypassed ? "combinatorial (by the file's note; a part programmed from the fuse list "
+                                         "keeps it registered)"
+                                       : "registered (by the file's note)");
     append_line(out, "  set " + std::to_string(set) + ", pins " + pin_runs(device.set_pins[set], pins_per_set) + ": " +
-                         (bypassed ? "combinatorial (bypass fuse blown)" : "registered (bypass fuse not blown)"));
+                         kind);
   }
   return out;
 }
@@ -175,7 +167,7 @@ std::string columns_text(const JedecContents& contents, const FuseEquations& equ
 }  // namespace
 
 OutputKind output_kind(const JedecContents& contents, int pin) {
-  if (!contents.holds_bypass_cells) return OutputKind::not_recorded;
+  if (!contents.set_kinds_known) return OutputKind::not_recorded;
   int set = contents.device->pins[pin].output_set;
   return output_set(contents.fuses, set).bypass ? OutputKind::combinatorial : OutputKind::registered;
 }

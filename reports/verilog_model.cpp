@@ -1,7 +1,6 @@
 #include "reports/verilog_model.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 
@@ -48,18 +47,6 @@ bool identifier_char(char c) {
 }
 
 bool identifier_start(char c) { return identifier_char(c) && !(c >= '0' && c <= '9') && c != '$'; }
-
-// The pin list with every pin named P<pin>, for a fuse map read without a design.
-PinTable numbered_pins(const DeviceProfile& device) {
-  PinTable table{};
-  for (int pin = 1; pin <= device.pin_count; ++pin) {
-    std::string name = "P" + std::to_string(pin);
-    std::memset(table.pins[pin].name, ' ', sizeof table.pins[pin].name);
-    std::memcpy(table.pins[pin].name + sizeof table.pins[pin].name - name.size(), name.data(), name.size());
-    table.pins[pin].polarity = true;
-  }
-  return table;
-}
 
 enum class PinRole { input, clock, unread, combinatorial, registered };
 
@@ -235,7 +222,7 @@ std::string module_name_for(const std::string& path) {
 }
 
 int model_clock_pin(const DeviceProfile& device, const PinTable* names, SetKinds kinds) {
-  return clock_pin(device, names ? *names : numbered_pins(device), kinds);
+  return clock_pin(device, names ? *names : numbered_pin_table(device), kinds);
 }
 
 std::string verilog_model(const VerilogModelSource& source) {

@@ -14,13 +14,13 @@ struct FileName {
 };
 FileName parse_file_name(const char typed[20]);
 
-int open_design_file(Streams& streams, const char name[20]);
+int open_design_file(Streams& streams, const char typed[20]);
 
 // Fails, deleting nothing, when the name designates the design file opened in
 // this cycle or a directory; otherwise replaces any file of that name by a new,
 // empty one. Fails too when that delete is refused, or when the name exists
 // again by the time the new file is created.
-int create_output_file(Streams& streams, const char name[20]);
+int create_output_file(Streams& streams, const char typed[20]);
 
 // Closing the output file pads its last block with one Ctrl-Z and NULs.
 int close_file(InputStream& stream);

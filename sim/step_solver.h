@@ -71,6 +71,6 @@ class StepSolver {
   struct Problem;  // the problem of the present step (sim/step_solver.cpp)
 
  private:
-  const StepMachines& m_;
+  [[maybe_unused]] const StepMachines& m_;  // unused in a build without CaDiCaL
   std::unique_ptr<Problem> p_;
 };

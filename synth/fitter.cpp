@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "fuses/output_pairs.h"
+
 namespace {
 
 // One output pair while outputs are placed.
@@ -106,7 +108,7 @@ std::vector<PairSlot> pairs_of_sets(const DeviceProfile& device, const std::vect
   for (int s = 1; s <= device.output_set_count; ++s) {
     if (kinds[static_cast<size_t>(s)] != kind) continue;
     for (int pin : device.set_pins[s]) {
-      if (device.pins[pin].row_step > 0) slots.push_back(PairSlot{{pin, device.pins[pin].partner}, {}, 0});
+      if (is_pair_first_pin(device, pin)) slots.push_back(PairSlot{{pin, device.pins[pin].partner}, {}, 0});
     }
   }
   return slots;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,10 @@ const CheckCase cases[] = {
      {"P14 = P1 * P3", "p15 = P4"},
      {{WarningKind::pin_name_repeated, 14,
        "\"P1\" is the name of pins 1 and 2 in the pin list; every use of it means pin 2"},
+      {WarningKind::bypass_not_in_file, 14,
+       "set 1 (pins 14-21) is combinatorial (\"=\" here), but the JEDEC file's fuse list holds no bypass fuses: a part "
+       "programmed from it keeps that set registered (the file names the kinds in a note, which programmers do not "
+       "read)"},
       {WarningKind::compilation_ended, 15,
        "compilation ended here without an error: p15 is not a pin name (pin 15 is P15: upper and lower case differ)" +
            silently_last +
@@ -279,7 +284,15 @@ TEST(DesignCheck, LinesTheLoaderLeavesOut) {
   EXPECT_EQ(unended.texts[0], "this last line has no line end and is not read: \"Q1 = B\"");
 }
 
+// No warning but one: the 84-pin examples' combinatorial sets, which the
+// standard file's fuse list cannot hold (found by hand: the sets of their "="
+// outputs, at the first "=" equation).
 TEST(DesignCheck, NoWarningForTheExamples) {
+  const std::map<std::string, std::pair<int, std::string>> combinatorial_sets{
+      {"DEMO84.PLD", {27, "set 2 (pins 22-29) and set 4 (pins 64-71) are"}},
+      {"INTCTL.PLD", {63, "set 2 (pins 22-29) and set 4 (pins 64-71) are"}},
+      {"REG16.PLD", {59, "set 3 (pins 56-63) is"}},
+  };
   for (const auto& entry : std::filesystem::directory_iterator(std::string(ZEDRAX_SOURCE_DIR) + "/examples")) {
     if (entry.path().extension() != ".PLD") continue;
     SCOPED_TRACE(entry.path().string());
@@ -287,9 +300,19 @@ TEST(DesignCheck, NoWarningForTheExamples) {
     const DeviceProfile& device = part == zedrax84_profile().part_type ? zedrax84_profile() : zedrax40_profile();
     Checked checked = check_file(device, entry.path());
     ASSERT_TRUE(checked.compiled);
+    auto sets = combinatorial_sets.find(entry.path().filename().string());
+    int bypass_warnings = 0;
     for (size_t i = 0; i < checked.warnings.size(); ++i) {
-      if (checked.warnings[i].severity != Severity::note) ADD_FAILURE() << checked.warnings[i].line << ": " << checked.texts[i];
+      const DesignWarning& w = checked.warnings[i];
+      if (w.kind == WarningKind::bypass_not_in_file && sets != combinatorial_sets.end()) {
+        ++bypass_warnings;
+        EXPECT_EQ(w.line, sets->second.first);
+        EXPECT_EQ(checked.texts[i].rfind(sets->second.second + " combinatorial", 0), 0u) << checked.texts[i];
+      } else if (w.severity != Severity::note) {
+        ADD_FAILURE() << w.line << ": " << checked.texts[i];
+      }
     }
+    EXPECT_EQ(bypass_warnings, sets != combinatorial_sets.end() ? 1 : 0);
   }
 }
 

@@ -249,7 +249,7 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "meant (pin 40 is \"P40\")\n"
        "P31 P32 P33 P34 P35 P36 S P38 P39 P40 P41\n"
        "                                      ^~~\n"},
-      {"one name too many in the 84-pin list", "VQL93K41", pins84_with(" P85") + "Q = A\r\nDESCRIPTION\r\n", 1,
+      {"one name too many in the 84-pin list", "VQL93K41", pins84_with(" P85") + "Q := A\r\nDESCRIPTION\r\n", 1,
        "D.PLD:13:17: error: \"P85\" after the 84th pin name is passed over: the pin list has 85 names, one more than "
        "the device's 84 pins; if a name too many stands in it, every name after that one stands on another pin than "
        "meant (pin 84 is \"P84\")\n"

@@ -59,10 +59,19 @@ TEST(Examples, SessionWritesEveryReportAsExpected) {
   }
 }
 
+// The line of `text` numbered `line` (from 1).
+std::string line_of(const std::string& text, int line) {
+  size_t at = 0;
+  for (int i = 1; i < line; ++i) at = text.find('\n', at) + 1;
+  return text.substr(at, text.find_first_of("\r\n", at) - at);
+}
+
 // zedrax build and zedrax check take each example without a warning: no error and
 // no warning of anything the programs pass over; only the one example that asks
-// for the security fuse gets the note that it is blown. (That the standard file
-// is the expected one is checked with the other build tests.)
+// for the security fuse gets the note that it is blown, and the 84-pin examples
+// with combinatorial sets the warning that no programmer receives those (the sets
+// and the first "=" equation found by hand). (That the standard file is the
+// expected one is checked with the other build tests.)
 TEST(Examples, BuildAndCheckWarnOfNothing) {
   for (const Example& e : examples) {
     TempDir dir;
@@ -75,12 +84,22 @@ TEST(Examples, BuildAndCheckWarnOfNothing) {
       note = design + ":1:50: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"SECURITY\")\n" +
              text.substr(0, text.find_first_of("\r\n")) + "\n" + std::string(49, ' ') + "^~~~~~~~" + "\n";
     }
+    std::string bypass;
+    auto warn_bypass = [&](int line, const std::string& sets, int name_length) {
+      bypass = design + ":" + std::to_string(line) + ":1: warning: " + sets +
+               " combinatorial (\"=\" here), but the JEDEC file's fuse list holds no bypass fuses: a part programmed "
+               "from it keeps " + (sets.back() == 's' ? "that set" : "those sets") +
+               " registered (the file names the kinds in a note, which programmers do not read)\n" +
+               line_of(text, line) + "\n^" + std::string(static_cast<size_t>(name_length - 1), '~') + "\n";
+    };
+    if (std::string(e.name) == "REG16") warn_bypass(59, "set 3 (pins 56-63) is", 4);
+    if (std::string(e.name) == "INTCTL") warn_bypass(63, "set 2 (pins 22-29) and set 4 (pins 64-71) are", 3);
     CommandResult built = run_command(ZEDRAX_BINARY, {"build", design}, dir.path());
     EXPECT_EQ(built.status, 0) << e.name;
-    EXPECT_EQ(built.out + built.err, note) << e.name;
+    EXPECT_EQ(built.out + built.err, note + bypass) << e.name;
     CommandResult checked = run_command(ZEDRAX_BINARY, {"check", "--werror", design}, dir.path());
-    EXPECT_EQ(checked.status, 0) << e.name;
-    EXPECT_EQ(checked.err, note) << e.name;
+    EXPECT_EQ(checked.status, bypass.empty() ? 0 : 1) << e.name;
+    EXPECT_EQ(checked.err.substr(0, note.size()), note) << e.name;
   }
 }
 

@@ -87,7 +87,9 @@ TEST(FunctionTable, ATableWithoutVectorsIsAnError) {
        "NONE.PLD:10: error: the function table holds no vector, so it checks nothing"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::string command;
+    for (const std::string& arg : c.args) command += arg + " ";
+    SCOPED_TRACE(command);
     TempDir dir;
     write_file(dir.file("D.PLD"), design_with(""));
     write_file(dir.file("NONE.PLD"), design_with("FUNCTION TABLE\r\nCK A B Y\r\n; to come\r\n"));

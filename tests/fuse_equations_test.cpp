@@ -81,7 +81,7 @@ TEST(FuseEquations, NumberedNamesAndTheFileWithoutBypassCells) {
 TEST(FuseEquations, RowsOtherToolsMayProgram) {
   JedecContents c;
   c.device = &d40;
-  c.holds_bypass_cells = true;
+  c.set_kinds_known = true;
   clear_fuse_map(c.fuses);
   clear_output_sets(c.fuses);
   for (int column = 1; column <= d40.columns; ++column) {

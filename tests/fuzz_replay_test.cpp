@@ -9,6 +9,8 @@
 #include "fuzz/design_input.h"
 #include "fuzz/dialogue_input.h"
 #include "fuzz/jedec_input.h"
+#include "fuzz/table_input.h"
+#include "fuzz/vector_fields_input.h"
 #include "jedec/jedec_reader.h"
 
 namespace {
@@ -57,6 +59,27 @@ TEST(FuzzReplay, JedecInputs) {
     if (path.parent_path() == std::filesystem::path(std::string(ZEDRAX_SOURCE_DIR) + "/fuzz/corpus/jedec")) {
       EXPECT_TRUE(read_jedec(std::string_view(input).substr(1), nullptr).ok) << path;
     }
+  }
+}
+
+// The seeds of both forms of table and of the V fields: the examples' tables
+// among them, which have no fault, so that their values, run and round trip
+// through V fields are checked from the start.
+TEST(FuzzReplay, TableInputs) {
+  std::vector<std::filesystem::path> inputs = replay_inputs("table");
+  EXPECT_FALSE(inputs.empty());
+  for (const auto& path : inputs) {
+    std::string input = read_file(path);
+    EXPECT_EQ(run_table_input(bytes_of(input), input.size()), "") << path;
+  }
+}
+
+TEST(FuzzReplay, VectorFieldsInputs) {
+  std::vector<std::filesystem::path> inputs = replay_inputs("vector_fields");
+  EXPECT_FALSE(inputs.empty());
+  for (const auto& path : inputs) {
+    std::string input = read_file(path);
+    EXPECT_EQ(run_vector_fields_input(bytes_of(input), input.size()), "") << path;
   }
 }
 

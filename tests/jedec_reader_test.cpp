@@ -44,7 +44,7 @@ void expect_same_fuses(const DeviceProfile& device, const FuseMap& want, const J
     EXPECT_EQ(polarity_blown(got.fuses, pin), polarity_blown(want, pin)) << what << " pin " << pin;
   }
   for (int set = 1; set <= device.output_set_count; ++set) {
-    EXPECT_EQ(output_set(got.fuses, set).bypass, got.holds_bypass_cells && output_set(want, set).bypass)
+    EXPECT_EQ(output_set(got.fuses, set).bypass, got.set_kinds_known && output_set(want, set).bypass)
         << what << " set " << set;
   }
   EXPECT_EQ(blown_count(got.fuses), blown_count(want)) << what;
@@ -81,7 +81,7 @@ TEST(JedecReader, ProgramFileGivesBackTheCompiledMap) {
       ASSERT_TRUE(read.ok) << what << ": " << jedec_error_message(read.error);
       EXPECT_EQ(read.contents.form, JedecForm::program_file);
       EXPECT_EQ(read.contents.security, c.security) << what;
-      EXPECT_EQ(read.contents.holds_bypass_cells, &c.device == &d40);
+      EXPECT_EQ(read.contents.set_kinds_known, &c.device == &d40);
       expect_same_fuses(c.device, s.run->fuses, read.contents, what);
       std::string line1 = c.design.substr(0, c.design.find("\r\n"));
       line1.resize(79, ' ');  // the J file keeps the first 79 of the line's 80 columns
@@ -139,7 +139,7 @@ TEST(JedecReader, StandardFileFuseAddresses) {
   read = read_jedec(transmission(fields84), nullptr);
   ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   EXPECT_EQ(read.contents.device, &d84);
-  EXPECT_FALSE(read.contents.holds_bypass_cells);
+  EXPECT_FALSE(read.contents.set_kinds_known);
   EXPECT_TRUE(and_cell(d84, read.contents.fuses, 128, 256));
   EXPECT_FALSE(and_cell(d84, read.contents.fuses, 127, 256));
   EXPECT_TRUE(polarity_blown(read.contents.fuses, 14));

@@ -194,7 +194,7 @@ std::vector<bool> raw_fuses(const std::string& file, int count) {
   std::string line;
   while (std::getline(lines, line)) {
     size_t blank = line.find(' ');
-    if (line.rfind("L", 0) != 0 || blank == std::string::npos) continue;
+    if (line.rfind('L', 0) != 0 || blank == std::string::npos) continue;
     std::string address = line.substr(1, blank - 1);
     if (address.empty() || address.find_first_not_of("0123456789") != std::string::npos) continue;
     int fuse = std::stoi(address);

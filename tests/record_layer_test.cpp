@@ -21,7 +21,7 @@ namespace {
 // A console whose input is `typed` (a file, so not a terminal) and whose output
 // lands in a file of `dir`.
 struct Console {
-  explicit Console(const TempDir& dir, const std::string& typed = "") : dir_(dir) {
+  explicit Console(const TempDir& dir, const std::string& typed = "") : directory(dir) {
     write_file(dir.file("typed"), typed);
     in_fd = ::open(dir.file("typed").c_str(), O_RDONLY);
     out_fd = ::open(dir.file("screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -32,13 +32,13 @@ struct Console {
     ::close(out_fd);
   }
   // What reached the screen so far, without flushing.
-  std::string screen_now() const { return read_file(dir_.file("screen")); }
+  std::string screen_now() const { return read_file(directory.file("screen")); }
   std::string screen() {
     flush_console(*streams);
     return screen_now();
   }
 
-  const TempDir& dir_;
+  const TempDir& directory;
   std::unique_ptr<Streams> streams = std::make_unique<Streams>();
   int in_fd = -1;
   int out_fd = -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "golden/golden_case.h"
 #include "jedec/fuse_list.h"
@@ -10,6 +11,17 @@
 namespace {
 
 constexpr const char* program = "zedrax 9.8.7";
+
+// "OUTPUT SETS: 1 COMBINATORIAL, 2 REGISTERED, ..." from a plot's "BYPAS FUSE:" line.
+std::string kinds_note_of_plot(const std::string& plot) {
+  size_t at = plot.find("BYPAS FUSE:");
+  std::istringstream marks(plot.substr(at + 11, plot.find('\r', at) - at - 11));
+  std::string note = "OUTPUT SETS:", mark;
+  for (int set = 1; marks >> mark; ++set) {
+    note += (set == 1 ? " " : ", ") + std::to_string(set) + (mark == "-" ? " COMBINATORIAL" : " REGISTERED");
+  }
+  return note;
+}
 
 // Every golden fuse map: a file the strict reader takes, with the device's counts,
 // the security field of the header, and the very fuses of the programs' J file.
@@ -33,6 +45,9 @@ TEST(StandardJedec, CarriesTheJFileFusesInAStrictFrame) {
     line1.erase(line1.find_last_not_of(' ') + 1);
     std::vector<std::string> notes{program, big ? "84-PIN DEVICE, PART TYPE 93K41" : "40-PIN DEVICE, PART TYPE 57K09",
                                    "DESIGN: " + line1};
+    // The 84-pin fuse list holds no bypass cells: a note names the sets' kinds,
+    // as the plot's bypass line shows them ("-" blown: combinatorial).
+    if (big) notes.push_back(kinds_note_of_plot(golden_expected(name, "plot.out")));
     EXPECT_EQ(file.notes, notes);
   }
 }

@@ -28,7 +28,7 @@ std::string on_path(const std::string& program) {
 
 #define REQUIRE_TOOL(program, package)                                                         \
   if (on_path(program).empty()) {                                                              \
-    GTEST_SKIP() << program << " is not installed: install Debian's " << package << " to run this test"; \
+    GTEST_SKIP() << (program) << " is not installed: install Debian's " << (package) << " to run this test"; \
   }
 
 struct Port {
@@ -175,10 +175,12 @@ TEST(Synth, EveryExampleBehavesAsItsVerilogOnBothDevices) {
                                    dir.path());
       ASSERT_EQ(synth.status, 0) << synth.err;
       EXPECT_EQ(synth.err, "");
-      // zedrax build compiles it without a word, to the file synth wrote.
+      // zedrax build compiles it without a word, to the file synth wrote (but for
+      // the 84-pin warning that no programmer receives the combinatorial sets).
       CommandResult build = zedrax({"build", "D.PLD", "-o", "B.jed"}, dir.path());
       ASSERT_EQ(build.status, 0) << build.err;
-      EXPECT_EQ(build.err, "");
+      std::string others = build.err.substr(0, build.err.find(": warning: set "));
+      EXPECT_EQ(others.substr(0, others.rfind('\n') + 1), "") << build.err;
       EXPECT_EQ(read_file(dir.file("B.jed")), read_file(dir.file("D.jed")));
       // So does the interactive program: its J file holds the same fuses.
       run_binary(device == 40 ? ZEDRAX40_BINARY : ZEDRAX84_BINARY, dir.path(), "D.PLD\nD.LST\nJ\nQ\nN\n");

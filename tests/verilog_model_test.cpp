@@ -280,12 +280,17 @@ TEST(VerilogModelCommands, BuildAndViewWriteOneModel) {
     CommandResult renamed = zedrax({"build", "-q", name, "-o", "x.jed", "--verilog", "-", "--module", "part_u7"}, dir.path());
     EXPECT_NE(renamed.out.find("\nmodule part_u7 (\n"), std::string::npos);
   }
-  // Without the design: pins named P1, P2, ...; the 40-pin file holds the sets' kinds, the 84-pin one does not.
+  // Without the design: pins named P1, P2, ...; the 40-pin file holds the sets' kinds in its bypass cells, the
+  // 84-pin one in a note, and an 84-pin file without that note does not say them.
   CommandResult unnamed = zedrax({"view", "COUNT8.jed", "--verilog", "-"}, dir.path());
   EXPECT_EQ(unnamed.status, 0) << unnamed.err;
   EXPECT_NE(unnamed.out.find("\nmodule COUNT8 (\n"), std::string::npos);
   EXPECT_NE(unnamed.out.find("always @(posedge P5)"), std::string::npos);
-  CommandResult no_kinds = zedrax({"view", "INTCTL.jed", "--verilog", "m.v"}, dir.path());
+  CommandResult noted = zedrax({"view", "INTCTL.jed", "--verilog", "-"}, dir.path());
+  EXPECT_EQ(noted.status, 0) << noted.err;
+  EXPECT_NE(noted.out.find("always @(posedge P9)"), std::string::npos);
+  write_file(dir.file("BARE.jed"), without_kinds_note(read_file(dir.file("INTCTL.jed"))));
+  CommandResult no_kinds = zedrax({"view", "BARE.jed", "--verilog", "m.v"}, dir.path());
   EXPECT_EQ(no_kinds.status, 2);
   EXPECT_NE(no_kinds.err.find("give the design with --design"), std::string::npos) << no_kinds.err;
   EXPECT_FALSE(file_exists(dir.file("m.v")));

@@ -52,7 +52,7 @@ TEST(ZedraxBuild, ExamplesGiveTheSessionsFuses) {
     SCOPED_TRACE(e.file);
     TempDir dir;
     write_file(dir.file(e.file), example(e.file));
-    CommandResult r = zedrax({"build", e.file}, dir.path());
+    CommandResult r = zedrax({"build", "-q", e.file}, dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
@@ -193,7 +193,7 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
       {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},
       {{"frobnicate", "DEMO.PLD"},
-       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim, vectors and synth\n"
+       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim, vectors, synth and equiv\n"
        "Run \"zedrax --help\" for more information.\n"},
       {{"build", "--frob", "DEMO.PLD"}, "zedrax build: error: unknown option '--frob'\n"},
       {{"--frob"}, "zedrax: error: unknown option '--frob'\n"},

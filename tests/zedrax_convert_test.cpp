@@ -39,7 +39,8 @@ TEST(ZedraxConvert, EveryListingGivesTheBuiltFile) {
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       std::string jed = std::string(listing).substr(0, std::string(listing).find('.')) + ".jed";
-      EXPECT_EQ(read_file(dir.file(jed)), built);
+      // The 84-pin J file does not say the output sets' kinds: without the design, no note names them.
+      EXPECT_EQ(read_file(dir.file(jed)), program == std::string(ZEDRAX84_BINARY) ? without_kinds_note(built) : built);
       r = zedrax({"convert", listing, "--design", design, "-o", "-"}, dir.path());
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out, built);

@@ -222,7 +222,7 @@ TEST(ZedraxOutputs, MessagesSayWhyATargetCannotBeWritten) {
   ASSERT_EQ(::chmod(dir.file("locked").c_str(), 0555), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ::chmod(dir.file("DEMO.PLD").c_str(), 0644);
-  std::string path = dir.path();
+  const std::string& path = dir.path();
   std::optional<int> result = run_unprivileged([path] {
     CommandResult r = run_command(ZEDRAX_BINARY, {"build", "DEMO.PLD", "-o", "locked/w.jed"}, path);
     std::string expected = "zedrax build: error: cannot create a file in locked: " + std::string(std::strerror(EACCES)) + "\n";

@@ -43,7 +43,14 @@ TEST(ZedraxView, StandardFileAndJFileShowTheSameEquations) {
       EXPECT_EQ(standard.out.rfind("File: std.jed (standard JEDEC file)\n", 0), 0u) << standard.out;
       EXPECT_EQ(program.out.rfind("File: j.lst (the programs' J file)\n", 0), 0u) << program.out;
       EXPECT_NE(standard.out.find("\nEquations:\n"), std::string::npos);
-      EXPECT_EQ(after_lines(standard.out, 1), after_lines(program.out, 1));
+      // The 84-pin J file does not say the output sets' kinds; the standard file says them in a note, and
+      // reads as the J file without it.
+      bool big = example(design).compare(3, 5, "93K41") == 0;
+      write_file(dir.file("bare.jed"), without_kinds_note(read_file(dir.file("std.jed"))));
+      std::vector<std::string> on_bare{"view", big ? "bare.jed" : "std.jed"};
+      on_bare.insert(on_bare.end(), extra.begin(), extra.end());
+      EXPECT_EQ(after_lines(zedrax(on_bare, dir.path()).out, 1), after_lines(program.out, 1));
+      EXPECT_EQ(standard.out.find("Output sets: the file holds no bypass fuses"), std::string::npos);
       if (named) {
         EXPECT_EQ(after_lines(standard.out, 2), after_lines(built.out, 1));
       }
@@ -52,7 +59,11 @@ TEST(ZedraxView, StandardFileAndJFileShowTheSameEquations) {
     EXPECT_EQ(read_file(dir.file("viewed.svg")), read_file(dir.file("built.svg")));
     CommandResult to_stdout = zedrax({"view", "j.lst", "--design", design, "--svg", "-"}, dir.path());
     EXPECT_EQ(to_stdout.status, 0);
-    EXPECT_EQ(to_stdout.out, read_file(dir.file("built.svg")));
+    bool big = example(design).compare(3, 5, "93K41") == 0;
+    if (big) {
+      ASSERT_EQ(zedrax({"view", "bare.jed", "--design", design, "--svg", "viewed.svg"}, dir.path()).status, 0);
+    }
+    EXPECT_EQ(to_stdout.out, read_file(dir.file(big ? "viewed.svg" : "built.svg")));
   }
 }
 

@@ -24,7 +24,7 @@ STACK = [
     ["sim", "compiler"],
     ["reports"],
     ["synth"],
-    ["session", "cli"],
+    ["session", "cli", "proofs"],
     ["programs"],
 ]
 ON_TOP = {"tests", "bench", "fuzz"}

@@ -201,7 +201,6 @@
     const z = state.core;
     const started = performance.now();
     const built = z.build(text, state.name);
-    const took = performance.now() - started;
     const ok = built.jedec !== null;
     const summary = ok ? z.check(text, state.name).summary : "";
     const tableText = table.value;
@@ -223,14 +222,21 @@
     $("download-vectors").disabled = !(ok && state.vectors && state.vectors.text === text);
     const errors = records.filter((d) => d.severity === "error").length;
     const warnings = records.filter((d) => d.severity === "warning").length;
-    setStatus(`${ok ? "Built" : "Not built"} in ${took.toFixed(1)} ms: ${errors} error${errors === 1 ? "" : "s"}, ` +
-              `${warnings} warning${warnings === 1 ? "" : "s"}.`);
+    // The whole rebuild: build, check, table run and drawing.
+    const took = performance.now() - started;
+    setStatus(`${ok ? "Built, checked and simulated" : "Not built"} in ${took.toFixed(1)} ms: ` +
+              `${errors} error${errors === 1 ? "" : "s"}, ${warnings} warning${warnings === 1 ? "" : "s"}.`);
+    document.body.dataset.rebuildMs = took.toFixed(2);
+    delete document.body.dataset.pending;
     document.body.dataset.builds = String(Number(document.body.dataset.builds || 0) + 1);
   }
 
+  // One rebuild for the edits of a frame; the body's data-pending says that
+  // one is due, for scripts that wait for the page to settle.
   function schedule() {
     if (!state.core || state.pending) return;
     state.pending = requestAnimationFrame(rebuild);
+    document.body.dataset.pending = "yes";
   }
 
   function findVectors() {

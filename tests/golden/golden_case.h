@@ -125,6 +125,25 @@ inline std::string golden_expected(const std::string& name, const std::string& f
   return bytes;
 }
 
+// The same cells and marks (a memcmp of the whole map would compare its padding too).
+inline bool same_fuses(const FuseMap& a, const FuseMap& b) {
+  for (int row = 1; row <= max_rows; ++row) {
+    if (std::memcmp(and_row(a, row), and_row(b, row), sizeof(RowCells)) != 0) return false;
+    for (int cell = 1; cell <= 2; ++cell) {
+      if (steering_blown(a, row, cell) != steering_blown(b, row, cell)) return false;
+    }
+  }
+  for (int pin = 0; pin <= max_pins; ++pin) {
+    if (polarity_blown(a, pin) != polarity_blown(b, pin)) return false;
+  }
+  for (int set = 0; set <= max_output_sets; ++set) {
+    const OutputSet& x = output_set(a, set);
+    const OutputSet& y = output_set(b, set);
+    if (x.bypass != y.bypass || x.registered != y.registered) return false;
+  }
+  return blown_count(a) == blown_count(b);
+}
+
 // Runs a report twice on every golden case: both runs must print the expected
 // bytes of `file`, and the design and fuse map must come out untouched.
 template <typename Report>
@@ -140,7 +159,7 @@ void expect_golden_twice(const char* file, Report report) {
     EXPECT_EQ(twice, expected + expected) << name;
     EXPECT_EQ(std::memcmp(&before.header, &c->header, sizeof before.header), 0) << name;
     EXPECT_EQ(std::memcmp(&before.text, &c->text, sizeof before.text), 0) << name;
-    EXPECT_EQ(std::memcmp(&before.fuses, &c->fuses, sizeof before.fuses), 0) << name;
+    EXPECT_TRUE(same_fuses(before.fuses, c->fuses)) << name;
   }
 }
 

@@ -388,6 +388,19 @@ std::string pin_list(const std::string* names, int count) {
   return text;
 }
 
+std::string without_kinds_note(const std::string& standard_file) {
+  std::string file = standard_file;
+  size_t note = file.find("N OUTPUT SETS:");
+  if (note != std::string::npos) file.erase(note, file.find("\r\n", note) + 2 - note);
+  size_t stx = file.find('\x02');
+  size_t etx = file.find('\x03');
+  unsigned sum = 0;
+  for (size_t i = stx; i <= etx; ++i) sum += static_cast<unsigned char>(file[i]);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04X", sum & 0xFFFFu);
+  return file.replace(etx + 1, 4, digits);
+}
+
 CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir) {
   return run_command(ZEDRAX_BINARY, args, dir);
 }

@@ -96,6 +96,10 @@ CommandResult run_command_for_early_reader(const std::string& binary, const std:
 // Runs zedrax with `args` in `dir`.
 CommandResult zedrax(const std::vector<std::string>& args, const std::string& dir);
 
+// A standard JEDEC file without its note of the output sets' kinds (as a
+// writer that knows no such note leaves it), its transmission checksum summed again.
+std::string without_kinds_note(const std::string& standard_file);
+
 // The bytes of examples/NAME; the names of the example designs (*.PLD).
 std::string example(const std::string& name);
 std::vector<std::string> example_designs();

@@ -3,6 +3,7 @@
 // without the program's own device tables: the logic check and the simulator's
 // tests.
 
+#include <cstddef>
 #include <map>
 #include <utility>
 #include <vector>

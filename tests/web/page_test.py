@@ -62,9 +62,10 @@ class Page:
         raise AssertionError("timed out waiting for " + what)
 
     def after_build(self, action):
+        """Runs `action` and waits for the rebuild after its last edit."""
         before = self.builds()
         action()
-        self.wait(lambda: self.builds() > before, "a build")
+        self.wait(lambda: self.builds() > before and self.js("return !document.body.dataset.pending"), "a build")
 
     def choose_example(self, name: str):
         from selenium.webdriver.support.ui import Select
@@ -115,7 +116,7 @@ def check_examples(page: Page, native: pathlib.Path, failures: list):
     for example in sorted((SOURCE / "examples").glob("*.PLD")):
         page.choose_example(example.name)
         status = page.js("return document.getElementById('status').textContent")
-        if not status.startswith("Built"):
+        if not status.startswith("Built, checked and simulated"):
             failures.append(f"{example.name}: the page says {status!r}")
             continue
         got = page.download("download-jedec", example.stem + ".jed")
@@ -164,6 +165,28 @@ def check_mismatch(page: Page, failures: list):
         failures.append("mismatch: line 39 is not marked")
 
 
+# Edits of DEMO.PLD that give other kinds of message, each at the line it is
+# about: (line, text replaced, by, the message, its severity).
+OTHER_KINDS = [
+    # "     + C", the second term of S1, made the same as its first, "A * B" (column 8).
+    (33, "+ C", "+ A * B", "DEMO.PLD:33:8: warning: product term 2 of S1 repeats its product term 1", "warning"),
+    # The third vector's S1 level (column 42) given as Q, no level at all.
+    (40, "L   H  L", "L   H  Q",
+     "DEMO.PLD:40:42: error: 'Q' is no value: use L or 0, H or 1, X, or C for the clock", "error"),
+]
+
+
+def check_other_kinds(page: Page, failures: list):
+    for line, old, new, wanted, severity in OTHER_KINDS:
+        page.choose_example("DEMO.PLD")
+        page.replace_line(line, old, new)
+        messages = page.diagnostics()
+        if not any(m["severity"] == severity and m["text"] == wanted for m in messages):
+            failures.append(f"line {line} edited: no message {wanted!r} among {messages}")
+        if [line, severity] not in page.marked_lines():
+            failures.append(f"line {line} edited: not marked {severity}; marked: {page.marked_lines()}")
+
+
 def check_script_interface(page: Page, native: pathlib.Path, failures: list):
     example = SOURCE / "examples" / "COUNT8.PLD"
     text = example.read_bytes().decode("latin1")
@@ -171,9 +194,15 @@ def check_script_interface(page: Page, native: pathlib.Path, failures: list):
         """const done = arguments[arguments.length - 1];
            const text = arguments[0];
            window.zedrax.ready.then(async () => {
-             const started = performance.now();
-             const built = await window.zedrax.build(text);
-             const took = performance.now() - started;
+             // The median of a few builds, the first (the module's code still cold) among them.
+             const times = [];
+             let built;
+             for (let i = 0; i < 9; ++i) {
+               const started = performance.now();
+               built = await window.zedrax.build(text);
+               times.push(performance.now() - started);
+             }
+             const took = times.sort((a, b) => a - b)[4];
              const broken = await window.zedrax.check(text.replace('Q0 := /CLR', 'Q0 := /CLRX'));
              const sim = await window.zedrax.sim(text, 'CLK /CLR /LOAD EN D7 D6 D5 D4 D3 D2 D1 D0 Q0\\n' +
                                                        'C 0 1 0 X X X X X X X X H\\n');
@@ -195,7 +224,7 @@ def check_script_interface(page: Page, native: pathlib.Path, failures: list):
         failures.append(f"window.zedrax.sim: a table given apart gives {result['sim']}")
     if "<svg" not in result["svg"]:
         failures.append("window.zedrax.svg: no SVG picture")
-    print(f"one rebuild of COUNT8.PLD through window.zedrax.build: {result['took']:.2f} ms")
+    print(f"COUNT8.PLD through window.zedrax.build: {result['took']:.2f} ms (the median of 9)")
 
 
 def main() -> int:
@@ -248,7 +277,10 @@ def main() -> int:
             check_mismatch(page, failures)
             page.js("document.querySelector('#table-view').scrollIntoView()")
             driver.save_screenshot(str(args.screenshots / "page-mismatch.png"))
+            check_other_kinds(page, failures)
             page.choose_example("COUNT8.PLD")
+            print("the page's rebuild of COUNT8.PLD (build, check, table run, drawing): "
+                  f"{page.js('return document.body.dataset.rebuildMs')} ms")
             page.js("window.scrollTo(0, 0)")
             driver.save_screenshot(str(args.screenshots / "page.png"))
             driver.set_window_size(390, 844)

@@ -229,6 +229,23 @@ def example_cases():
         yield name, design, 40 if design[3:8] == "57K09" else 84
 
 
+def bypass_warning(path, design):
+    """Where the warning of an 84-pin design's combinatorial sets begins: its first "=" equation."""
+    lines = design.replace("\r\n", "\n").split("\n")
+    names = 0
+    for number, line in enumerate(lines[4:], start=5):
+        text = line.split(";")[0]
+        if names >= 84:
+            first = text.split()
+            if len(first) > 1 and first[1] == "=" or len(first) == 1 and text.rstrip().endswith("="):
+                return f"{path}:{number}:1: warning: set "
+            if first and first[0] in ("FUNCTION", "DESCRIPTION"):
+                return ""
+        else:
+            names += len(text.split())
+    return ""
+
+
 def example_reports(name):
     return [read(os.path.join(EXAMPLES, "expected", name, g)) for _, g, _, _ in REPORTS]
 
@@ -248,7 +265,7 @@ def check_zedrax_build(programs, check):
     a directory of its own; the listing, the output file of a session answering
     E, O, P and J; the JEDEC file again on standard output."""
     separator = "\\" if programs.windows else "/"
-    for name, design, _ in example_cases():
+    for name, design, pins in example_cases():
         standard = read(os.path.join(EXAMPLES, "expected", name, "standard.jed"))
         path = "v1.designs" + separator + name + ".PLD"
         out, files, status = programs.run("zedrax", {"v1.designs/" + name + ".PLD": design}, "",
@@ -264,6 +281,12 @@ def check_zedrax_build(programs, check):
             word -= 1
         note = path + ":1:" + str(word + 1) + ": note: the security fuse is blown"
         secured = "SEC" in title[8:80]
+        # An 84-pin design with "=" outputs is warned, at its first such equation, that the
+        # standard file's fuse list holds no bypass fuses.
+        bypass = bypass_warning(path, design) if pins == 84 else ""
+        if bypass:
+            check.equal(what + ": bypass warning", str(bypass in messages), "True")
+            messages = messages[:messages.find(bypass)]
         check.equal(what + ": messages", messages[:len(note)] if secured else messages, note if secured else "")
         check.equal(what + ": files", repr(sorted(files)),
                     repr(sorted([name + ".LST", "v1.designs", os.path.join("v1.designs", name + ".PLD"),
