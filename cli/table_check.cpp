@@ -99,7 +99,7 @@ Diagnostics mismatch_diagnostics(const TableCheck& check) {
   const FunctionTable& table = check.table;
   for (const TableMismatch& m : check.run.mismatches) {
     const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
-    Level taken = taken_level(check.run.taken[static_cast<size_t>(m.vector)], check.model->output_index[column.pin]);
+    Level taken = taken_level(*check.model, check.run, m.vector, column.pin);
     Diagnostic d = at_line(check, DiagnosticKind::table_mismatch, DiagnosticSeverity::error,
                            table.lines[static_cast<size_t>(m.vector)], 0, 0, table.starts[static_cast<size_t>(m.vector)]);
     d.facts.text = column.name;

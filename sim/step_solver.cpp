@@ -146,7 +146,7 @@ RowValue row_value(StepSolver::Problem& p, const StepMachines& m, int k, size_t 
   const TermLogic& logic = k == 0 ? *m.good : *m.faulty;
   const RegisterLevels& state = k == 0 ? p.from.good : p.from.faulty;
   const FuseTerm& term = logic.rows[r];
-  if (term.dead || never_true(term)) return v = {RowValue::never, 0};
+  if (term.dead) return v = {RowValue::never, 0};
   std::vector<int> lits;
   bool x = false;
   for (const FuseLiteral& l : term.literals) {
