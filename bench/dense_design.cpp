@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
+
+#include <unistd.h>
+
+#include "cli/path_compile.h"
 
 namespace {
 
@@ -155,4 +160,21 @@ std::string dense_design_file(const DeviceProfile& device, int stored_chars, boo
     file += line + "\r\n";
   }
   return file;
+}
+
+bool compile_dense_design(const DeviceProfile& device, int stored_chars, bool combinatorial, DesignState& run) {
+  char dir[] = "/tmp/zedrax-bench-XXXXXX";
+  if (::mkdtemp(dir) == nullptr) return false;
+  std::string path = std::string(dir) + "/DENSE.PLD";
+  std::string file = dense_design_file(device, stored_chars, combinatorial);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  auto streams = std::make_unique<Streams>();
+  setup_discarding_streams(*streams);
+  PathCompile compile = compile_design_path(path, &device, *streams, run);
+  std::remove(path.c_str());
+  ::rmdir(dir);
+  return compile.status == PathCompileStatus::compiled;
 }

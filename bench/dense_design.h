@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "compiler/design_state.h"
 #include "devices/device_profile.h"
 
 inline constexpr int largest_design_chars = 9000;
@@ -20,3 +21,7 @@ std::string dense_design_file(const DeviceProfile& device, int stored_chars = la
 // registered outputs (feedback), every pair at its 16 terms, drawn from `seed`:
 // the hard case for test generation, whose faults need states.
 std::string feedback_design_file(const DeviceProfile& device, unsigned seed);
+
+// Compiles dense_design_file(device, stored_chars, combinatorial) as zedrax
+// compiles a design, from a file, into `run`; false when it does not compile.
+bool compile_dense_design(const DeviceProfile& device, int stored_chars, bool combinatorial, DesignState& run);

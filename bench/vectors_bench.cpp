@@ -5,17 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "base/platform.h"
 #include "bench/dense_design.h"
-#include "cli/path_compile.h"
 #include "cli/table_check.h"
 #include "sim/test_generation.h"
 
@@ -26,28 +22,10 @@ namespace {
   std::exit(1);
 }
 
-// Compiles the design as zedrax does, from a file.
-void compile_dense(const DeviceProfile& device, DesignState& run) {
-  char dir[] = "/tmp/zedrax-bench-XXXXXX";
-  if (::mkdtemp(dir) == nullptr) fail("no temporary directory");
-  std::string path = std::string(dir) + "/DENSE.PLD";
-  std::string file = dense_design_file(device, largest_design_chars, true);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) fail("cannot write the design");
-  std::fwrite(file.data(), 1, file.size(), f);
-  std::fclose(f);
-  auto streams = std::make_unique<Streams>();
-  setup_discarding_streams(*streams);
-  PathCompile compile = compile_design_path(path, &device, *streams, run);
-  std::remove(path.c_str());
-  ::rmdir(dir);
-  if (compile.status != PathCompileStatus::compiled) fail("the design does not compile");
-}
-
 void vectors_largest_combinatorial(benchmark::State& state, const DeviceProfile& (*profile)()) {
   const DeviceProfile& device = profile();
   auto run = std::make_unique<DesignState>();
-  compile_dense(device, *run);
+  if (!compile_dense_design(device, largest_design_chars, true, *run)) fail("the design does not compile");
   SetKinds kinds = bypass_set_kinds(device, run->fuses);
   for (int set = 1; set <= device.output_set_count; ++set) {
     if (!kinds.combinatorial(set)) fail("an output set is registered");

@@ -2,9 +2,13 @@
 
 #include <memory>
 
+#include "fuses/fuse_terms.h"
+#include "fuses/output_pairs.h"
+#include "proofs/power_up_table.h"
 #include "reports/pin_names.h"
+#include "sim/generated_table.h"
+#include "sim/table_print.h"
 #include "sim/table_run.h"
-#include "sim/test_generation.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ std::string comment_line(const PinTable* names, const OutputDifference& d, const
   }
   line += std::string(registered ? "registered: loads " : "combinatorial: ") + level_char(d.first) + " in " + first +
           ", " + level_char(d.second) + " in " + second + ", " + levels_text(names, d);
-  if (d.reads_registers) line += " (registers' levels: no table from power-up is given)";
+  if (d.reads_registers) line += " (levels of registers)";
   return line + "\n";
 }
 
@@ -50,55 +54,41 @@ bool one_vector_shows(const DeviceProfile& device, const PinTable& pins, const O
   return true;
 }
 
-// The table: the inputs read, then the outputs; a vector per difference,
-// which drives its levels and checks its own output.
-std::string table_text(const PinTable* names, const std::vector<const OutputDifference*>& shown, size_t pins) {
-  std::vector<bool> input(pins, false);
-  for (const OutputDifference* d : shown) {
-    for (size_t pin = 1; pin < pins; ++pin) input[pin] = input[pin] || d->levels[pin] >= 0;
-  }
-  std::vector<int> columns;
-  for (size_t pin = 1; pin < pins; ++pin) {
-    if (input[pin]) columns.push_back(static_cast<int>(pin));
-  }
-  for (const OutputDifference* d : shown) columns.push_back(d->pin);
-  std::vector<std::string> heads;
-  size_t width = 0;
-  for (int pin : columns) {
-    heads.push_back(listed_name(names, pin));
-    width += heads.back().size() + 1;
-  }
-  std::string text = "FUNCTION TABLE\n";
-  for (const std::string& head : heads) text += head + " ";
-  text.back() = '\n';
-  text += std::string(width - 1, '-') + "\n";
-  for (const OutputDifference* d : shown) {
-    std::string line;
-    for (size_t c = 0; c < columns.size(); ++c) {
-      int pin = columns[c];
-      char value = 'X';
-      if (pin == d->pin) value = level_char(d->first);
-      else if (c < columns.size() - shown.size() && d->levels[static_cast<size_t>(pin)] >= 0) value = d->levels[static_cast<size_t>(pin)] != 0 ? 'H' : 'L';
-      std::string cell(1, value);
-      cell.resize(heads[c].size() + 1, ' ');
-      line += cell;
+// The pins the table names: the inputs that a row in use of either map reads,
+// the outputs that one feeds.
+std::vector<bool> pins_in_use(const DeviceProfile& device, const FuseMapSide& first, const FuseMapSide& second) {
+  std::vector<bool> used(static_cast<size_t>(device.pin_count) + 1, false);
+  for (const FuseMapSide* side : {&first, &second}) {
+    for (int pin = 1; pin <= device.pin_count; ++pin) {
+      if (!is_output_pin(device, pin)) continue;
+      for (int row : pair_rows(device, pin)) {
+        if (!row_in_use(device, *side->map, row) || !row_feeds(*side->map, row, pin)) continue;
+        used[static_cast<size_t>(pin)] = true;
+        for (const FuseLiteral& literal : read_term(device, *side->map, row).literals) used[literal.pin] = true;
+      }
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line + "\n";
   }
-  return text;
+  return used;
 }
 
-// Whether the table passes on the first map and fails on the second.
-bool table_tells_apart(const DeviceProfile& device, const FuseMapSide& first, const FuseMapSide& second,
-                       const PinTable& pins, const std::string& table) {
-  FunctionTable read = read_table_file(table, device, pins);
-  if (!read.faults.empty()) return false;
+// The levels the first map's outputs take in each vector, as the vectors' expectations.
+void expect_first_levels(const DeviceProfile& device, const FuseMapSide& first, const std::vector<std::string>& names,
+                         GeneratedTests& tests) {
   auto model = std::make_unique<SimModel>();
   build_sim_model(device, *first.map, first.kinds, *model);
-  if (!run_table(*model, read).mismatches.empty()) return false;
-  build_sim_model(device, *second.map, second.kinds, *model);
-  return !run_table(*model, read).mismatches.empty();
+  TableRun run = run_table(*model, generated_table(tests, names));
+  for (size_t v = 0; v < tests.vectors.size(); ++v) {
+    for (int pin : tests.output_pins) {
+      Level level = taken_level(run.taken[v], model->output_index[pin]);
+      tests.vectors[v].level[pin] = static_cast<int8_t>(level == level_high ? 1 : level == level_low ? 0 : -1);
+    }
+  }
+}
+
+bool passes(const DeviceProfile& device, const FuseMapSide& side, const FunctionTable& table) {
+  auto model = std::make_unique<SimModel>();
+  build_sim_model(device, *side.map, side.kinds, *model);
+  return run_table(*model, table).mismatches.empty();
 }
 
 }  // namespace
@@ -111,18 +101,49 @@ DifferenceReport difference_report(const DeviceProfile& device, const FuseMapSid
   DifferenceReport report;
   report.text = "; " + first_name + " and " + second_name + " differ in " + std::to_string(differences.size()) +
                 " of " + std::to_string(device.output_count) + " outputs:\n";
-  std::vector<const OutputDifference*> shown;
+  bool roles_agree = true;
+  bool needs_state = false;
   for (const OutputDifference& d : differences) {
     report.text += comment_line(names, d, first_name, second_name);
-    if (one_vector_shows(device, pins, d)) shown.push_back(&d);
+    roles_agree = roles_agree && !d.roles_differ;
+    needs_state = needs_state || (!d.roles_differ && !one_vector_shows(device, pins, d));
   }
-  if (shown.empty()) return report;
-  std::string table = table_text(names, shown, static_cast<size_t>(device.pin_count) + 1);
-  if (!table_tells_apart(device, first, second, pins, table)) {
+  GeneratedTests tests;
+  // Only a sequence pulses the clock: one vector needs no register.
+  tests.clock_pin = needs_state ? clock_pin(device, pins, first.kinds) : 0;
+  std::vector<bool> used = pins_in_use(device, first, second);
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (!used[static_cast<size_t>(pin)] || !pin_has_own_name(device, pins, pin)) continue;
+    if (is_output_pin(device, pin)) tests.output_pins.push_back(pin);
+    else if (owns_input_column(device, pin)) tests.input_pins.push_back(pin);
+  }
+  // A sequence from power-up for what needs the registers' levels, then one
+  // vector for each difference that needs none.
+  bool from_power_up = roles_agree && needs_state && add_power_up_vectors(device, first, second, tests);
+  size_t sequence = tests.vectors.size();
+  if (needs_state) {
+    report.text += from_power_up ? "; the table's first " + std::to_string(sequence) +
+                                       " vectors run from power-up to levels where they differ\n"
+                                 : "; no sequence from power-up within the search's bounds shows the differences "
+                                   "that need the registers' levels\n";
+  }
+  for (const OutputDifference& d : differences) {
+    if (!one_vector_shows(device, pins, d)) continue;
+    TestVector v;
+    for (size_t pin = 0; pin < d.levels.size(); ++pin) v.level[pin] = d.levels[pin];
+    for (size_t pin = d.levels.size(); pin <= max_pins; ++pin) v.level[pin] = -1;
+    tests.vectors.push_back(v);
+  }
+  if (tests.vectors.empty()) return report;
+  std::vector<std::string> column_names(static_cast<size_t>(device.pin_count) + 1);
+  for (int pin = 1; pin <= device.pin_count; ++pin) column_names[static_cast<size_t>(pin)] = listed_name(&pins, pin);
+  expect_first_levels(device, first, column_names, tests);
+  FunctionTable table = generated_table(tests, column_names);
+  if (!passes(device, first, table) || passes(device, second, table)) {
     report.text += "; (no table: the vectors found do not pass on " + first_name + " and fail on " + second_name + ")\n";
     return report;
   }
-  report.text += "; a table that passes on " + first_name + " and fails on " + second_name + ":\n" + table;
-  report.table_vectors = static_cast<int>(shown.size());
+  report.text += "; a table that passes on " + first_name + " and fails on " + second_name + ":\n" + table_text(table);
+  report.table_vectors = static_cast<int>(tests.vectors.size());
   return report;
 }

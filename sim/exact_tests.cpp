@@ -10,6 +10,7 @@
 #include "sim/joint_search.h"
 #include "sim/joint_unrolling.h"
 #include "sim/never_known.h"
+#include "sim/state_walk.h"
 
 namespace {
 
@@ -18,6 +19,9 @@ namespace {
 constexpr int max_joint_states = 1 << 16;
 constexpr auto search_time = std::chrono::milliseconds(1500);
 constexpr auto fault_time = std::chrono::milliseconds(250);
+// The walk through the good machine's states that comes first.
+constexpr auto walk_time = std::chrono::milliseconds(500);
+constexpr int max_walk_states = 4096;
 // Cones of no more registers than this are searched state by state first.
 constexpr int few_registers = 12;
 // How many pulses the unrolling goes.
@@ -89,6 +93,15 @@ class ExactSearch {
     }
     FaultRunner runner(c_, table_, pending);
     runner.catch_up(true);
+    if (machines_.clocked && step_solver_available()) {
+      StepMachines good = machines_;
+      good.faulty = &c_.logic;
+      good.tracked = machines_.registered;
+      good.observed = 0;
+      auto walk_end = std::min(deadline_, std::chrono::steady_clock::now() + walk_time);
+      walk_states(c_, good, pending, runner, table_, {max_walk_states, walk_end});
+      runner.catch_up(true);
+    }
     for (size_t f : pending) {
       if (!runner.shown(f)) decide(f, runner);
     }

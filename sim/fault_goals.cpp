@@ -29,15 +29,14 @@ FuseTerm changed_term(const DeviceProfile& device, const FuseMap& map, const Fus
   FuseTerm changed = term;
   FuseLiteral literal = column_literal(device, column);
   if (and_cell(device, map, column, row)) {
-    // Blown made intact: one more literal; the last blown cell made intact leaves a dead row.
+    // Blown made intact: one more literal.
     changed.literals.push_back(literal);
-    changed.dead = static_cast<int>(changed.literals.size()) == device.columns || never_true(changed);
   } else {
     auto& l = changed.literals;
     l.erase(std::remove_if(l.begin(), l.end(), [&](const FuseLiteral& x) { return x.column == literal.column; }),
             l.end());
-    changed.dead = false;
   }
+  changed.dead = never_true(changed);
   return changed;
 }
 
@@ -47,11 +46,7 @@ void build_term_logic(const DeviceProfile& device, const FuseMap& map, SetKinds 
                       const bool (&drivable)[max_pins + 1], bool clocked, TermLogic& logic) {
   logic.device = &device;
   logic.rows.assign(static_cast<size_t>(device.rows) + 1, FuseTerm{});
-  for (int row = 1; row <= device.rows; ++row) {
-    FuseTerm& term = logic.rows[static_cast<size_t>(row)];
-    term = read_term(device, map, row);
-    term.dead = term.dead || never_true(term);
-  }
+  for (int row = 1; row <= device.rows; ++row) logic.rows[static_cast<size_t>(row)] = read_term(device, map, row);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     logic.output_rows[pin].clear();
     logic.registered[pin] = false;

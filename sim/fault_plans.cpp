@@ -7,8 +7,12 @@ void plan_faults(TestContext& c) {
   c.out.details.assign(n, FaultDetail{});
   c.plans.assign(n, Plan::none);
   c.effects.resize(n);
+  c.goals.resize(n);
   for (size_t f = 0; f < n; ++f) {
     c.effects[f] = fault_effects(c.logic, c.map, c.out.faults[f]);
+    for (const FaultEffect& effect : c.effects[f]) {
+      for (const TermGoal& goal : effect_goals(c.logic, effect)) c.goals[f].push_back(goal);
+    }
     if (c.effects[f].empty()) {
       c.out.verdicts[f] = FaultVerdict::unchanged;
       continue;

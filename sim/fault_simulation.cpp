@@ -45,14 +45,19 @@ uint64_t checked_outputs(const TestContext& c, const SimModel& model) {
   return checked;
 }
 
-// Whether, in some vector of the batch, a checked output is known both ways and differs.
-bool differs(const BatchLevels& good, const BatchLevels& faulty, int count, uint64_t checked) {
+// The first vector of the batch in which a checked output is known both ways
+// and differs; -1 for none.
+int first_difference(const BatchLevels& good, const BatchLevels& faulty, int count, uint64_t checked) {
   for (int i = 0; i < count; ++i) {
     const OutputLevels& g = good.taken[i];
     const OutputLevels& b = faulty.taken[i];
-    if (((g.high & b.low) | (g.low & b.high)) & checked) return true;
+    if (((g.high & b.low) | (g.low & b.high)) & checked) return i;
   }
-  return false;
+  return -1;
+}
+
+bool differs(const BatchLevels& good, const BatchLevels& faulty, int count, uint64_t checked) {
+  return first_difference(good, faulty, count, checked) >= 0;
 }
 
 }  // namespace
@@ -113,6 +118,7 @@ void measure_table(TestContext& c) {
     }
   }
   auto faulty_levels = std::make_unique<BatchLevels>();
+  size_t needed = 0;  // the vectors up to the last that a fault is first shown in
   for (size_t f = 0; f < c.plans.size(); ++f) {
     if (c.plans[f] == Plan::none) continue;
     apply(c, faulty, &c.out.faults[f]);
@@ -122,7 +128,9 @@ void measure_table(TestContext& c) {
     for (size_t b = 0; b < batches && !seen; ++b) {
       if (from_good) state = start[b];
       evaluate_batch(*faulty.model, *loaded[b], state, *faulty_levels);
-      seen = differs(*good_levels[b], *faulty_levels, loaded[b]->count, checked);
+      int at = first_difference(*good_levels[b], *faulty_levels, loaded[b]->count, checked);
+      seen = at >= 0;
+      if (seen) needed = std::max(needed, b * lanes_per_batch + static_cast<size_t>(at) + 1);
     }
     if (seen) {
       c.out.verdicts[f] = FaultVerdict::detected;
@@ -131,4 +139,6 @@ void measure_table(TestContext& c) {
       c.out.details[f].limit = SearchLimit::model_disagrees;
     }
   }
+  // Vectors after the last fault's first showing show nothing new.
+  if (needed != 0) c.out.vectors.resize(needed);
 }

@@ -46,5 +46,6 @@ class FaultRunner {
 
 // Every fault with a plan, run on the model over the whole table c.out.vectors:
 // detected where it shows, else as the search left it. Fills in the table's
-// expected levels.
+// expected levels, and ends the table at the last vector that shows a fault
+// first.
 void measure_table(TestContext& c);

@@ -6,7 +6,10 @@ FunctionTable generated_table(const GeneratedTests& tests, const std::vector<std
   auto add = [&](int pin, ColumnRole role) {
     table.columns.push_back({pin, role, 0, 0, names[static_cast<size_t>(pin)]});
   };
-  if (tests.clock_pin != 0) add(tests.clock_pin, ColumnRole::clock);
+  if (tests.clock_pin != 0) {
+    add(tests.clock_pin, ColumnRole::clock);
+    table.clock_column = 0;
+  }
   for (int pin : tests.input_pins) add(pin, ColumnRole::input);
   for (int pin : tests.output_pins) add(pin, ColumnRole::output);
   std::vector<uint8_t> levels;

@@ -40,7 +40,7 @@ std::string table_view(const SimModel& model, const FunctionTable& table, const 
       mark = out.size();
       const TableColumn& column = table.columns[c];
       if (column.role == ColumnRole::output) {
-        out += level_char(taken_level(run.taken[static_cast<size_t>(v)], model.output_index[column.pin]));
+        out += level_char(taken_level(model, run, v, column.pin));
         if (m < next_mismatch && run.mismatches[m].column == static_cast<int>(c)) {
           out += '!';
           ++m;
@@ -64,7 +64,7 @@ std::string filled_table(std::string_view text, const SimModel& model, const Fun
       const TableColumn& column = table.columns[c];
       if (column.role != ColumnRole::output || table.level(v, c) != level_unknown) continue;
       out[offsets[c] - table.begin] =
-          level_char(taken_level(run.taken[static_cast<size_t>(v)], model.output_index[column.pin]));
+          level_char(taken_level(model, run, v, column.pin));
     }
   }
   return out;

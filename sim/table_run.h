@@ -28,6 +28,11 @@ inline Level taken_level(const OutputLevels& levels, int output) {
   return level_unknown;
 }
 
+// The level that output `pin` took after vector `vector` of the run.
+inline Level taken_level(const SimModel& model, const TableRun& run, int vector, int pin) {
+  return taken_level(run.taken[static_cast<size_t>(vector)], model.output_index[pin]);
+}
+
 enum class TableWarningKind {
   no_clock,       // registered outputs, and no column holds C
   output_unchecked,  // outputs with product terms that no vector checks

@@ -1,10 +1,8 @@
 #include "sim/test_context.h"
 
 bool TestContext::solve_fault(size_t f, const bool (&assignable)[max_pins + 1], PinLevels& levels) const {
-  for (const FaultEffect& effect : effects[f]) {
-    for (const TermGoal& goal : effect_goals(logic, effect)) {
-      if (solve_goal(goal, assignable, levels)) return true;
-    }
+  for (const TermGoal& goal : goals[f]) {
+    if (solve_goal(goal, assignable, levels)) return true;
   }
   return false;
 }

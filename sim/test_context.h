@@ -42,6 +42,7 @@ struct TestContext {
   PinLevels after_clock;  // the levels that registered outputs no row loads hold from the first clock on
   std::vector<Plan> plans;
   std::vector<std::vector<FaultEffect>> effects;
+  std::vector<std::vector<TermGoal>> goals;  // by fault: any one shows it (pointing into logic and effects)
   LevelSource fill;
 
   // Solves one of the fault's goals on top of `levels`.

@@ -467,8 +467,8 @@ TEST_P(VectorsOnExample, DetectWhatTheReportCounts) {
 INSTANTIATE_TEST_SUITE_P(Examples, VectorsOnExample,
                          testing::Values("DECODE.PLD", "DEMO.PLD", "DEMO84.PLD", "REG16.PLD", "TRAFFIC.PLD",
                                          "INTCTL.PLD", "COUNT8.PLD"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& tested) {
+                           std::string name = tested.param;
                            return name.substr(0, name.find('.'));
                          });
 
@@ -552,5 +552,193 @@ TEST(Vectors, OutputsAndFileErrors) {
   EXPECT_EQ(read_file(dir.file("D.PLD")), decode);
   EXPECT_FALSE(file_exists(dir.file("BAD.TXT")));
 }
+
+}  // namespace
+
+namespace {
+
+// Registered designs, decided exactly: the joint machine of the good and each
+// faulty fuse map is searched here, every pair of register levels reachable
+// from power-up (all X) under every level of the inputs that the design or
+// the fault reads, with this test's own model; a fault that some sequence
+// shows must be detected by the written table, and zedrax's fault list must
+// class every fault as this search does.
+
+const char* const pins40 =
+    "SIN    NC2    NC3    NC4    CLK    D0     D1     D2     D3     GND\n"
+    "D4     D5     D6     D7     NC15   NC16   Q0     Q7     Q1     Q6\n"
+    "Q2     Q5     Q3     Q4     NC25   LOAD   EN     CLR    NC29   VCC\n"
+    "NC31   NC32   NC33   NC34   NC35   NC36   CO     NC38   NC39   NC40\n\n";
+
+// An n-bit up counter with a clear and an enable: bit i holds while EN is
+// low or a lower bit is 0, and toggles when EN is high and every lower bit is 1.
+std::string design_of(const char* equations) {
+  std::string text = "VQL57K09 TEST DESIGN\nTEST\nTEST\nTEST\n";
+  text += pins40;
+  text += equations;
+  return text;
+}
+
+std::string counter(int n) {
+  std::string text = design_of("");
+  for (int i = 0; i < n; ++i) {
+    std::string q = std::to_string(i);
+    text.append("Q").append(q).append(" := /CLR * /EN * Q").append(q);
+    for (int j = 0; j < i; ++j) text.append("\n    + /CLR * Q").append(q).append(" * /Q").append(std::to_string(j));
+    text.append("\n    + /CLR * EN * /Q").append(q);
+    for (int j = 0; j < i; ++j) text.append(" * Q").append(std::to_string(j));
+    text.append("\n\n");
+  }
+  return text;
+}
+
+// Four bits, so that this test's search of every input level stays short.
+const char* const shift_register =
+    "Q0 := LOAD * D0 + /LOAD * SIN\nQ1 := LOAD * D1 + /LOAD * Q0\nQ2 := LOAD * D2 + /LOAD * Q1\n"
+    "Q3 := LOAD * D3 + /LOAD * Q2\n";
+
+// No reset: Q0 follows EN, Q1 becomes known once Q0 is, Q2 once Q1 is, and
+// Q3 only through SIN; CO reads the state.
+const char* const state_machine =
+    "Q0 := EN\nQ1 := Q0 * /Q1 + /Q0 * Q1 * LOAD\nQ2 := Q1 * Q2 + Q1 * /Q2 * EN\n"
+    "Q3 := Q2 * /Q3 * D0 + Q3 * /Q2 + Q3 * /D0\nCO = Q3 * /Q1 + Q2 * Q0\n";
+
+struct JointSearch {
+  const Design& d;
+  const Table& table;
+  std::vector<int> registers;  // the registered pins that own input columns
+  std::vector<int> outputs;    // the outputs the table checks
+
+  JointSearch(const Design& design, const Table& t) : d(design), table(t) {
+    for (int pin : d.registered) {
+      if (d.t->columns_of.count(pin)) registers.push_back(pin);
+    }
+    for (int pin : table.pins) {
+      if (is_output(*d.t, pin)) outputs.push_back(pin);
+    }
+  }
+
+  // Whether some sequence of clock pulses from power-up, then one vector,
+  // shows the fault: inputs take every level of `inputs`, the others L.
+  bool shows(const CompiledModel& good, const CompiledModel& bad, const std::vector<int>& inputs) const {
+    using State = std::pair<std::string, std::string>;
+    std::set<State> seen;
+    std::vector<State> queue{{std::string(registers.size(), 'X'), std::string(registers.size(), 'X')}};
+    seen.insert(queue[0]);
+    for (size_t n = 0; n < queue.size(); ++n) {
+      State s = queue[n];
+      for (uint32_t bits = 0; bits < (1u << inputs.size()); ++bits) {
+        char g[max_pins + 1];
+        char b[max_pins + 1];
+        std::fill(std::begin(g), std::end(g), 'X');
+        std::fill(std::begin(b), std::end(b), 'X');
+        for (auto& [pin, cols] : d.t->columns_of) {
+          if (!is_output(*d.t, pin)) g[pin] = b[pin] = 'L';
+        }
+        for (size_t i = 0; i < inputs.size(); ++i) g[inputs[i]] = b[inputs[i]] = (bits >> i & 1) ? 'H' : 'L';
+        for (size_t r = 0; r < registers.size(); ++r) g[registers[r]] = s.first[r], b[registers[r]] = s.second[r];
+        for (int pin : outputs) {
+          bool held = d.registered.count(pin) != 0;
+          char gl = held ? g[pin] : good.output(pin, g);
+          char bl = held ? b[pin] : bad.output(pin, b);
+          if (gl != 'X' && bl != 'X' && gl != bl) return true;
+        }
+        State next;
+        for (int pin : registers) next.first += good.output(pin, g), next.second += bad.output(pin, b);
+        if (seen.insert(next).second) queue.push_back(next);
+      }
+    }
+    return false;
+  }
+};
+
+// The fault list's line for fuse `fuse`: "CLASS REASON KIND ROW COLUMN PIN", rows and columns from 0.
+std::string fault_key(const TypedDevice& t, int fuse) {
+  if (fuse < t.rows * t.columns) return "and-cell " + std::to_string(fuse / t.columns) + " " + std::to_string(fuse % t.columns) + " 0";
+  if (fuse >= t.steering_fuse) {
+    int row = (fuse - t.steering_fuse) / 2;
+    int first = 0;
+    for (auto& [p, low] : t.pair_low_row) {
+      if (row + 1 >= low && row + 1 < low + 16) first = p;
+    }
+    int pin = (fuse - t.steering_fuse) % 2 == 0 ? (first % 2 == 1 ? first : t.partner.at(first)) : (first % 2 == 0 ? first : t.partner.at(first));
+    return "steering " + std::to_string(row) + " 0 " + std::to_string(pin);
+  }
+  return "polarity 0 0 " + std::to_string(t.polarity_order[static_cast<size_t>(fuse - t.polarity_fuse)]);
+}
+
+class ExactVectors : public testing::TestWithParam<std::pair<const char*, std::string>> {};
+
+TEST_P(ExactVectors, DetectEveryFaultSomeSequenceShows) {
+#ifdef ZEDRAX_SANITIZED_TESTS
+  if (std::string(GetParam().first) == "Counter8") GTEST_SKIP() << "the 8-bit counter's search is run by the plain build";
+#endif
+  std::string text = GetParam().second;
+  TempDir dir;
+  write_file(dir.file("D.PLD"), text);
+  ASSERT_EQ(run_command(ZEDRAX_BINARY, {"build", "D.PLD"}, dir.path()).status, 0);
+  CommandResult made = run_command(ZEDRAX_BINARY, {"vectors", "D.PLD", "-o", "T.TXT", "--faults", "F.TXT"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  Report report = read_report(made.err);
+  EXPECT_EQ(report.undecided, 0) << made.err;
+
+  Design d = read_design(text);
+  Table table = read_table(d, read_file(dir.file("T.TXT")));
+  StrictJedec jedec = read_jedec_strictly(read_file(dir.file("D.jed")));
+  CompiledModel good(*d.t, jedec.fuses, d.registered);
+  CompiledModel bad(*d.t, jedec.fuses, d.registered);
+  std::vector<std::string> expected =
+      run_table(d, table, [&](int pin, const char* levels) { return good.output(pin, levels); });
+  std::set<int> read;  // the input pins the design's rows read
+  for (int row = 1; row <= d.t->rows; ++row) {
+    bool used = false;
+    for (int c = 0; c < d.t->columns; ++c) used |= jedec.fuses[static_cast<size_t>(d.t->columns * (row - 1) + c)] != 0;
+    for (auto& [pin, cols] : d.t->columns_of) {
+      bool intact = !jedec.fuses[static_cast<size_t>(d.t->columns * (row - 1) + cols.first - 1)] ||
+                    !jedec.fuses[static_cast<size_t>(d.t->columns * (row - 1) + cols.second - 1)];
+      if (used && intact && !is_output(*d.t, pin)) read.insert(pin);
+    }
+  }
+  std::map<std::string, std::string> classes;  // fault -> class, from the fault list
+  std::istringstream list(read_file(dir.file("F.TXT")));
+  for (std::string klass, reason, kind, row, column, pin; list >> klass >> reason >> kind >> row >> column >> pin;) {
+    classes[kind + " " + row + " " + column + " " + pin] = klass;
+  }
+  JointSearch search(d, table);
+  int faults = 0, shown = 0, detected = 0;
+  for (int fuse : fault_fuses(*d.t, jedec.fuses)) {
+    ++faults;
+    bad.set_fault(fuse);
+    std::vector<std::string> taken =
+        run_table(d, table, [&](int pin, const char* levels) { return bad.output(pin, levels); }, &expected);
+    bool by_table = false;
+    for (size_t v = 0; v < taken.size() && !by_table; ++v) by_table = shows(expected[v], taken[v]);
+    std::vector<int> inputs(read.begin(), read.end());
+    if (fuse < d.t->rows * d.t->columns) {
+      for (auto& [pin, cols] : d.t->columns_of) {
+        int column = fuse % d.t->columns + 1;
+        bool own = column == cols.first || column == cols.second;
+        if (own && !is_output(*d.t, pin) && !read.count(pin) && std::count(table.pins.begin(), table.pins.end(), pin)) inputs.push_back(pin);
+      }
+    }
+    bool some_sequence = by_table || search.shows(good, bad, inputs);
+    shown += some_sequence;
+    detected += by_table;
+    std::string key = fault_key(*d.t, fuse);
+    EXPECT_EQ(by_table, some_sequence) << "fuse " << fuse << " (" << key << "): a sequence shows it, the table does not";
+    EXPECT_EQ(classes[key], some_sequence ? "detected" : "undetectable") << key;
+  }
+  bad.set_fault(-1);
+  EXPECT_EQ(report.faults, faults);
+  EXPECT_EQ(report.detected, detected);
+  EXPECT_GT(shown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, ExactVectors,
+    testing::Values(std::make_pair("Counter6", counter(6)), std::make_pair("Counter8", counter(8)),
+                    std::make_pair("ShiftRegister", design_of(shift_register)),
+                    std::make_pair("StateMachine", design_of(state_machine))),
+    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& tested) { return std::string(tested.param.first); });
 
 }  // namespace

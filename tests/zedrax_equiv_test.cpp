@@ -84,7 +84,8 @@ TEST(ZedraxEquiv, AChangedLiteralDiffersWithATableThatShowsIt) {
 }
 
 // A registered output that loads otherwise: the levels of the inputs and
-// registers where the next levels differ; and outputs of other kinds.
+// registers where the next levels differ, and a table from power-up that
+// reaches them; and outputs of other kinds.
 TEST(ZedraxEquiv, RegistersAndKindsThatDiffer) {
   TempDir dir;
   write_pair(dir, {"", false, "Q := A * /Q\r\nY = B\r\n", "Q := A * Q\r\nY = B\r\n"});
@@ -94,6 +95,13 @@ TEST(ZedraxEquiv, RegistersAndKindsThatDiffer) {
   bool q_low = r.out.find("; Q (pin 17): registered: loads H in A.PLD, L in B.PLD, with A H, Q L") != std::string::npos;
   bool q_high = r.out.find("; Q (pin 17): registered: loads L in A.PLD, H in B.PLD, with A H, Q H") != std::string::npos;
   EXPECT_TRUE(q_low || q_high) << r.out;
+  // The table runs from power-up (Q unknown) through pulses to levels where Q loads otherwise.
+  EXPECT_NE(r.out.find("vectors run from power-up"), std::string::npos) << r.out;
+  write_file(dir.file("T.VEC"), r.out);
+  EXPECT_EQ(zedrax({"sim", "-q", "--vectors", "T.VEC", "A.PLD"}, dir.path()).status, 0) << r.out;
+  CommandResult on_second = zedrax({"sim", "-q", "--vectors", "T.VEC", "B.PLD"}, dir.path());
+  EXPECT_EQ(on_second.status, 1) << r.out;
+  EXPECT_NE(on_second.err.find("Q is "), std::string::npos) << on_second.err;
   write_pair(dir, {"", false, "Q := A\r\n", "Q = A\r\n"});
   r = zedrax({"equiv", "A.PLD", "B.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
