@@ -6,9 +6,6 @@
 
 #include "base/platform.h"
 
-namespace {
-
-// A file name as a yosys script word: quoted, with its quotes and backslashes escaped.
 std::string script_word(const std::string& word) {
   std::string quoted = "\"";
   for (char c : word) {
@@ -18,12 +15,14 @@ std::string script_word(const std::string& word) {
   return quoted + "\"";
 }
 
-std::string read_file(const std::filesystem::path& path) {
+std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+namespace {
 
 // "FILE:LINE: " in front of a message, as yosys's front end writes it.
 SourcePlace leading_place(std::string prefix) {
@@ -93,8 +92,8 @@ YosysRun run_yosys(const std::string& yosys, const std::vector<std::string>& sou
   run.not_found = program.not_found;
   run.why = program.error;
   if (!program.started) return run;
-  run.messages = yosys_messages(read_file(log));
+  run.messages = yosys_messages(file_bytes(log.string()));
   run.failed = program.status != 0 || !fs::exists(netlist);
-  if (!run.failed) run.netlist = read_file(netlist);
+  if (!run.failed) run.netlist = file_bytes(netlist.string());
   return run;
 }

@@ -228,6 +228,8 @@ TEST(Synth, RefusesWhatTheDeviceCannotBuild) {
        "module m(input clk, input rst, input d, output reg q);\n  always @(posedge clk or posedge rst)\n"
        "    if (rst) q <= 0; else q <= d;\nendmodule\n",
        "m.v:2: error: the register q has an asynchronous set or reset", 1},
+      {"initial value", "module m(input clk, input d, output reg q = 1'b1);\n  always @(posedge clk) q <= d;\nendmodule\n",
+       "m.v:1: error: the register q has an initial value", 1},
       {"latch", "module m(input en, input d, output reg q);\n  always @*\n    if (en) q = d;\nendmodule\n",
        "m.v:2: error: q is a latch", 1},
       {"tri-state", "module m(input en, input d, output y);\n  assign y = en ? d : 1'bz;\nendmodule\n",
