@@ -12,10 +12,10 @@ bool from_text(const char (&name)[8]) {
 
 }  // namespace
 
-void CompileRecord::start(int pin_list_end) {
+void CompileRecord::start(int list_end) {
   *this = CompileRecord{};
   compiled = true;
-  this->pin_list_end = pin_list_end;
+  pin_list_end = list_end;
 }
 
 void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, int after) {

@@ -69,7 +69,7 @@ struct CompileRecord {
   int end_at = 0;  // where the cursor rested when compilation ended
 
   // The compiler's notes, in the order it makes them.
-  void start(int pin_list_end);
+  void start(int list_end);
   void searched(const NameEntry& symbol, const ScanFlags& flags, int after);
   void equation(const NameEntry& output, int output_after, int pin, bool registered, int line, int compiled_from);
   void literal(const NameEntry& symbol, int pin, int row, int after);

@@ -218,7 +218,7 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
   struct Case {
     std::string last_pin_line;
     std::vector<std::string> warnings;  // line: text
-  } cases[] = {
+  } name_cases[] = {
       {pins40[3] + " NC41",
        {"8: \"NC41\" after the 40th pin name is passed over: the pin list has 41 names, one more than the device's "
         "40 pins; if a name too many stands in it, every name after that one stands on another pin than meant (pin "
@@ -229,7 +229,7 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
         "(pin 40 is \"Y3\")"}},
       {pins40[3] + "\r\nGLUE LOGIC", {}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : name_cases) {
     SCOPED_TRACE(c.last_pin_line);
     std::vector<std::string> pins = pins40;
     pins[3] = c.last_pin_line;
