@@ -39,7 +39,8 @@ enum class DiagnosticKind : uint8_t {
   table_missing,     // no table in the design: text: the design's path
   table_no_vectors,  // a table of no vector, at its names line (or the file as a whole)
   // A function table run on a fuse map (sim/table_run.h).
-  table_mismatch,         // a vector's output level: numbers: {vector from 1, level taken, level expected}
+  table_mismatch,         // a vector's output levels: numbers: {vector from 1, then for each output of
+                          // `names` the level taken and the level expected} (Level values)
                           // (Level values); text: the output's name
   table_no_clock,         // registered outputs and no column holds C
   table_output_unchecked, // names: the outputs no vector checks, as "NAME (pin N)"
@@ -73,6 +74,7 @@ enum class DiagnosticKind : uint8_t {
   // The command line as the parser reads it.
   option_unknown,         // text: the option
   subcommand_unknown,     // text: the word; names: the subcommands
+  subcommand_missing,     // names: the subcommands
   argument_unexpected,    // text: the argument
   option_repeated,        // text: the option
   option_needs_value,     // text: the option; other: the kind of value it takes

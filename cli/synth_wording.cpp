@@ -44,6 +44,9 @@ std::string synth_error_text(const SynthError& e) {
       return "the register " + named(fact(e, 0), "here") +
              " has an asynchronous set or reset, and the device's registers have none: "
              "make it synchronous (test it inside always @(posedge clock))";
+    case K::initial_value:
+      return "the register " + named(fact(e, 0), "here") +
+             " has an initial value, and the device's registers power up unknown: reset it instead";
     case K::high_impedance:
       return named(fact(e, 0), "a signal") +
              " is high-impedance ('bz, a tri-state driver or an inout port): the device's outputs always drive";

@@ -154,7 +154,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   const DeviceProfile& device = *compile.device;
   std::string standard = standard_jedec(device, run.header, run.fuses, program_and_version);
   if (o.test_vectors) {
-    int status = add_test_vectors(o, design, device, run, standard);
+    status = add_test_vectors(o, design, device, run, standard);
     if (status != 0) return status;
   }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);

@@ -86,7 +86,7 @@ struct StepSolver::Problem {
 
 bool step_solver_available() { return true; }
 
-StepSolver::StepSolver(const StepMachines& machines) : m_(machines), p_(std::make_unique<Problem>()) {
+StepSolver::StepSolver(const StepMachines& pair) : m_(pair), p_(std::make_unique<Problem>()) {
   Problem& p = *p_;
   for (int& o : p.output_of) o = -1;
   for (int o = 0; o < m_.output_count; ++o) p.output_of[m_.output_pins[o]] = o;
@@ -286,7 +286,7 @@ bool StepSolver::next(PinLevels& inputs, JointState& to) {
 struct StepSolver::Problem {};
 
 bool step_solver_available() { return false; }
-StepSolver::StepSolver(const StepMachines& machines) : m_(machines) {}
+StepSolver::StepSolver(const StepMachines& pair) : m_(pair) {}
 StepSolver::~StepSolver() = default;
 void StepSolver::load(const JointState&) {}
 bool StepSolver::shows(PinLevels&) { return false; }

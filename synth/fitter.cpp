@@ -174,7 +174,7 @@ std::optional<SynthError> read_constraints(const DeviceProfile& device, const Pi
       }
       continue;
     }
-    auto input = std::find_if(plan.inputs.begin(), plan.inputs.end(), [&](const PlannedInput& in) { return in.source == port; });
+    auto input = std::find_if(plan.inputs.begin(), plan.inputs.end(), [&wanted = port](const PlannedInput& in) { return in.source == wanted; });
     if (input != plan.inputs.end()) {
       if (geometry.true_column == 0) {
         return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port, {port, pin_text, "no_column"});
@@ -185,7 +185,7 @@ std::optional<SynthError> read_constraints(const DeviceProfile& device, const Pi
       fixed.inputs[&*input] = pin;
       continue;
     }
-    auto output = std::find_if(plan.outputs.begin(), plan.outputs.end(), [&](const PlannedOutput& out) { return out.source == port; });
+    auto output = std::find_if(plan.outputs.begin(), plan.outputs.end(), [&wanted = port](const PlannedOutput& out) { return out.source == wanted; });
     if (output != plan.outputs.end()) {
       if (geometry.output_set == 0) {
         return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port, {port, pin_text, "not_output"});

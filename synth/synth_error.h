@@ -13,6 +13,7 @@ enum class SynthErrorKind {
   unmapped_cell,         // facts: cell type
   latch,                 // facts: the signal
   asynchronous,          // facts: the register
+  initial_value,         // facts: the register
   high_impedance,        // facts: the signal or port
   negative_edge,         // facts: the register
   several_clocks,        // facts: clock, other clock

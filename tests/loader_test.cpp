@@ -211,7 +211,7 @@ TEST(Loader, ExampleLinesAreStoredAsTheRulesSay) {
 TEST(Loader, LinesFollowEachOtherAndTheSummaryCountsThem) {
   // Eleven lines storing 30 characters and one storing 15: 12 lines, 345 characters.
   std::string body;
-  for (int i = 0; i < 11; ++i) body += std::string(29, 'A' + i) + "\r\n";
+  for (int i = 0; i < 11; ++i) body += std::string(29, static_cast<char>('A' + i)) + "\r\n";
   body += "L  L  L  L  L  L  LL\r\n";  // "L L L L L L LL" and the closing blank
   Loader loader;
   std::string screen = loader.load(header_lines + body);

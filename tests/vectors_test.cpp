@@ -467,8 +467,8 @@ TEST_P(VectorsOnExample, DetectWhatTheReportCounts) {
 INSTANTIATE_TEST_SUITE_P(Examples, VectorsOnExample,
                          testing::Values("DECODE.PLD", "DEMO.PLD", "DEMO84.PLD", "REG16.PLD", "TRAFFIC.PLD",
                                          "INTCTL.PLD", "COUNT8.PLD"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& tested) {
+                           std::string name = tested.param;
                            return name.substr(0, name.find('.'));
                          });
 
@@ -739,6 +739,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::make_pair("Counter6", counter(6)), std::make_pair("Counter8", counter(8)),
                     std::make_pair("ShiftRegister", design_of(shift_register)),
                     std::make_pair("StateMachine", design_of(state_machine))),
-    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& info) { return std::string(info.param.first); });
+    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& tested) { return std::string(tested.param.first); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The built page in headless Chromium, served as static files by
 `python3 -m http.server`: each example opened from the menu downloads the
-JEDEC file that the native `zedrax build` writes; a typo gives its message at
+JEDEC file and the picture that the native `zedrax build` writes; a typo gives its message at
 its line, with the line marked; a wrong level in the function table shows as
 a mismatch; window.zedrax answers scripts. Leaves screenshots (wide and phone)
 for CI to keep.
@@ -34,11 +34,13 @@ def find_browser():
     return None
 
 
-def native_jedec(native: pathlib.Path, example: pathlib.Path) -> bytes:
+def native_build(native: pathlib.Path, example: pathlib.Path, suffix: str) -> bytes:
+    """The file of `suffix` (.jed, .svg) that zedrax build writes of the example."""
     with tempfile.TemporaryDirectory() as work:
         shutil.copy(example, work)
-        subprocess.run([str(native), "build", example.name], cwd=work, check=True, capture_output=True)
-        return (pathlib.Path(work) / (example.stem + ".jed")).read_bytes()
+        subprocess.run([str(native), "build", "--svg", example.stem + ".svg", example.name], cwd=work, check=True,
+                       capture_output=True)
+        return (pathlib.Path(work) / (example.stem + suffix)).read_bytes()
 
 
 class Page:
@@ -119,9 +121,9 @@ def check_examples(page: Page, native: pathlib.Path, failures: list):
         if not status.startswith("Built, checked and simulated"):
             failures.append(f"{example.name}: the page says {status!r}")
             continue
-        got = page.download("download-jedec", example.stem + ".jed")
-        if got != native_jedec(native, example):
-            failures.append(f"{example.name}: the JEDEC download differs from zedrax build's")
+        for button, suffix in (("download-jedec", ".jed"), ("download-svg", ".svg")):
+            if page.download(button, example.stem + suffix) != native_build(native, example, suffix):
+                failures.append(f"{example.name}: the {suffix} download differs from zedrax build's")
         if not page.js("return document.querySelector('#picture img') !== null"):
             failures.append(f"{example.name}: no picture of the device")
         if "Every level expected matches" not in page.js("return document.getElementById('table-summary').textContent"):
@@ -210,7 +212,7 @@ def check_script_interface(page: Page, native: pathlib.Path, failures: list):
              done({jedec: built.jedec, diagnostics: built.diagnostics, took, broken: broken.diagnostics,
                    sim: sim.diagnostics, svg: svg.slice(0, 200)});
            });""", text)
-    if result["jedec"].encode("latin1") != native_jedec(native, example):
+    if result["jedec"].encode("latin1") != native_build(native, example, ".jed"):
         failures.append("window.zedrax.build: its jedec differs from zedrax build's")
     if result["diagnostics"] != []:
         failures.append(f"window.zedrax.build: messages for a clean design: {result['diagnostics']}")
@@ -267,7 +269,12 @@ def main() -> int:
             driver.set_script_timeout(30)
             page = Page(driver, pathlib.Path(downloads))
             driver.get(f"http://127.0.0.1:{port}/")
-            page.wait(lambda: page.builds() > 0, "the first build")
+            try:
+                page.wait(lambda: page.builds() > 0, "the first build")
+            except AssertionError:
+                print("the page says: " + page.js("return document.getElementById('status').textContent"))
+                print(f"the browser's console: {driver.get_log('browser')}")
+                raise
 
             check_examples(page, native, failures)
             check_script_interface(page, native, failures)
