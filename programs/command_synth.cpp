@@ -121,7 +121,8 @@ int compile_written_design(const std::string& scratch, const std::string& design
 }
 
 // yosys's proof that the fuses compiled from the design behave as the source.
-int prove_fitted(const SynthRequest& request, const SynthResult& result, const DesignState& run, bool quiet) {
+int prove_fitted(const SynthRequest& request, const SynthResult& result, const DesignState& run, bool quiet,
+                 std::ostream& report) {
   const DeviceProfile& device = *result.device;
   const std::string model = "zedrax_model";
   const std::string wrapper = "zedrax_fitted";
@@ -133,7 +134,7 @@ int prove_fitted(const SynthRequest& request, const SynthResult& result, const D
   std::string steps = std::to_string(proof_steps);
   switch (proof.outcome) {
     case ProofOutcome::proven:
-      if (!quiet) std::cout << "zedrax synth: proven: the fuses behave as module " << result.module << "\n";
+      if (!quiet) report << "zedrax synth: proven: the fuses behave as module " << result.module << "\n";
       return 0;
     case ProofOutcome::differs:
       complain("the fuses do not behave as module " + result.module + ": yosys found inputs under which an output "
@@ -231,8 +232,10 @@ int run_synth(const SynthOptions& o) {
     print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
-  if (!o.quiet) (design_path == "-" || o.jedec == "-" ? std::cerr : std::cout) << fit_report(result);
-  return o.verify ? prove_fitted(request, result, *run, o.quiet) : 0;
+  // The report goes where no file is written.
+  std::ostream& report = design_path == "-" || o.jedec == "-" ? std::cerr : std::cout;
+  if (!o.quiet) report << fit_report(result);
+  return o.verify ? prove_fitted(request, result, *run, o.quiet, report) : 0;
 }
 
 }  // namespace

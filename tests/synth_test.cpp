@@ -310,10 +310,11 @@ TEST(Synth, KeepsPinConstraintsAndNamesTheBadOnes) {
 TEST(Synth, AsksForTheSecurityFuseOnlyWhenTold) {
   REQUIRE_TOOL("yosys", "yosys");
   TempDir dir;
-  write_file(dir.file("s.v"), "module SECURE(input a, input b, output y, output one, output zero);\n"
-                              "  assign y = a ^ b;\n  assign one = 1'b1;\n  assign zero = 1'b0;\nendmodule\n");
+  // Beside: constant outputs, and a port named like a pin left unused (NC3).
+  write_file(dir.file("s.v"), "module SECURE(input a, input b, output y, output one, output zero, output nc3);\n"
+                              "  assign y = a ^ b;\n  assign one = 1'b1;\n  assign zero = 1'b0;\n  assign nc3 = a;\nendmodule\n");
   for (bool secure : {false, true}) {
-    std::vector<std::string> args{"synth", "-q", "s.v", "--jedec", "S.jed"};
+    std::vector<std::string> args{"synth", "-q", "--verify", "s.v", "--jedec", "S.jed"};
     if (secure) args.push_back("--secure");
     CommandResult r = zedrax(args, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
