@@ -90,6 +90,7 @@ struct SimModel {
   uint64_t registered = 0;           // outputs of registered sets
   uint64_t polarity_blown = 0;       // outputs whose polarity cell is blown (the level is the sum)
   bool comb_reads_state = false;     // a combinatorial output's rows read a registered output
+  uint64_t state_read = 0;           // registered outputs that a row that can be true reads
 
   // Private to the evaluator (sim/device_model.cpp). Rows go by bit: row r is
   // bit (r - 1) mod 64 of word (r - 1) / 64, so that each word holds 4 pairs.
