@@ -20,6 +20,7 @@
 #include "jedec/jedec_reader.h"
 #include "jedec/test_vectors.h"
 #include "sim/function_table.h"
+#include "synth/synth_error.h"
 
 enum class DiagnosticSeverity : uint8_t { error, warning, note };
 
@@ -82,6 +83,9 @@ enum class DiagnosticKind : uint8_t {
   standard_output_unwritable,  // what was printed did not reach standard output
   module_name_bad,        // text: the --module name given
   set_kinds_unknown,      // text: the JEDEC file; numbers: {its device's pins}: no bypass cells and no design
+  // Synthesis, at the place in the Verilog source or the pin constraints it names.
+  synth_refusal,          // what synthesis refuses (synth/synth_error.h), in `found`
+  yosys_message,          // text: an error or warning of yosys, in its own words
 };
 
 // The facts a diagnostic is worded from; each kind uses the fields its comment names.
@@ -90,7 +94,7 @@ struct DiagnosticFacts {
   std::string other{};
   std::vector<long> numbers{};
   std::vector<std::string> names{};
-  std::variant<std::monostate, TableFault, JedecError, VectorFieldError> found{};
+  std::variant<std::monostate, TableFault, JedecError, VectorFieldError, SynthError> found{};
 };
 
 struct Diagnostic {

@@ -263,6 +263,8 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::set_kinds_unknown:
       return f.text + " does not say which output sets are registered (the " + std::to_string(f.numbers[0]) +
              "-pin file holds no bypass cells): give the design with --design";
+    case DiagnosticKind::synth_refusal: return synth_error_message(std::get<SynthError>(f.found));
+    case DiagnosticKind::yosys_message: return d.file.empty() ? "yosys: " + f.text : f.text;
   }
   return "";
 }

@@ -12,7 +12,7 @@
 #include "cli/diagnostics.h"
 #include "cli/path_check.h"
 #include "cli/path_io.h"
-#include "cli/synth_wording.h"
+#include "cli/synth_diagnostics.h"
 #include "devices/known_devices.h"
 #include "jedec/standard_jedec.h"
 #include "programs/command_steps.h"
@@ -148,7 +148,7 @@ int prove_fitted(const SynthRequest& request, const SynthResult& result, const D
     case ProofOutcome::failed:
       break;
   }
-  for (const YosysMessage& message : yosys_messages(proof.log)) std::cerr << yosys_message_line(message);
+  for (const YosysMessage& message : yosys_messages(proof.log)) print_diagnostics({yosys_diagnostic(message)}, command);
   complain("yosys could not run the proof (above)");
   return exit_design_error;
 }
@@ -179,7 +179,7 @@ int run_synth(const SynthOptions& o) {
       return exit_usage_or_file;
     }
     if (auto refused = read_pin_constraints(text, o.pins, request.constraints)) {
-      std::cerr << synth_error_line(*refused);
+      print_diagnostics({synth_diagnostic(*refused)}, command);
       return exit_design_error;
     }
     request.constraints_path = o.pins;
@@ -195,7 +195,7 @@ int run_synth(const SynthOptions& o) {
   request.sources = o.sources;
   SynthResult result = synthesise(request);
   for (const YosysMessage& message : result.messages) {
-    if (message.error || !o.quiet) std::cerr << yosys_message_line(message);
+    if (message.error || !o.quiet) print_diagnostics({yosys_diagnostic(message)}, command);
   }
   switch (result.status) {
     case SynthStatus::no_yosys:
@@ -210,7 +210,7 @@ int run_synth(const SynthOptions& o) {
       complain("yosys found errors in the sources (above): nothing is written");
       return exit_design_error;
     case SynthStatus::refused:
-      std::cerr << synth_error_line(*result.error);
+      print_diagnostics({synth_diagnostic(*result.error)}, command);
       return exit_design_error;
     case SynthStatus::done:
       break;

@@ -286,7 +286,7 @@ uint64_t used_outputs(const SimModel& model) {
 }
 
 void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) {
-  uint64_t lanes = batch.count == 64 ? all_lanes : (uint64_t{1} << batch.count) - 1;
+  uint64_t lanes = batch_lanes(static_cast<size_t>(batch.count));
   // The levels of every column that the batch decides (H and L lanes apart,
   // each a plain array of words indexed by column); a combinatorial output's
   // columns read X.

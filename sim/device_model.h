@@ -37,6 +37,7 @@
 // tables by byte of their levels, and the sums of four output pairs from each
 // word of rows.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct OutputLevels {
 };
 
 inline constexpr int lanes_per_batch = 64;
+
+// The lanes of a batch of `count` vectors (1..64): the others hold no vector.
+constexpr uint64_t batch_lanes(size_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
 
 struct VectorBatch {
   int count = 0;                  // vectors in the batch, 1..64

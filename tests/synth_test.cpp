@@ -303,7 +303,8 @@ TEST(Synth, KeepsPinConstraintsAndNamesTheBadOnes) {
   write_file(dir.file("bad.pcf"), "set_io count[0] 40\nset_io carry 6\n");
   r = zedrax({"synth", verilog_example("counter.v"), "--pins", "bad.pcf", "-o", "C2.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "bad.pcf:2: error: carry cannot go on pin 6: the pin is no output\n");
+  // The constraint's line as written under the message, marked whole.
+  EXPECT_EQ(r.err, "bad.pcf:2: error: carry cannot go on pin 6: the pin is no output\nset_io carry 6\n^" + std::string(13, '~') + "\n");
 }
 
 // A module named SECURE asks for no security fuse; --secure does.
