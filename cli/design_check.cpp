@@ -56,7 +56,8 @@ Severity severity_of(WarningKind kind) {
     case WarningKind::skip_after_paren:
     case WarningKind::output_as_literal:
     case WarningKind::feedback_before_bypass: return Severity::departure;
-    case WarningKind::security_blown: return Severity::note;
+    case WarningKind::security_blown:
+    case WarningKind::enable_clause_ored: return Severity::note;
     default: return Severity::warning;
   }
 }
@@ -176,6 +177,7 @@ class Checker {
       check_significant_matches();
       check_feedback_before_bypass();
       check_bypass_in_file();
+      check_xors_and_clauses();
       check_terms();
     }
     std::stable_sort(warnings_.begin(), warnings_.end(),
@@ -615,6 +617,31 @@ class Checker {
       if (eq.registered || facts.names.empty()) continue;
       warn_at_symbol(WarningKind::bypass_not_in_file, eq.output_after, facts);
       return;
+    }
+  }
+
+  // ":+:" reads as "+": the language has no exclusive OR. An enable clause is
+  // one more term of the sum and enables nothing.
+  void check_xors_and_clauses() {
+    for (const RecordedEquation& eq : record_.equations) {
+      for (int after : eq.xors) {
+        int first = after;  // the first colon of ":+:", blanks allowed inside
+        while (first > 0 && (text_.chars[first - 1] == '+' || text_.chars[first - 1] == ':' ||
+                             is_blank_like(text_.chars[first - 1]))) {
+          --first;
+        }
+        while (text_.chars[first] != ':') ++first;
+        TextPlace place = char_place(text_, first);
+        place.length = after - first + 1;
+        WarningFacts facts;
+        facts.name = pin_name(eq.pin);
+        warn(WarningKind::xor_read_as_or, place, facts);
+      }
+      if (text_.chars[eq.compiled_from] == '(') {
+        WarningFacts facts;
+        facts.name = pin_name(eq.pin);
+        warn(WarningKind::enable_clause_ored, char_place(text_, eq.compiled_from), facts);
+      }
     }
   }
 

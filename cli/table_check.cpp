@@ -97,14 +97,21 @@ Diagnostics table_fault_diagnostics(const TableCheck& check) {
 Diagnostics mismatch_diagnostics(const TableCheck& check) {
   Diagnostics found;
   const FunctionTable& table = check.table;
+  // One diagnostic per failing vector, naming every output it failed on: a
+  // table that fails throughout says so once a line, not once an output.
   for (const TableMismatch& m : check.run.mismatches) {
     const TableColumn& column = table.columns[static_cast<size_t>(m.column)];
     Level taken = taken_level(*check.model, check.run, m.vector, column.pin);
-    Diagnostic d = at_line(check, DiagnosticKind::table_mismatch, DiagnosticSeverity::error,
-                           table.lines[static_cast<size_t>(m.vector)], 0, 0, table.starts[static_cast<size_t>(m.vector)]);
-    d.facts.text = column.name;
-    d.facts.numbers = {m.vector + 1, taken, table.level(m.vector, static_cast<size_t>(m.column))};
-    found.push_back(std::move(d));
+    if (found.empty() || found.back().facts.numbers[0] != m.vector + 1) {
+      found.push_back(at_line(check, DiagnosticKind::table_mismatch, DiagnosticSeverity::error,
+                              table.lines[static_cast<size_t>(m.vector)], 0, 0,
+                              table.starts[static_cast<size_t>(m.vector)]));
+      found.back().facts.numbers = {m.vector + 1};
+    }
+    DiagnosticFacts& facts = found.back().facts;
+    facts.names.push_back(column.name);
+    facts.numbers.push_back(taken);
+    facts.numbers.push_back(table.level(m.vector, static_cast<size_t>(m.column)));
   }
   return found;
 }

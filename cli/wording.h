@@ -59,3 +59,6 @@ std::string test_report(const DeviceProfile& device, const FuseMap& map, const P
 // "CLASS REASON KIND ROW COLUMN PIN", rows and columns counted from 0 as the
 // fuse plot counts them, 0 in the fields a kind has none of (docs/language.md).
 std::string fault_list(const GeneratedTests& tests);
+
+// What synthesis refuses (cli/wording_synth.cpp).
+std::string synth_error_message(const SynthError& error);

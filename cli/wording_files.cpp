@@ -154,6 +154,30 @@ std::string not_text_message(const NotText& at) {
   return "this is not a text file: the byte at offset " + std::to_string(at.offset) + " " + what;
 }
 
+// "vector 3: /Y1, /Y2 are L, expected H; Q is unknown (X), expected L": the
+// outputs of one vector grouped by the levels taken and expected, in column order.
+std::string mismatch_message(const DiagnosticFacts& f) {
+  std::vector<bool> said(f.names.size());
+  std::string text = "vector " + std::to_string(f.numbers[0]) + ": ";
+  for (size_t i = 0; i < f.names.size(); ++i) {
+    if (said[i]) continue;
+    long taken = f.numbers[1 + 2 * i];
+    long expected = f.numbers[2 + 2 * i];
+    std::vector<std::string> alike;
+    for (size_t j = i; j < f.names.size(); ++j) {
+      if (said[j] || f.numbers[1 + 2 * j] != taken || f.numbers[2 + 2 * j] != expected) continue;
+      said[j] = true;
+      alike.push_back(f.names[j]);
+    }
+    auto level = static_cast<uint8_t>(taken);
+    std::string what = level == level_unknown ? "unknown (X)" : std::string(1, level_char(level));
+    if (i > 0) text += "; ";
+    text += comma_listed(alike) + (alike.size() == 1 ? " is " : " are ") + what + ", expected " +
+            level_char(static_cast<uint8_t>(expected));
+  }
+  return text;
+}
+
 std::string diagnostic_message(const Diagnostic& d) {
   const DiagnosticFacts& f = d.facts;
   switch (d.kind) {
@@ -168,12 +192,7 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::vector_field_error: return vector_field_message(std::get<VectorFieldError>(f.found));
     case DiagnosticKind::table_missing: return f.text + " has no FUNCTION TABLE; give the vectors with --vectors FILE";
     case DiagnosticKind::table_no_vectors: return "the function table holds no vector, so it checks nothing";
-    case DiagnosticKind::table_mismatch: {
-      auto taken = static_cast<uint8_t>(f.numbers[1]);
-      std::string what = taken == level_unknown ? " is unknown (X)" : std::string(" is ") + level_char(taken);
-      return "vector " + std::to_string(f.numbers[0]) + ": " + f.text + what + ", expected " +
-             level_char(static_cast<uint8_t>(f.numbers[2]));
-    }
+    case DiagnosticKind::table_mismatch: return mismatch_message(f);
     case DiagnosticKind::table_no_clock:
       return "the design has registered outputs and no column of the table holds C: they stay unknown (X)";
     case DiagnosticKind::table_output_unchecked:
@@ -230,6 +249,7 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::fill_without_table:
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
     case DiagnosticKind::option_unknown: return "unknown option '" + f.text + "'";
+    case DiagnosticKind::subcommand_missing: return "a subcommand is required: " + and_listed(f.names);
     case DiagnosticKind::subcommand_unknown:
       return "'" + f.text + "' is no subcommand; the subcommands are " + and_listed(f.names);
     case DiagnosticKind::argument_unexpected: return "unexpected argument '" + f.text + "'";
@@ -243,6 +263,8 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::set_kinds_unknown:
       return f.text + " does not say which output sets are registered (the " + std::to_string(f.numbers[0]) +
              "-pin file holds no bypass cells): give the design with --design";
+    case DiagnosticKind::synth_refusal: return synth_error_message(std::get<SynthError>(f.found));
+    case DiagnosticKind::yosys_message: return d.file.empty() ? "yosys: " + f.text : f.text;
   }
   return "";
 }

@@ -46,6 +46,7 @@ struct RecordedEquation {
   int compiled_from;  // where the line's rescan stopped: its first "(" or "="
   std::vector<RecordedTerm> terms;
   std::vector<RecordedSkip> skips;
+  std::vector<int> xors;  // where the cursor rested after each ":+:" between its terms
 };
 
 // Symbols read while looking for the next equation and passed over. The ones
@@ -76,6 +77,7 @@ struct CompileRecord {
   void after_equation(const NameEntry& symbol, const ScanFlags& flags, int after);
   void ended(const DesignError& error);
   void skipped(int from, int to);
+  void xor_read(int after);
   void finish(int at);
 
  private:

@@ -1,7 +1,7 @@
 #pragma once
 // What synthesis refuses: a kind, the place in the Verilog source or the pin
 // constraints it is about, and the facts that the message names. The words are
-// the command line's (cli/synth_wording.cpp).
+// the command line's (cli/wording_synth.cpp).
 
 #include <string>
 #include <vector>

@@ -39,7 +39,7 @@ SourcePlace leading_place(std::string prefix) {
 std::string yosys_script(const std::vector<std::string>& sources, const std::string& top, const std::string& netlist) {
   std::string script;
   for (const std::string& source : sources) script += "read_verilog -sv " + script_word(source) + "\n";
-  script += top.empty() ? "hierarchy -check -auto-top\n" : "hierarchy -check -top " + script_word(top) + "\n";
+  script += top.empty() ? "hierarchy -check -auto-top\n" : "hierarchy -check -top " + top + "\n";
   // Processes into flip-flops and multiplexers; synchronous resets and enables
   // stay logic in front of plain flip-flops (-nosdff -nodffe), which is all the
   // devices have.

@@ -100,6 +100,13 @@ TEST(Examples, BuildAndCheckWarnOfNothing) {
     CommandResult checked = run_command(ZEDRAX_BINARY, {"check", "--werror", design}, dir.path());
     EXPECT_EQ(checked.status, bypass.empty() ? 0 : 1) << e.name;
     EXPECT_EQ(checked.err.substr(0, note.size()), note) << e.name;
+    // Beyond them, check only notes what the enable clauses do.
+    size_t warnings = 0;
+    for (size_t at = checked.err.find(": warning: "); at != std::string::npos; at = checked.err.find(": warning: ", at + 1)) {
+      ++warnings;
+    }
+    EXPECT_EQ(warnings, bypass.empty() ? 0u : 1u) << checked.err;
+    EXPECT_EQ(checked.err.find(": error: "), std::string::npos) << checked.err;
   }
 }
 

@@ -229,17 +229,20 @@ TEST(FunctionTable, WarnsOfOutputColumnsThatNoTermDrives) {
             std::string::npos);
 }
 
-TEST(FunctionTable, AnUnknownLevelIsNamedSo) {
+// One error per failing vector, its outputs grouped by the levels taken and
+// expected, and the unknown level named so.
+TEST(FunctionTable, AnUnknownLevelIsNamedSoOncePerVector) {
   TempDir dir;
-  std::string file = design_with("FUNCTION TABLE\r\nCK A B Y R\r\n0 1 X L H\r\n");
+  std::string file = design_with("FUNCTION TABLE\r\nCK A B Y R\r\n0 1 X L H\r\n0 1 X H H\r\n0 1 0 L X\r\n");
   write_file(dir.file("D.PLD"), file);
   CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "-q", "D.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   int line = line_of(file, "0 1 X L H");
   // A vector's line is marked as a whole.
-  std::string shown = "0 1 X L H\n^~~~~~~~~\n";
-  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L\n" + shown +
-                       "D.PLD:" + std::to_string(line) + ": error: vector 1: R is unknown (X), expected H\n" + shown);
+  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L; R is unknown "
+                   "(X), expected H\n0 1 X L H\n^~~~~~~~~\n" +
+                   "D.PLD:" + std::to_string(line + 1) + ": error: vector 2: Y, R are unknown (X), expected H\n"
+                   "0 1 X H H\n^~~~~~~~~\n");
 }
 
 TEST(FunctionTable, UsageAndFileErrors) {

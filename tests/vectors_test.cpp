@@ -511,6 +511,20 @@ TEST(Vectors, RedundantTermsChangeNothing) {
   EXPECT_EQ(c.missed, 0);
 }
 
+// A term that holds both columns of a pin is never true, so its output holds
+// one level in every lane of a batch, also in the lanes past the last vector,
+// which hold none: what the table shows is counted on its vectors alone.
+TEST(Vectors, NeverTrueTermMakesAConstantOutput) {
+  const DeviceProfile& d40 = zedrax40_profile();
+  std::string text = design_file(part_header(d40), design_body(d40, "Y = A * /A\r\nZ = B\r\n",
+                                                               {{11, "A"}, {12, "B"}, {17, "Y"}, {19, "Z"}}));
+  Measured m = measure(text);
+  EXPECT_EQ(m.report.faults, m.faults);
+  EXPECT_EQ(m.report.detected, m.detected);
+  EXPECT_GT(m.detected, 0);
+  EXPECT_EQ(m.missed, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -102,6 +102,12 @@ TEST(ZedraxEquiv, RegistersAndKindsThatDiffer) {
   CommandResult on_second = zedrax({"sim", "-q", "--vectors", "T.VEC", "B.PLD"}, dir.path());
   EXPECT_EQ(on_second.status, 1) << r.out;
   EXPECT_NE(on_second.err.find("Q is "), std::string::npos) << on_second.err;
+  // A register that nothing makes known from power-up: the levels, and no table.
+  write_pair(dir, {"", false, "Q := Q\r\nY = B\r\n", "Q := /Q\r\nY = B\r\n"});
+  r = zedrax({"equiv", "A.PLD", "B.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("; no sequence from power-up"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("FUNCTION TABLE"), std::string::npos) << r.out;
   write_pair(dir, {"", false, "Q := A\r\n", "Q = A\r\n"});
   r = zedrax({"equiv", "A.PLD", "B.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);

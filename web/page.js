@@ -160,11 +160,17 @@
     if (old) URL.revokeObjectURL(old.src);
     picture.replaceChildren();
     if (!svg) return;
+    // The picture at its own size, a click away.
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([Uint8Array.from(svg, (c) => c.charCodeAt(0))],
+                                            {type: "image/svg+xml"}));
+    link.target = "_blank";
+    link.title = "Open the picture at its full size";
     const image = document.createElement("img");
     image.alt = "The device's pins and fuses as this design programs them";
-    image.src = URL.createObjectURL(new Blob([Uint8Array.from(svg, (c) => c.charCodeAt(0))],
-                                             {type: "image/svg+xml"}));
-    picture.appendChild(image);
+    image.src = link.href;
+    link.appendChild(image);
+    picture.appendChild(link);
   }
 
   // The table as the run shows it, each line that a mismatch names marked.
@@ -218,6 +224,7 @@
     $("summary").textContent = summary;
     $("download-jedec").disabled = !ok;
     $("download-listing").disabled = !ok;
+    $("download-svg").disabled = !ok;
     $("make-vectors").disabled = !ok;
     $("download-vectors").disabled = !(ok && state.vectors && state.vectors.text === text);
     const errors = records.filter((d) => d.severity === "error").length;
@@ -294,6 +301,7 @@
     $("download-jedec").addEventListener("click", () => download(state.built.jedec, stem() + ".jed", "text/plain"));
     $("download-listing").addEventListener("click",
                                            () => download(state.built.listing, stem() + ".lst", "text/plain"));
+    $("download-svg").addEventListener("click", () => download(state.built.svg, stem() + ".svg", "image/svg+xml"));
     $("download-vectors").addEventListener("click", () => download(state.vectors.table, stem() + ".vec", "text/plain"));
     $("make-vectors").addEventListener("click", findVectors);
   }
@@ -309,5 +317,9 @@
     } else {
       schedule();
     }
-  }, (error) => setStatus("The assembler did not load: " + error));
+  }, (error) => setStatus("The assembler did not load: " + error +
+                          (location.protocol === "file:"
+                             ? ". Browsers load no WebAssembly from a file: serve this folder (python3 -m http.server) " +
+                               "and open the page from there."
+                             : "")));
 })();

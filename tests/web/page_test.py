@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The built page in headless Chromium, served as static files by
 `python3 -m http.server`: each example opened from the menu downloads the
-JEDEC file that the native `zedrax build` writes; a typo gives its message at
+JEDEC file and the picture that the native `zedrax build` writes, and so does
+a design picked with the file picker or dropped on the text; a typo gives its message at
 its line, with the line marked; a wrong level in the function table shows as
 a mismatch; window.zedrax answers scripts. Leaves screenshots (wide and phone)
 for CI to keep.
@@ -34,11 +35,13 @@ def find_browser():
     return None
 
 
-def native_jedec(native: pathlib.Path, example: pathlib.Path) -> bytes:
+def native_build(native: pathlib.Path, example: pathlib.Path, suffix: str) -> bytes:
+    """The file of `suffix` (.jed, .svg) that zedrax build writes of the example."""
     with tempfile.TemporaryDirectory() as work:
         shutil.copy(example, work)
-        subprocess.run([str(native), "build", example.name], cwd=work, check=True, capture_output=True)
-        return (pathlib.Path(work) / (example.stem + ".jed")).read_bytes()
+        subprocess.run([str(native), "build", "--svg", example.stem + ".svg", example.name], cwd=work, check=True,
+                       capture_output=True)
+        return (pathlib.Path(work) / (example.stem + suffix)).read_bytes()
 
 
 class Page:
@@ -119,9 +122,9 @@ def check_examples(page: Page, native: pathlib.Path, failures: list):
         if not status.startswith("Built, checked and simulated"):
             failures.append(f"{example.name}: the page says {status!r}")
             continue
-        got = page.download("download-jedec", example.stem + ".jed")
-        if got != native_jedec(native, example):
-            failures.append(f"{example.name}: the JEDEC download differs from zedrax build's")
+        for button, suffix in (("download-jedec", ".jed"), ("download-svg", ".svg")):
+            if page.download(button, example.stem + suffix) != native_build(native, example, suffix):
+                failures.append(f"{example.name}: the {suffix} download differs from zedrax build's")
         if not page.js("return document.querySelector('#picture img') !== null"):
             failures.append(f"{example.name}: no picture of the device")
         if "Every level expected matches" not in page.js("return document.getElementById('table-summary').textContent"):
@@ -141,8 +144,9 @@ def check_typo(page: Page, failures: list):
         failures.append(f"typo: line 32 is not marked as an error; marked: {marked}")
     if page.js("return document.getElementById('download-jedec').disabled") is not True:
         failures.append("typo: a design with an error still offers a JEDEC file")
-    # The message takes the caret to its place.
-    page.driver.find_element("css selector", "#diagnostics li.error .place").click()
+    # The message, reached with the keyboard, takes the caret to its place.
+    from selenium.webdriver.common.keys import Keys
+    page.driver.find_element("css selector", "#diagnostics li.error .place").send_keys(Keys.ENTER)
     caret = page.js("""const t = document.getElementById('design');
                        const before = t.value.slice(0, t.selectionStart).split('\\n');
                        return [before.length, before[before.length - 1].length + 1];""")
@@ -163,6 +167,28 @@ def check_mismatch(page: Page, failures: list):
         failures.append(f"mismatch: no message {wanted!r} among {messages}")
     if [39, "error"] not in page.marked_lines():
         failures.append("mismatch: line 39 is not marked")
+
+
+def check_opening(page: Page, native: pathlib.Path, failures: list):
+    """A design opened with the file picker, and one dropped on the text."""
+    for how, example in (("picked", "REG16.PLD"), ("dropped", "TRAFFIC.PLD")):
+        path = SOURCE / "examples" / example
+        if how == "picked":
+            page.after_build(lambda: page.driver.find_element("id", "open").send_keys(str(path)))
+        else:
+            page.after_build(lambda: page.js(
+                """const bytes = Uint8Array.from(arguments[1], (c) => c.charCodeAt(0));
+                   const files = new DataTransfer();
+                   files.items.add(new File([bytes], arguments[0]));
+                   document.getElementById('drop').dispatchEvent(
+                       new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));""",
+                example, path.read_bytes().decode("latin1")))
+        name = page.js("return document.getElementById('design-name').textContent")
+        got = page.download("download-jedec", path.stem + ".jed")
+        if name != example or got != native_build(native, path, ".jed"):
+            failures.append(f"{example} {how}: shown as {name!r}, its JEDEC file "
+                            f"{'the same as' if got == native_build(native, path, '.jed') else 'other than'} "
+                            "zedrax build's")
 
 
 # Edits of DEMO.PLD that give other kinds of message, each at the line it is
@@ -210,7 +236,7 @@ def check_script_interface(page: Page, native: pathlib.Path, failures: list):
              done({jedec: built.jedec, diagnostics: built.diagnostics, took, broken: broken.diagnostics,
                    sim: sim.diagnostics, svg: svg.slice(0, 200)});
            });""", text)
-    if result["jedec"].encode("latin1") != native_jedec(native, example):
+    if result["jedec"].encode("latin1") != native_build(native, example, ".jed"):
         failures.append("window.zedrax.build: its jedec differs from zedrax build's")
     if result["diagnostics"] != []:
         failures.append(f"window.zedrax.build: messages for a clean design: {result['diagnostics']}")
@@ -267,9 +293,15 @@ def main() -> int:
             driver.set_script_timeout(30)
             page = Page(driver, pathlib.Path(downloads))
             driver.get(f"http://127.0.0.1:{port}/")
-            page.wait(lambda: page.builds() > 0, "the first build")
+            try:
+                page.wait(lambda: page.builds() > 0, "the first build")
+            except AssertionError:
+                print("the page says: " + page.js("return document.getElementById('status').textContent"))
+                print(f"the browser's console: {driver.get_log('browser')}")
+                raise
 
             check_examples(page, native, failures)
+            check_opening(page, native, failures)
             check_script_interface(page, native, failures)
             check_typo(page, failures)
             args.screenshots.mkdir(parents=True, exist_ok=True)
