@@ -141,7 +141,7 @@ TEST(Loader, RandomLinesAreStoredAsTheRulesSay) {
   for (int i = 0; i < 150; ++i) {
     std::string line;
     bool plain = i % 2 == 0;  // half of them without the characters that need compacting
-    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5u : static_cast<unsigned>(std::size(alphabet)))];
+    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : static_cast<unsigned>(std::size(alphabet)))];
     lines.push_back(line);
   }
   std::string bytes = header_lines;
