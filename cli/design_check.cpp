@@ -457,20 +457,24 @@ class Checker {
         for (const auto& [literal, symbol] : written) {
           if (literals.empty() || literals.back() != literal) literals.push_back(literal);
         }
-        WarningFacts facts;
-        facts.name = pin_name(eq.pin);
-        facts.term = static_cast<int>(k) + 1;
+        auto term_facts = [&] {  // made only for a warning: most terms have none
+          WarningFacts facts;
+          facts.name = pin_name(eq.pin);
+          facts.term = static_cast<int>(k) + 1;
+          return facts;
+        };
         // A pin written with "/" and without: the last of each way it is written.
         for (size_t i = 0; i + 1 < written.size(); ++i) {
           if (written[i].first.first != written[i + 1].first.first || written[i].first.second == written[i + 1].first.second) continue;
           size_t last_plain = i + 1;
           while (last_plain + 1 < written.size() && written[last_plain + 1].first == written[i + 1].first) ++last_plain;
-          WarningFacts both = facts;
+          WarningFacts both = term_facts();
           both.names = {as_written(*written[last_plain].second), as_written(*written[i].second)};
           warn_at_symbol(WarningKind::term_never_true, first, both);
         }
         auto same = std::find(seen.begin(), seen.end(), literals);
         if (same != seen.end()) {
+          WarningFacts facts = term_facts();
           facts.other = static_cast<int>(same - seen.begin()) + 1;
           warn_at_symbol(WarningKind::term_repeated, first, facts);
         }
@@ -523,15 +527,20 @@ class Checker {
   // character the scanner took into it, not only the last 8 it keeps; empty
   // when the text does not show it so (a symbol run on across a comment).
   std::string written_symbol(const NameEntry& symbol, int after) const {
+    // The characters back from its end to a character that ends a symbol, ":" left out.
+    int end = symbol_end(text_, after);
+    int start = end + 1;
+    while (start > 0 && std::string_view(" ()*+=;").find(text_.chars[start - 1]) == std::string_view::npos) --start;
     std::string text;
-    for (int i = symbol_end(text_, after); i >= 0; --i) {
-      char c = text_.chars[i];
-      if (std::string_view(" ()*+=;").find(c) != std::string_view::npos) break;
-      if (c != ':') text.insert(text.begin(), c);
+    for (int i = start; i <= end; ++i) {
+      if (text_.chars[i] != ':') text += text_.chars[i];
     }
     if (!symbol.polarity && !text.empty() && text.front() == '/') text.erase(text.begin());
-    std::string kept = text.substr(text.size() - std::min<size_t>(text.size(), 8));
-    return std::string(8 - kept.size(), ' ') + kept == std::string(symbol.name, 8) ? text : "";
+    // Its last 8 characters, blanks in front, are the name kept.
+    size_t kept = std::min<size_t>(text.size(), 8);
+    bool same = std::all_of(symbol.name, symbol.name + 8 - kept, [](char c) { return c == ' '; }) &&
+                std::equal(text.end() - static_cast<std::ptrdiff_t>(kept), text.end(), symbol.name + 8 - kept);
+    return same ? text : "";
   }
 
   // The pin names as written, read again from the start of the text as the
