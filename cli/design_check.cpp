@@ -716,19 +716,20 @@ class Checker {
 
 }  // namespace
 
+// A warning that --werror makes stop the run is labelled an error, as it is one.
 DiagnosticSeverity reported_severity(const DesignWarning& finding, const Strictness& strictness) {
+  DiagnosticSeverity warning = strictness.werror ? DiagnosticSeverity::error : DiagnosticSeverity::warning;
   switch (finding.severity) {
     case Severity::note: return DiagnosticSeverity::note;
-    case Severity::warning: return DiagnosticSeverity::warning;
-    case Severity::departure: return strictness.lenient ? DiagnosticSeverity::warning : DiagnosticSeverity::error;
+    case Severity::warning: return warning;
+    case Severity::departure: return strictness.lenient ? warning : DiagnosticSeverity::error;
   }
   return DiagnosticSeverity::error;
 }
 
 bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& strictness) {
   return std::any_of(findings.begin(), findings.end(), [&](const DesignWarning& finding) {
-    DiagnosticSeverity severity = reported_severity(finding, strictness);
-    return severity == DiagnosticSeverity::error || (severity == DiagnosticSeverity::warning && strictness.werror);
+    return reported_severity(finding, strictness) == DiagnosticSeverity::error;
   });
 }
 
