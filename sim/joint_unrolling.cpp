@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int max_conflicts = 2000;
+
 struct Dual {
   int high;
   int low;
@@ -32,6 +34,8 @@ class Unrolling {
       states_[k].push_back(state[k]);
     }
   }
+
+  bool gave_up() const { return gave_up_; }
 
   // Adds step t (the inputs after t pulses, the levels they give) and asks
   // whether it shows the fault; true with the steps filled in.
@@ -67,7 +71,14 @@ class Unrolling {
     for (int l : shown) solver_->add(l);
     solver_->add(0);
     solver_->assume(act);
-    bool found = solver_->solve() == 10;
+    // A call costs one, and one more for each block of 32 variables (as in
+    // sim/step_solver.cpp: the problem grows with every pulse), and gives up
+    // after a bounded number of conflicts (no answer: the search ends there).
+    *m_.calls_left -= 1 + vars_ / 32;
+    solver_->limit("conflicts", max_conflicts);
+    int answer = solver_->solve();
+    if (answer == 0) gave_up_ = true;
+    bool found = answer == 10;
     if (found) {
       for (int s = 0; s <= t; ++s) {
         SearchStep step;
@@ -142,6 +153,7 @@ class Unrolling {
     return blown ? Dual{sum_true, sum_false} : Dual{sum_false, sum_true};
   }
 
+  bool gave_up_ = false;
   const StepMachines& m_;
   std::unique_ptr<CaDiCaL::Solver> solver_ = std::make_unique<CaDiCaL::Solver>();
   int vars_ = 0;
@@ -153,17 +165,25 @@ class Unrolling {
 
 }  // namespace
 
-JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, int depth, const SearchLimits& limits) {
+JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, int depth) {
   JointOutcome out;
+  if (*machines.calls_left <= 0) {
+    out.out_of_calls = true;
+    return out;
+  }
   Unrolling unrolling(machines, from);
   int last = machines.clocked ? depth : 0;
   for (int t = 0; t <= last; ++t) {
-    if (std::chrono::steady_clock::now() > limits.deadline) {
-      out.timed_out = true;
+    if (*machines.calls_left <= 0) {
+      out.out_of_calls = true;
       return out;
     }
     if (unrolling.shows_at(t, out.steps)) {
       out.kind = JointOutcome::shown;
+      return out;
+    }
+    if (unrolling.gave_up()) {
+      out.out_of_calls = true;
       return out;
     }
     out.states = t + 1;
@@ -173,6 +193,6 @@ JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, 
 
 #else
 
-JointOutcome unroll_joint(const StepMachines&, const JointState&, int, const SearchLimits&) { return {}; }
+JointOutcome unroll_joint(const StepMachines&, const JointState&, int) { return {}; }
 
 #endif

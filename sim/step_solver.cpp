@@ -86,6 +86,15 @@ struct StepSolver::Problem {
 
 bool step_solver_available() { return true; }
 
+namespace {
+
+// What a call costs against StepMachines::calls_left: one, and one more for
+// each block of 32 variables of the problem, so that the bound follows the
+// work on designs of every size.
+long call_cost(const StepSolver::Problem& p) { return 1 + p.vars / 32; }
+
+}  // namespace
+
 StepSolver::StepSolver(const StepMachines& machines) : m_(machines), p_(std::make_unique<Problem>()) {
   Problem& p = *p_;
   for (int& o : p.output_of) o = -1;
@@ -230,6 +239,7 @@ bool StepSolver::shows(PinLevels& inputs) {
   for (int l : shown) p.solver->add(l);
   p.solver->add(0);
   p.solver->assume(act);
+  *m_.calls_left -= call_cost(p);
   bool found = p.solver->solve() == 10;
   if (found) read_inputs(p, m_, inputs);
   p.clause({-act});
@@ -254,6 +264,7 @@ bool StepSolver::next(PinLevels& inputs, JointState& to) {
     p.blocking.erase(std::unique(p.blocking.begin(), p.blocking.end()), p.blocking.end());
     p.blocking_ready = true;
   }
+  *m_.calls_left -= call_cost(p);
   if (p.solver->solve() != 10) {
     p.exhausted = true;
     return false;
