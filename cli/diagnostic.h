@@ -20,6 +20,7 @@
 #include "jedec/jedec_reader.h"
 #include "jedec/test_vectors.h"
 #include "sim/function_table.h"
+#include "synth/synth_error.h"
 
 enum class DiagnosticSeverity : uint8_t { error, warning, note };
 
@@ -39,7 +40,8 @@ enum class DiagnosticKind : uint8_t {
   table_missing,     // no table in the design: text: the design's path
   table_no_vectors,  // a table of no vector, at its names line (or the file as a whole)
   // A function table run on a fuse map (sim/table_run.h).
-  table_mismatch,         // a vector's output level: numbers: {vector from 1, level taken, level expected}
+  table_mismatch,         // a vector's output levels: numbers: {vector from 1, then for each output of
+                          // `names` the level taken and the level expected} (Level values)
                           // (Level values); text: the output's name
   table_no_clock,         // registered outputs and no column holds C
   table_output_unchecked, // names: the outputs no vector checks, as "NAME (pin N)"
@@ -73,6 +75,8 @@ enum class DiagnosticKind : uint8_t {
   // The command line as the parser reads it.
   option_unknown,         // text: the option
   subcommand_unknown,     // text: the word; names: the subcommands
+  subcommand_missing,     // names: the subcommands
+  jedec_too_large,        // text: the design; numbers: {the vectors, the file's bytes, the largest file read}
   argument_unexpected,    // text: the argument
   option_repeated,        // text: the option
   option_needs_value,     // text: the option; other: the kind of value it takes
@@ -80,6 +84,9 @@ enum class DiagnosticKind : uint8_t {
   standard_output_unwritable,  // what was printed did not reach standard output
   module_name_bad,        // text: the --module name given
   set_kinds_unknown,      // text: the JEDEC file; numbers: {its device's pins}: no bypass cells and no design
+  // Synthesis, at the place in the Verilog source or the pin constraints it names.
+  synth_refusal,          // what synthesis refuses (synth/synth_error.h), in `found`
+  yosys_message,          // text: an error or warning of yosys, in its own words
 };
 
 // The facts a diagnostic is worded from; each kind uses the fields its comment names.
@@ -88,7 +95,7 @@ struct DiagnosticFacts {
   std::string other{};
   std::vector<long> numbers{};
   std::vector<std::string> names{};
-  std::variant<std::monostate, TableFault, JedecError, VectorFieldError> found{};
+  std::variant<std::monostate, TableFault, JedecError, VectorFieldError, SynthError> found{};
 };
 
 struct Diagnostic {

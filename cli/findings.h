@@ -31,6 +31,8 @@ enum class WarningKind {
   significant_match,       // a name that matches a pin's name only by its last 8 characters
   names_alike,             // pin names that differ only before their last 8 characters
   bypass_not_in_file,      // combinatorial sets of a device whose fuse list holds no bypass cells
+  xor_read_as_or,          // ":+:" between terms, which separates them as "+" does
+  enable_clause_ored,      // an enable clause, whose terms are more terms of the sum (check alone says it)
   security_blown,          // the header blows the security fuse
   last = security_blown,  // the final kind above: every kind is from 0 to last
 };

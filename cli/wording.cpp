@@ -276,6 +276,8 @@ const char* warning_stem(WarningKind kind) {
     case WarningKind::significant_match: return "is taken as pin";
     case WarningKind::names_alike: return "cannot be told apart";
     case WarningKind::bypass_not_in_file: return "but the JEDEC file's fuse list holds no bypass fuses";
+    case WarningKind::xor_read_as_or: return "\":+:\" is read as \"+\"";
+    case WarningKind::enable_clause_ored: return "the enable clause is ORed into";
     case WarningKind::security_blown: return "the security fuse is blown";
   }
   return "";
@@ -370,6 +372,12 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
       before = listed(f.names) + (f.names.size() == 1 ? " is" : " are") + " combinatorial (\"=\" here), ";
       return std::string(": a part programmed from it keeps ") + (f.names.size() == 1 ? "that set" : "those sets") +
              " registered (the file names the kinds in a note, which programmers do not read)";
+    case WarningKind::xor_read_as_or:
+      return ": the terms on both sides are ORed into " + f.name +
+             "; the language has no exclusive OR, so write it as a sum (A * /B + /A * B)";
+    case WarningKind::enable_clause_ored:
+      return " " + f.name + ": its terms are more product terms of the sum, ahead of the equation's; it enables "
+             "nothing (the outputs have no enable)";
     case WarningKind::security_blown: return ": header line 1 holds \"SEC\" (in " + quoted(f.name) + ")";
   }
   return "";

@@ -40,7 +40,7 @@ std::string record_end_message(const RecordEnd& end);
 std::string jedec_error_message(const JedecError& error);
 
 // A design file's first byte that no text holds, and why it cannot be one.
-std::string not_text_message(const NotText& at);
+std::string not_text_message(const NotText& at, const char* holder = "a design file");
 
 // The lines after a command-line error: how to name a file that begins with
 // "-", and where to read more.
@@ -59,3 +59,6 @@ std::string test_report(const DeviceProfile& device, const FuseMap& map, const P
 // "CLASS REASON KIND ROW COLUMN PIN", rows and columns counted from 0 as the
 // fuse plot counts them, 0 in the fields a kind has none of (docs/language.md).
 std::string fault_list(const GeneratedTests& tests);
+
+// What synthesis refuses (cli/wording_synth.cpp).
+std::string synth_error_message(const SynthError& error);

@@ -32,21 +32,33 @@ add_custom_command(OUTPUT ${ZEDRAX_WEB_DIR}/examples.js
 add_custom_target(zedrax_web_page ALL DEPENDS ${ZEDRAX_WEB_COPIES} ${ZEDRAX_WEB_DIR}/examples.js)
 add_dependencies(zedrax_web zedrax_web_page)
 
-# The page's tests, run on the host: the module against a native zedrax
-# (ZEDRAX_NATIVE) on every example, and the page in headless Chromium. The
-# module has no CaDiCaL, which no WebAssembly build of it exists for, so its
-# zedrax vectors proves less: the native program it is held to is built
-# without it too (cmake -S . -B build-web-native -DCADICAL_INCLUDE_DIR=OFF).
-set(ZEDRAX_NATIVE ${PROJECT_SOURCE_DIR}/build-web-native/zedrax CACHE FILEPATH
-    "The native zedrax, built without CaDiCaL, that the web tests compare with")
+# The page's tests, run on the host: the module against a native zedrax on
+# every example, and the page in headless Chromium. The module has no CaDiCaL,
+# which no WebAssembly build of it exists for, so its zedrax vectors proves
+# less: the native program it is held to is built without it too, by the
+# host's compiler in native/ (the test Web.NativeProgram builds it, so it is
+# never older than the module), unless ZEDRAX_NATIVE names one.
+set(ZEDRAX_NATIVE "" CACHE FILEPATH "A native zedrax, built without CaDiCaL, for the web tests to compare with")
 find_program(ZEDRAX_HOST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(ZEDRAX_HOST_PYTHON python3)
 enable_testing()
+set(native ${ZEDRAX_NATIVE})
+if(NOT native)
+  include(ExternalProject)
+  ExternalProject_Add(zedrax_native
+    SOURCE_DIR ${PROJECT_SOURCE_DIR} BINARY_DIR ${CMAKE_BINARY_DIR}/native
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZEDRAX_TESTS=OFF -DCADICAL_INCLUDE_DIR=OFF -DZEDRAX_WERROR=${ZEDRAX_WERROR}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zedrax --parallel 4
+    INSTALL_COMMAND "" BUILD_ALWAYS ON EXCLUDE_FROM_ALL ON)
+  set(native ${CMAKE_BINARY_DIR}/native/zedrax)
+  add_test(NAME Web.NativeProgram COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zedrax_native)
+  set_tests_properties(Web.NativeProgram PROPERTIES FIXTURES_SETUP native_zedrax)
+endif()
 add_test(NAME Web.CoreGivesTheNativeBytes
          COMMAND ${ZEDRAX_HOST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/core_matches_native.py
-                 --web ${ZEDRAX_WEB_DIR} --native ${ZEDRAX_NATIVE})
-set_tests_properties(Web.CoreGivesTheNativeBytes PROPERTIES SKIP_RETURN_CODE 77)
+                 --web ${ZEDRAX_WEB_DIR} --native ${native})
 add_test(NAME Web.PageInChromium
          COMMAND ${ZEDRAX_HOST_PYTHON} ${PROJECT_SOURCE_DIR}/tests/web/page_test.py
-                 --web ${ZEDRAX_WEB_DIR} --native ${ZEDRAX_NATIVE} --screenshots ${CMAKE_BINARY_DIR}/screenshots)
-set_tests_properties(Web.PageInChromium PROPERTIES SKIP_RETURN_CODE 77)
+                 --web ${ZEDRAX_WEB_DIR} --native ${native} --screenshots ${CMAKE_BINARY_DIR}/screenshots)
+set_tests_properties(Web.CoreGivesTheNativeBytes Web.PageInChromium PROPERTIES
+                     SKIP_RETURN_CODE 77 FIXTURES_REQUIRED native_zedrax)

@@ -12,10 +12,10 @@ bool from_text(const char (&name)[8]) {
 
 }  // namespace
 
-void CompileRecord::start(int pin_list_end) {
+void CompileRecord::start(int list_end) {
   *this = CompileRecord{};
   compiled = true;
-  this->pin_list_end = pin_list_end;
+  pin_list_end = list_end;
 }
 
 void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, int after) {
@@ -25,7 +25,7 @@ void CompileRecord::searched(const NameEntry& symbol, const ScanFlags& flags, in
 void CompileRecord::equation(const NameEntry& output, int output_after, int pin, bool registered, int line,
                              int compiled_from) {
   close_span(compiled_from);
-  equations.push_back(RecordedEquation{output, output_after, pin, registered, line, compiled_from, {}, {}});
+  equations.push_back(RecordedEquation{output, output_after, pin, registered, line, compiled_from, {}, {}, {}});
 }
 
 void CompileRecord::literal(const NameEntry& symbol, int pin, int row, int after) {
@@ -47,6 +47,8 @@ void CompileRecord::ended(const DesignError& error) {
 }
 
 void CompileRecord::skipped(int from, int to) { equations.back().skips.push_back(RecordedSkip{from, to}); }
+
+void CompileRecord::xor_read(int after) { equations.back().xors.push_back(after); }
 
 void CompileRecord::finish(int at) {
   end_at = at;

@@ -46,6 +46,7 @@ struct RecordedEquation {
   int compiled_from;  // where the line's rescan stopped: its first "(" or "="
   std::vector<RecordedTerm> terms;
   std::vector<RecordedSkip> skips;
+  std::vector<int> xors;  // where the cursor rested after each ":+:" between its terms
 };
 
 // Symbols read while looking for the next equation and passed over. The ones
@@ -69,13 +70,14 @@ struct CompileRecord {
   int end_at = 0;  // where the cursor rested when compilation ended
 
   // The compiler's notes, in the order it makes them.
-  void start(int pin_list_end);
+  void start(int list_end);
   void searched(const NameEntry& symbol, const ScanFlags& flags, int after);
   void equation(const NameEntry& output, int output_after, int pin, bool registered, int line, int compiled_from);
   void literal(const NameEntry& symbol, int pin, int row, int after);
   void after_equation(const NameEntry& symbol, const ScanFlags& flags, int after);
   void ended(const DesignError& error);
   void skipped(int from, int to);
+  void xor_read(int after);
   void finish(int at);
 
  private:

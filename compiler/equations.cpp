@@ -23,6 +23,7 @@ struct NoRecord {
   void after_equation(const NameEntry&, const ScanFlags&, int) {}
   void ended(const DesignError&) {}
   void skipped(int, int) {}
+  void xor_read(int) {}
   void finish(int) {}
 };
 
@@ -153,6 +154,7 @@ struct Compiler {
         record.skipped(paren, cursor_index());
         if (!found) return false;
       }
+      if (run.scan.flags.plus && run.scan.flags.xor_pending) record.xor_read(cursor_index());
       if (!run.scan.flags.plus && !run.scan.flags.equal) break;
     }
     return true;

@@ -3,17 +3,16 @@
 FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row) {
   FuseTerm term;
   term.row = row;
-  term.dead = true;
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!owns_input_column(device, pin)) continue;
+    int intact = 0;
     for (bool high : {true, false}) {
       int column = literal_column(device, pin, high);
-      if (and_cell(device, map, column, row)) {
-        term.dead = false;
-      } else {
-        term.literals.push_back({static_cast<uint8_t>(pin), static_cast<uint8_t>(column), high});
-      }
+      if (and_cell(device, map, column, row)) continue;
+      term.literals.push_back({static_cast<uint8_t>(pin), static_cast<uint8_t>(column), high});
+      ++intact;
     }
+    term.dead = term.dead || intact == 2;
   }
   return term;
 }

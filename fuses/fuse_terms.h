@@ -2,8 +2,9 @@
 // A row of the AND array read as its product term, and the literal of each
 // column. An intact cell connects its column: a pin's true column is the
 // literal "the pin is high" (its name as the pin list writes it true), its
-// complement column "the pin is low". A row whose cells are all intact is dead:
-// it holds both columns of every pin and is false whatever the levels.
+// complement column "the pin is low". A term that holds both columns of a pin
+// is dead: it is false whatever the levels, that pin's unknown level included
+// (a row whose cells are all intact is one).
 
 #include <cstdint>
 #include <vector>
@@ -19,13 +20,14 @@ struct FuseLiteral {
 struct FuseTerm {
   int row = 0;
   std::vector<FuseLiteral> literals;  // by pin, its true column first
-  bool dead = false;                  // every cell intact
+  bool dead = false;                  // never true: both columns of a pin are intact
 };
 
 // The term of `row` as `map` programs it: the literals of its intact cells.
 FuseTerm read_term(const DeviceProfile& device, const FuseMap& map, int row);
 
-// Whether the term holds both columns of one pin, so that it is never true.
+// Whether the literals hold both columns of one pin: the term is dead. For a
+// term changed after it was read; read_term sets `dead` itself.
 bool never_true(const FuseTerm& term);
 
 // The literal of a column: the pin that owns it and whether it is the pin's

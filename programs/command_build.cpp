@@ -132,6 +132,15 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
   print_diagnostics(mismatch_diagnostics(check), command);
   if (!check.run.mismatches.empty() || warnings_stop) return exit_design_error;
   standard = with_test_vectors(standard, vector_field_pins(device, check.table));
+  // A file that view and sim --jedec would refuse for its size is no file to write.
+  if (standard.size() > largest_jedec_file) {
+    print_diagnostics({{.kind = DiagnosticKind::jedec_too_large,
+                        .facts = {.text = design, .numbers = {check.table.vector_count(),
+                                                              static_cast<long>(standard.size()),
+                                                              static_cast<long>(largest_jedec_file)}}}},
+                      command);
+    return exit_design_error;
+  }
   return 0;
 }
 
@@ -154,7 +163,7 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
   const DeviceProfile& device = *compile.device;
   std::string standard = standard_jedec(device, run.header, run.fuses, program_and_version);
   if (o.test_vectors) {
-    int status = add_test_vectors(o, design, device, run, standard);
+    status = add_test_vectors(o, design, device, run, standard);
     if (status != 0) return status;
   }
   JedecContents compiled = compiled_contents(device, run.fuses, run.header.security_requested);

@@ -110,7 +110,8 @@ int run_command_line(int argc, char** argv) {
     return exit_usage_or_file;
   }
   if (app.get_subcommands().empty()) {
-    std::cerr << "zedrax: a subcommand is required; zedrax --help lists them\n";
+    Diagnostic missing{.kind = DiagnosticKind::subcommand_missing, .facts = {.names = subcommand_names(app)}};
+    std::cerr << diagnostic_text(missing, "zedrax") << help_hint("zedrax") << "\n";
     return exit_usage_or_file;
   }
   return flushed(exit_status);

@@ -1,5 +1,7 @@
 #include "programs/command_steps.h"
 
+#include <string_view>
+
 #include "cli/diagnostics.h"
 #include "devices/known_devices.h"
 #include "programs/commands.h"
@@ -7,6 +9,10 @@
 int compile_for_command(const char* command, const std::string& design, int device, const Strictness& strictness,
                         bool quiet, Streams& streams, DesignState& run, CheckedCompile& checked) {
   checked = compile_and_check(design, device_for_pin_count(device), strictness, streams, run);
+  // What an enable clause does is for check to tell; the other commands build it as meant.
+  if (std::string_view(command) != "check") {
+    std::erase_if(checked.warnings, [](const DesignWarning& w) { return w.kind == WarningKind::enable_clause_ored; });
+  }
   const PathCompile& compile = checked.compile;
   std::string name = std::string("zedrax ") + command;
   print_diagnostics(warning_diagnostics(design, checked.lines, checked.warnings, compile, run, strictness, quiet), name);

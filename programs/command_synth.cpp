@@ -12,7 +12,7 @@
 #include "cli/diagnostics.h"
 #include "cli/path_check.h"
 #include "cli/path_io.h"
-#include "cli/synth_wording.h"
+#include "cli/synth_diagnostics.h"
 #include "devices/known_devices.h"
 #include "jedec/standard_jedec.h"
 #include "programs/command_steps.h"
@@ -121,7 +121,8 @@ int compile_written_design(const std::string& scratch, const std::string& design
 }
 
 // yosys's proof that the fuses compiled from the design behave as the source.
-int prove_fitted(const SynthRequest& request, const SynthResult& result, const DesignState& run, bool quiet) {
+int prove_fitted(const SynthRequest& request, const SynthResult& result, const DesignState& run, bool quiet,
+                 std::ostream& report) {
   const DeviceProfile& device = *result.device;
   const std::string model = "zedrax_model";
   const std::string wrapper = "zedrax_fitted";
@@ -133,7 +134,7 @@ int prove_fitted(const SynthRequest& request, const SynthResult& result, const D
   std::string steps = std::to_string(proof_steps);
   switch (proof.outcome) {
     case ProofOutcome::proven:
-      if (!quiet) std::cout << "zedrax synth: proven: the fuses behave as module " << result.module << "\n";
+      if (!quiet) report << "zedrax synth: proven: the fuses behave as module " << result.module << "\n";
       return 0;
     case ProofOutcome::differs:
       complain("the fuses do not behave as module " + result.module + ": yosys found inputs under which an output "
@@ -147,7 +148,7 @@ int prove_fitted(const SynthRequest& request, const SynthResult& result, const D
     case ProofOutcome::failed:
       break;
   }
-  for (const YosysMessage& message : yosys_messages(proof.log)) std::cerr << yosys_message_line(message);
+  for (const YosysMessage& message : yosys_messages(proof.log)) print_diagnostics({yosys_diagnostic(message)}, command);
   complain("yosys could not run the proof (above)");
   return exit_design_error;
 }
@@ -178,7 +179,7 @@ int run_synth(const SynthOptions& o) {
       return exit_usage_or_file;
     }
     if (auto refused = read_pin_constraints(text, o.pins, request.constraints)) {
-      std::cerr << synth_error_line(*refused);
+      print_diagnostics({synth_diagnostic(*refused)}, command);
       return exit_design_error;
     }
     request.constraints_path = o.pins;
@@ -194,7 +195,7 @@ int run_synth(const SynthOptions& o) {
   request.sources = o.sources;
   SynthResult result = synthesise(request);
   for (const YosysMessage& message : result.messages) {
-    if (message.error || !o.quiet) std::cerr << yosys_message_line(message);
+    if (message.error || !o.quiet) print_diagnostics({yosys_diagnostic(message)}, command);
   }
   switch (result.status) {
     case SynthStatus::no_yosys:
@@ -209,7 +210,7 @@ int run_synth(const SynthOptions& o) {
       complain("yosys found errors in the sources (above): nothing is written");
       return exit_design_error;
     case SynthStatus::refused:
-      std::cerr << synth_error_line(*result.error);
+      print_diagnostics({synth_diagnostic(*result.error)}, command);
       return exit_design_error;
     case SynthStatus::done:
       break;
@@ -231,8 +232,10 @@ int run_synth(const SynthOptions& o) {
     print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
-  if (!o.quiet) (design_path == "-" || o.jedec == "-" ? std::cerr : std::cout) << fit_report(result);
-  return o.verify ? prove_fitted(request, result, *run, o.quiet) : 0;
+  // The report goes where no file is written.
+  std::ostream& report = design_path == "-" || o.jedec == "-" ? std::cerr : std::cout;
+  if (!o.quiet) report << fit_report(result);
+  return o.verify ? prove_fitted(request, result, *run, o.quiet, report) : 0;
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ DifferenceReport difference_report(const DeviceProfile& device, const FuseMapSid
     report.text += from_power_up ? "; the table's first " + std::to_string(sequence) +
                                        " vectors run from power-up to levels where they differ\n"
                                  : "; no sequence from power-up within the search's bounds shows the differences "
-                                   "that need the registers' levels\n";
+                                   "that one vector cannot show\n";
   }
   for (const OutputDifference& d : differences) {
     if (!one_vector_shows(device, pins, d)) continue;

@@ -28,6 +28,12 @@ struct FuseEquations {
 
 FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& map);
 
+// Whether the rows in use read the pin: one of its columns is used.
+inline bool pin_is_read(const DeviceProfile& device, const FuseEquations& equations, int pin) {
+  return owns_input_column(device, pin) && (equations.column_used[literal_column(device, pin, true)] ||
+                                            equations.column_used[literal_column(device, pin, false)]);
+}
+
 // An output set's bypass cell, where the file holds it, says whether its outputs are registered.
 enum class OutputKind { registered, combinatorial, not_recorded };
 OutputKind output_kind(const JedecContents& contents, int pin);

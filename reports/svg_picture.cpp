@@ -125,9 +125,7 @@ PinRoles pin_roles(const JedecContents& contents, const FuseEquations& equations
   PinRoles roles;
   for (const OutputTerms& output : equations.outputs) roles.terms[output.pin] = static_cast<int>(output.terms.size());
   for (int pin = 1; pin <= device.pin_count; ++pin) {
-    const PinGeometry& g = device.pins[pin];
-    roles.feeds[pin] =
-        g.true_column != 0 && (equations.column_used[g.true_column] || equations.column_used[g.complement_column]);
+    roles.feeds[pin] = pin_is_read(device, equations, pin);
     roles.role[pin] = roles.terms[pin] > 0 ? Role::output : roles.feeds[pin] ? Role::input : Role::unused;
   }
   return roles;

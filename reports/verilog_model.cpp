@@ -68,10 +68,7 @@ PinRole role_of(const ModelPlan& plan, int pin) {
     return set_is_combinatorial(plan, pin) ? PinRole::combinatorial : PinRole::registered;
   }
   if (pin == plan.clock) return PinRole::clock;
-  return plan.equations.column_used[plan.device.pins[pin].true_column] ||
-                 plan.equations.column_used[plan.device.pins[pin].complement_column]
-             ? PinRole::input
-             : PinRole::unread;
+  return pin_is_read(plan.device, plan.equations, pin) ? PinRole::input : PinRole::unread;
 }
 
 std::string role_text(PinRole role) {

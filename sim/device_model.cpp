@@ -113,7 +113,17 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
   }
   assert(both_columns == never_true(read_term(device, map, row)));  // the rule, as the fuses read it
   model.dead_rows[w] = both_columns ? model.dead_rows[w] | bit : model.dead_rows[w] & ~bit;
-  model.no_batch_rows[w] = columns.empty() ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
+  if (both_columns) {
+    // False whatever the levels (rows left unused hold every cell intact): it
+    // reads nothing, so that it costs the batch nothing and its columns of
+    // combinatorial outputs (X) do not send the batch down the unknown path.
+    columns.clear();
+    for (int o = 0; o < model.output_count; ++o) {
+      model.true_column_rows[o][w] &= ~bit;
+      model.complement_column_rows[o][w] &= ~bit;
+    }
+  }
+  model.no_batch_rows[w] = columns.empty() && !both_columns ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
     if (!pair_holds_row(device, pin, row)) continue;
@@ -145,9 +155,12 @@ void load_whole(const FuseMap& map, SimModel& model) {
     if (read[pin]) model.batch_pins.push_back(pin);
   }
   uint64_t reads_state[SimModel::words] = {};
+  model.state_read = 0;
   for (int o = 0; o < model.output_count; ++o) {
     for (int w = 0; w < model.row_words; ++w) {
-      reads_state[w] |= model.true_column_rows[o][w] | model.complement_column_rows[o][w];
+      uint64_t rows = model.true_column_rows[o][w] | model.complement_column_rows[o][w];
+      reads_state[w] |= rows;
+      if (rows != 0) model.state_read |= uint64_t{1} << o;
     }
   }
   uint64_t comb = model.outputs & ~model.registered;
@@ -183,7 +196,7 @@ OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, co
   constexpr int words = SimModel::words;
   uint64_t state_false[words] = {};
   uint64_t state_x[words] = {};
-  uint64_t unknown = model.registered & ~(state.high | state.low);
+  uint64_t unknown = model.state_read & ~(state.high | state.low);
   if (unknown == 0) {
     for (int g = 0; g < SimModel::groups; ++g) {
       const uint64_t* rows = model.false_if_known[g][(state.high >> (8 * g)) & 0xFF];
@@ -273,7 +286,7 @@ uint64_t used_outputs(const SimModel& model) {
 }
 
 void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevels& state, BatchLevels& levels) {
-  uint64_t lanes = batch.count == 64 ? all_lanes : (uint64_t{1} << batch.count) - 1;
+  uint64_t lanes = batch_lanes(static_cast<size_t>(batch.count));
   // The levels of every column that the batch decides (H and L lanes apart,
   // each a plain array of words indexed by column); a combinatorial output's
   // columns read X.
@@ -293,8 +306,10 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   // is not true is false, so only the true rows need turning.
   uint64_t input_true[SimModel::words][64];
   uint64_t input_false[SimModel::words][64];
+  // Rows that read the batch are set below; of the others, those that read no
+  // column are true in every lane and dead ones false.
   for (int w = 0; w < model.row_words; ++w) {
-    for (int r = 0; r < 64; ++r) input_true[w][r] = all_lanes, input_false[w][r] = 0;
+    for (int r = 0; r < 64; ++r) input_true[w][r] = (model.no_batch_rows[w] >> r & 1) != 0 ? all_lanes : 0, input_false[w][r] = 0;
   }
   const uint16_t* list = model.batch_list.data();
   size_t k = 0;
@@ -336,7 +351,8 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
     for (int i = 0; i < 64; ++i) lane_false[i][w] = input_false[w][i];
   }
   auto levels_in = [&](int i) {
-    bool state_known = (model.registered & ~(state.high | state.low)) == 0;
+    // A registered output that no row reads may stay X (one that is never loaded).
+    bool state_known = (model.state_read & ~(state.high | state.low)) == 0;
     if (all_known && state_known) return known_levels(model, lane_true[i], state);
     return output_levels(model, lane_true[i], all_known ? nullptr : lane_false[i], state);
   };

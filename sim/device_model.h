@@ -37,6 +37,7 @@
 // tables by byte of their levels, and the sums of four output pairs from each
 // word of rows.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct OutputLevels {
 };
 
 inline constexpr int lanes_per_batch = 64;
+
+// The lanes of a batch of `count` vectors (1..64): the others hold no vector.
+constexpr uint64_t batch_lanes(size_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
 
 struct VectorBatch {
   int count = 0;                  // vectors in the batch, 1..64
@@ -86,6 +90,7 @@ struct SimModel {
   uint64_t registered = 0;           // outputs of registered sets
   uint64_t polarity_blown = 0;       // outputs whose polarity cell is blown (the level is the sum)
   bool comb_reads_state = false;     // a combinatorial output's rows read a registered output
+  uint64_t state_read = 0;           // registered outputs that a row that can be true reads
 
   // Private to the evaluator (sim/device_model.cpp). Rows go by bit: row r is
   // bit (r - 1) mod 64 of word (r - 1) / 64, so that each word holds 4 pairs.

@@ -29,27 +29,20 @@ FuseTerm changed_term(const DeviceProfile& device, const FuseMap& map, const Fus
   FuseTerm changed = term;
   FuseLiteral literal = column_literal(device, column);
   if (and_cell(device, map, column, row)) {
-    // Blown made intact: one more literal; the last blown cell made intact leaves a dead row.
+    // Blown made intact: one more literal.
     changed.literals.push_back(literal);
-    changed.dead = static_cast<int>(changed.literals.size()) == device.columns || never_true(changed);
   } else {
     auto& l = changed.literals;
     l.erase(std::remove_if(l.begin(), l.end(), [&](const FuseLiteral& x) { return x.column == literal.column; }),
             l.end());
-    changed.dead = false;
   }
+  changed.dead = never_true(changed);
   return changed;
 }
 
 }  // namespace
 
 namespace {
-
-FuseTerm logic_term(const DeviceProfile& device, const FuseMap& map, int row) {
-  FuseTerm term = read_term(device, map, row);
-  term.dead = term.dead || never_true(term);
-  return term;
-}
 
 // An output's rows, kind, role and polarity.
 void load_output(const DeviceProfile& device, const FuseMap& map, int pin, TermLogic& logic) {
@@ -76,7 +69,7 @@ void build_term_logic(const DeviceProfile& device, const FuseMap& map, SetKinds 
   logic.kinds = kinds;
   logic.clocked = clocked;
   logic.rows.assign(static_cast<size_t>(device.rows) + 1, FuseTerm{});
-  for (int row = 1; row <= device.rows; ++row) logic.rows[static_cast<size_t>(row)] = logic_term(device, map, row);
+  for (int row = 1; row <= device.rows; ++row) logic.rows[static_cast<size_t>(row)] = read_term(device, map, row);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     logic.output_rows[pin].clear();
     logic.registered[pin] = false;
@@ -97,7 +90,7 @@ void reload_term_logic(const FuseMap& map, const FuseFault& fault, TermLogic& lo
     load_output(device, map, fault.pin, logic);
     return;
   }
-  logic.rows[static_cast<size_t>(fault.row)] = logic_term(device, map, fault.row);
+  logic.rows[static_cast<size_t>(fault.row)] = read_term(device, map, fault.row);
   int first = row_pair_first_pin(device, fault.row);
   load_output(device, map, first, logic);
   load_output(device, map, device.pins[first].partner, logic);

@@ -5,6 +5,7 @@
 
 #include "base/words.h"
 #include "design/design_error.h"
+#include "sim/spaced_values.h"
 
 namespace {
 
@@ -257,16 +258,18 @@ class TableReader {
   // The codes of the values of columns 0 to last - 1, each read with the blank
   // after it: `at(c)` is where the value of column c stands. A whole word of
   // columns is taken four at a time, the highest first, so that every shift is
-  // by a constant.
+  // by a constant; the columns of a last, partial word four at a time too.
   template <typename At>
   static void read_codes(At at, size_t last, uint64_t* codes) {
     auto code = [&](size_t c) { return uint64_t{value_and_blank[load_pair(at(c))]}; };
+    auto four = [&](size_t c) { return code(c + 3) << 6 | code(c + 2) << 4 | code(c + 1) << 2 | code(c); };
     size_t c = 0;
     for (; c + 32 <= last; c += 32) {
       uint64_t word = 0;
-      for (size_t j = c + 32; j > c; j -= 4) word = word << 8 | code(j - 1) << 6 | code(j - 2) << 4 | code(j - 3) << 2 | code(j - 4);
+      for (size_t j = c + 32; j > c; j -= 4) word = word << 8 | four(j - 4);
       codes[c / 32] = word;
     }
+    for (; c + 4 <= last; c += 4) codes[c / 32] |= four(c) << (2 * (c % 32));
     for (; c < last; ++c) codes[c / 32] |= code(c) << (2 * (c % 32));
   }
 
@@ -298,8 +301,7 @@ class TableReader {
     size_t last = layout.offsets.size() - 1;
     // Values one blank apart (the usual layout) are found without their offsets.
     if (layout.one_apart) {
-      const char* first = p + offsets[0];
-      read_codes([first](size_t c) { return first + 2 * c; }, last, codes);
+      if (!spaced_codes(p + offsets[0], last, codes)) return false;
     } else {
       read_codes([p, offsets](size_t c) { return p + offsets[c]; }, last, codes);
     }

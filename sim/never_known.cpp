@@ -20,7 +20,7 @@ bool can_become_known(const TermLogic& logic, const SimModel& model, uint64_t un
   std::vector<const FuseTerm*> rows;
   for (int row : logic.output_rows[model.output_pins[o]]) {
     const FuseTerm& term = logic.rows[static_cast<size_t>(row)];
-    if (term.dead || never_true(term)) continue;
+    if (term.dead) continue;
     rows.push_back(&term);
     PinLevels levels;
     if (solve_goal({&term, {}}, assignable, levels)) return true;

@@ -50,8 +50,9 @@ std::vector<TestVector> one_vector_tests(TestContext& c) {
     if (vectors.size() == first) break;
     PinLanes lanes = c.lanes_of(vectors.data() + first, vectors.size() - first, c.after_clock);
     std::vector<TermLanes> rows = row_lanes(c.logic, lanes);
+    uint64_t made = batch_lanes(vectors.size() - first);
     for (size_t t = 0; t < targets.size(); ++t) {
-      if (!shown[t] && c.shown_in(targets[t], rows, lanes) != 0) shown[t] = true;
+      if (!shown[t] && (c.shown_in(targets[t], rows, lanes) & made) != 0) shown[t] = true;
     }
   }
   return fewest_vectors(c, vectors, targets);

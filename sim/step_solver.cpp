@@ -95,7 +95,7 @@ long call_cost(const StepSolver::Problem& p) { return 1 + p.vars / 32; }
 
 }  // namespace
 
-StepSolver::StepSolver(const StepMachines& machines) : m_(machines), p_(std::make_unique<Problem>()) {
+StepSolver::StepSolver(const StepMachines& pair) : m_(pair), p_(std::make_unique<Problem>()) {
   Problem& p = *p_;
   for (int& o : p.output_of) o = -1;
   for (int o = 0; o < m_.output_count; ++o) p.output_of[m_.output_pins[o]] = o;
@@ -155,7 +155,7 @@ RowValue row_value(StepSolver::Problem& p, const StepMachines& m, int k, size_t 
   const TermLogic& logic = k == 0 ? *m.good : *m.faulty;
   const RegisterLevels& state = k == 0 ? p.from.good : p.from.faulty;
   const FuseTerm& term = logic.rows[r];
-  if (term.dead || never_true(term)) return v = {RowValue::never, 0};
+  if (term.dead) return v = {RowValue::never, 0};
   std::vector<int> lits;
   bool x = false;
   for (const FuseLiteral& l : term.literals) {
@@ -297,7 +297,7 @@ bool StepSolver::next(PinLevels& inputs, JointState& to) {
 struct StepSolver::Problem {};
 
 bool step_solver_available() { return false; }
-StepSolver::StepSolver(const StepMachines& machines) : m_(machines) {}
+StepSolver::StepSolver(const StepMachines& pair) : m_(pair) {}
 StepSolver::~StepSolver() = default;
 void StepSolver::load(const JointState&) {}
 bool StepSolver::shows(PinLevels&) { return false; }

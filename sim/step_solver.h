@@ -57,7 +57,7 @@ bool step_solver_available();
 
 class StepSolver {
  public:
-  explicit StepSolver(const StepMachines& machines);
+  explicit StepSolver(const StepMachines& pair);
   ~StepSolver();
   StepSolver(const StepSolver&) = delete;
   StepSolver& operator=(const StepSolver&) = delete;

@@ -14,7 +14,7 @@ std::vector<TestVector> fewest_vectors(const TestContext& c, const std::vector<T
     PinLanes lanes = c.lanes_of(vectors.data() + first, count, c.after_clock);
     std::vector<TermLanes> rows = row_lanes(c.logic, lanes);
     for (size_t t = 0; t < targets.size(); ++t) {
-      for (uint64_t m = c.shown_in(targets[t], rows, lanes); m != 0; m &= m - 1) {
+      for (uint64_t m = c.shown_in(targets[t], rows, lanes) & batch_lanes(count); m != 0; m &= m - 1) {
         shows[first + static_cast<size_t>(std::countr_zero(m))].push_back(static_cast<uint32_t>(t));
       }
     }

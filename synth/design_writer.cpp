@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <set>
 
 namespace {
 
@@ -36,15 +37,29 @@ std::string title_line(const DeviceProfile& device, const DesignOrigin& origin) 
 }
 
 // The name on every pin: the plan's, the clock's on the clock pin, NC and the
-// pin number on the rest.
+// pin number on the rest (with more "_" after NC where a port takes that name).
 std::vector<std::string> pin_names(const DeviceProfile& device, const PinPlan& plan) {
   std::vector<std::string> names(static_cast<size_t>(device.pin_count + 1));
-  for (int pin = 1; pin <= device.pin_count; ++pin) names[static_cast<size_t>(pin)] = "NC" + std::to_string(pin);
-  if (!plan.clock_source.empty()) names[static_cast<size_t>(device.clock_pin)] = plan.clock_name;
-  for (const PlannedInput& in : plan.inputs) {
-    if (in.pin != 0) names[static_cast<size_t>(in.pin)] = in.name;
+  std::set<std::string> taken;
+  if (!plan.clock_source.empty()) {
+    names[static_cast<size_t>(device.clock_pin)] = plan.clock_name;
+    taken.insert(plan.clock_name);
   }
-  for (const PlannedOutput& out : plan.outputs) names[static_cast<size_t>(out.pin)] = out.name;
+  for (const PlannedInput& in : plan.inputs) {
+    if (in.pin == 0) continue;
+    names[static_cast<size_t>(in.pin)] = in.name;
+    taken.insert(in.name);
+  }
+  for (const PlannedOutput& out : plan.outputs) {
+    names[static_cast<size_t>(out.pin)] = out.name;
+    taken.insert(out.name);
+  }
+  for (int pin = 1; pin <= device.pin_count; ++pin) {
+    if (!names[static_cast<size_t>(pin)].empty()) continue;
+    std::string name = "NC" + std::to_string(pin);
+    while (taken.count(name)) name.insert(2, "_");
+    names[static_cast<size_t>(pin)] = name;
+  }
   return names;
 }
 

@@ -1,6 +1,7 @@
 #include "synth/fitter.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "fuses/output_pairs.h"
@@ -28,12 +29,14 @@ class PairSearch {
   }
 
   bool place_fixed(const std::map<const PlannedOutput*, int>& fixed) {
+    fixed_.assign(slots_.size(), false);
     for (auto& [output, pin] : fixed) {
-      for (PairSlot& slot : slots_) {
+      for (size_t s = 0; s < slots_.size(); ++s) {
         for (int k = 0; k < 2; ++k) {
-          if (slot.pins[k] != pin) continue;
-          slot.held[k] = output;
-          slot.rows += output->rows();
+          if (slots_[s].pins[k] != pin) continue;
+          slots_[s].held[k] = output;
+          slots_[s].rows += output->rows();
+          fixed_[s] = true;
         }
       }
     }
@@ -47,8 +50,31 @@ class PairSearch {
 
   bool search() { return place(0); }
 
-  // Where the outputs went: their pins set.
+  // Where the outputs went: their pins set. The pairs that no constraint holds
+  // are alike, so their contents go to them in the order the module declares
+  // the outputs, the earlier one of a pair on its first pin: a bus comes out
+  // on pins in order.
   void commit() {
+    std::vector<size_t> free_slots;
+    std::vector<std::vector<const PlannedOutput*>> contents;
+    for (size_t s = 0; s < slots_.size(); ++s) {
+      if (fixed_[s]) continue;
+      free_slots.push_back(s);
+      std::vector<const PlannedOutput*> held;
+      for (const PlannedOutput* output : slots_[s].held) {
+        if (output != nullptr) held.push_back(output);
+      }
+      std::sort(held.begin(), held.end(), std::less<const PlannedOutput*>());
+      contents.push_back(held);
+    }
+    std::stable_sort(contents.begin(), contents.end(), [](const auto& a, const auto& b) {
+      return !a.empty() && (b.empty() || std::less<const PlannedOutput*>()(a[0], b[0]));
+    });
+    for (size_t i = 0; i < free_slots.size(); ++i) {
+      PairSlot& slot = slots_[free_slots[i]];
+      slot.held[0] = contents[i].size() > 0 ? contents[i][0] : nullptr;
+      slot.held[1] = contents[i].size() > 1 ? contents[i][1] : nullptr;
+    }
     for (const PairSlot& slot : slots_) {
       for (int k = 0; k < 2; ++k) {
         if (slot.held[k] != nullptr) const_cast<PlannedOutput*>(slot.held[k])->pin = slot.pins[k];
@@ -99,6 +125,7 @@ class PairSearch {
 
   static constexpr long step_limit = 1000000;
   std::vector<PairSlot> slots_;
+  std::vector<bool> fixed_;  // per slot: a constraint placed an output in it
   std::vector<PlannedOutput*> outputs_;
   long steps_ = 0;
 };
@@ -174,7 +201,7 @@ std::optional<SynthError> read_constraints(const DeviceProfile& device, const Pi
       }
       continue;
     }
-    auto input = std::find_if(plan.inputs.begin(), plan.inputs.end(), [&](const PlannedInput& in) { return in.source == port; });
+    auto input = std::find_if(plan.inputs.begin(), plan.inputs.end(), [&wanted = port](const PlannedInput& in) { return in.source == wanted; });
     if (input != plan.inputs.end()) {
       if (geometry.true_column == 0) {
         return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port, {port, pin_text, "no_column"});
@@ -185,7 +212,7 @@ std::optional<SynthError> read_constraints(const DeviceProfile& device, const Pi
       fixed.inputs[&*input] = pin;
       continue;
     }
-    auto output = std::find_if(plan.outputs.begin(), plan.outputs.end(), [&](const PlannedOutput& out) { return out.source == port; });
+    auto output = std::find_if(plan.outputs.begin(), plan.outputs.end(), [&wanted = port](const PlannedOutput& out) { return out.source == wanted; });
     if (output != plan.outputs.end()) {
       if (geometry.output_set == 0) {
         return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port, {port, pin_text, "not_output"});
@@ -217,8 +244,17 @@ std::vector<std::vector<SetKind>> set_kind_choices(const DeviceProfile& device, 
     }
     if (allowed) choices.push_back(kinds);
   }
-  auto used = [](const std::vector<SetKind>& kinds) { return std::count_if(kinds.begin() + 1, kinds.end(), [](SetKind k) { return k != SetKind::unused; }); };
-  std::stable_sort(choices.begin(), choices.end(), [&](const auto& a, const auto& b) { return used(a) < used(b); });
+  // Fewest sets used first; among those, registered sets before combinatorial
+  // ones, in set order.
+  auto used = [](const std::vector<SetKind>& kinds) {
+    return std::count_if(kinds.begin() + 1, kinds.end(), [](SetKind k) { return k != SetKind::unused; });
+  };
+  auto rank = [](SetKind k) { return k == SetKind::registered ? 0 : k == SetKind::combinatorial ? 1 : 2; };
+  std::stable_sort(choices.begin(), choices.end(), [&](const auto& a, const auto& b) {
+    if (used(a) != used(b)) return used(a) < used(b);
+    return std::lexicographical_compare(a.begin() + 1, a.end(), b.begin() + 1, b.end(),
+                                        [&](SetKind x, SetKind y) { return rank(x) < rank(y); });
+  });
   return choices;
 }
 

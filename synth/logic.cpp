@@ -151,6 +151,9 @@ std::optional<SynthError> Collapser::run() {
   }
   for (const NetCell* flop : flops) {
     Bit q = flop->connections.at("Q").at(0);
+    if (auto init = netlist_.initialised.find(q); init != netlist_.initialised.end()) {
+      return error_at(SynthErrorKind::initial_value, init->second, {signal_name(netlist_, q)});
+    }
     register_of_[q] = static_cast<int>(logic_.registers.size());
     logic_.registers.push_back({signal_name(netlist_, q), {}, flop->place});
   }

@@ -76,6 +76,15 @@ bool read_netlist(const std::string& text, const std::string& top, Netlist& netl
       bool hidden = net.value("hide_name", 0) != 0;
       std::vector<Bit> bits = read_bits(net.at("bits"));
       SourcePlace place = place_of(net);
+      // "init" holds one character per bit, the last bit first; x is none.
+      std::string init;
+      if (net.contains("attributes") && net["attributes"].contains("init") && net["attributes"]["init"].is_string()) {
+        init = net["attributes"]["init"].get<std::string>();
+      }
+      for (size_t i = 0; i < bits.size() && i < init.size(); ++i) {
+        char value = init[init.size() - 1 - i];
+        if (bits[i] >= 2 && (value == '0' || value == '1')) netlist.initialised[bits[i]] = place;
+      }
       for (size_t i = 0; i < bits.size(); ++i) {
         if (bits[i] < 2) continue;
         if (!hidden && !netlist.bit_names.count(bits[i])) netlist.bit_names[bits[i]] = bit_name(name, net, i, bits.size());

@@ -42,6 +42,7 @@ struct Netlist {
   // A name for each bit that a net the source names carries ("state[1]", "busy").
   std::map<Bit, std::string> bit_names;
   std::map<Bit, SourcePlace> bit_places;
+  std::map<Bit, SourcePlace> initialised;  // bits of nets given a defined initial value
 };
 
 // The place that a "src" attribute names ("counter.v:12.5-14.8", several joined by "|"): its first.

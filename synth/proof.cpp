@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "base/platform.h"
+#include "synth/yosys_run.h"
 
 namespace {
 
@@ -15,15 +15,6 @@ std::string port_range(const NetPort& port) {
   if (port.bits.size() < 2) return "";
   auto index = [](const std::string& name) { return name.substr(name.rfind('[') + 1, name.size() - name.rfind('[') - 2); };
   return "[" + index(port.bit_names.back()) + ":" + index(port.bit_names.front()) + "] ";
-}
-
-std::string quoted(const std::string& word) {
-  std::string text = "\"";
-  for (char c : word) {
-    if (c == '"' || c == '\\') text += '\\';
-    text += c;
-  }
-  return text + "\"";
 }
 
 }  // namespace
@@ -61,8 +52,8 @@ std::string fitted_wrapper(const std::vector<NetPort>& ports, const PinPlan& pla
 std::string proof_script(const std::vector<std::string>& sources, const std::string& top, const std::string& model_file,
                          const std::string& wrapper_file, const std::string& wrapper) {
   std::string script;
-  for (const std::string& source : sources) script += "read_verilog -sv " + quoted(source) + "\n";
-  script += "read_verilog " + quoted(model_file) + " " + quoted(wrapper_file) + "\n";
+  for (const std::string& source : sources) script += "read_verilog -sv " + script_word(source) + "\n";
+  script += "read_verilog " + script_word(model_file) + " " + script_word(wrapper_file) + "\n";
   script += "hierarchy -check\nproc\nopt_clean\n";
   // Outputs that the source leaves unknown (before a reset) are no difference.
   script += "miter -equiv -flatten -make_assert -ignore_gold_x " + top + " " + wrapper + " zedrax_miter\n";
@@ -85,10 +76,7 @@ Proof run_proof(const std::string& yosys, const std::vector<std::string>& source
   std::ofstream(script, std::ios::binary) << proof_script(sources, top, model.string(), wrapped.string(), wrapper);
   Proof proof;
   ProgramRun run = run_program({yosys, "-s", script.string()}, log.string());
-  std::ifstream in(log, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  proof.log = bytes.str();
+  proof.log = file_bytes(log.string());
   bool sat_ran = proof.log.find("Executing SAT pass") != std::string::npos;
   // Without -verify yosys says how the proof ended instead of stopping on a failure.
   if (run.started && run.status == 0 && proof.log.find("Induction step proven: SUCCESS") != std::string::npos) {

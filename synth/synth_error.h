@@ -1,7 +1,7 @@
 #pragma once
 // What synthesis refuses: a kind, the place in the Verilog source or the pin
 // constraints it is about, and the facts that the message names. The words are
-// the command line's (cli/synth_wording.cpp).
+// the command line's (cli/wording_synth.cpp).
 
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@ enum class SynthErrorKind {
   unmapped_cell,         // facts: cell type
   latch,                 // facts: the signal
   asynchronous,          // facts: the register
+  initial_value,         // facts: the register
   high_impedance,        // facts: the signal or port
   negative_edge,         // facts: the register
   several_clocks,        // facts: clock, other clock

@@ -6,9 +6,6 @@
 
 #include "base/platform.h"
 
-namespace {
-
-// A file name as a yosys script word: quoted, with its quotes and backslashes escaped.
 std::string script_word(const std::string& word) {
   std::string quoted = "\"";
   for (char c : word) {
@@ -18,12 +15,14 @@ std::string script_word(const std::string& word) {
   return quoted + "\"";
 }
 
-std::string read_file(const std::filesystem::path& path) {
+std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
+
+namespace {
 
 // "FILE:LINE: " in front of a message, as yosys's front end writes it.
 SourcePlace leading_place(std::string prefix) {
@@ -40,7 +39,7 @@ SourcePlace leading_place(std::string prefix) {
 std::string yosys_script(const std::vector<std::string>& sources, const std::string& top, const std::string& netlist) {
   std::string script;
   for (const std::string& source : sources) script += "read_verilog -sv " + script_word(source) + "\n";
-  script += top.empty() ? "hierarchy -check -auto-top\n" : "hierarchy -check -top " + script_word(top) + "\n";
+  script += top.empty() ? "hierarchy -check -auto-top\n" : "hierarchy -check -top " + top + "\n";
   // Processes into flip-flops and multiplexers; synchronous resets and enables
   // stay logic in front of plain flip-flops (-nosdff -nodffe), which is all the
   // devices have.
@@ -93,8 +92,8 @@ YosysRun run_yosys(const std::string& yosys, const std::vector<std::string>& sou
   run.not_found = program.not_found;
   run.why = program.error;
   if (!program.started) return run;
-  run.messages = yosys_messages(read_file(log));
+  run.messages = yosys_messages(file_bytes(log.string()));
   run.failed = program.status != 0 || !fs::exists(netlist);
-  if (!run.failed) run.netlist = read_file(netlist);
+  if (!run.failed) run.netlist = file_bytes(netlist.string());
   return run;
 }

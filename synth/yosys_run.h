@@ -24,6 +24,12 @@ struct YosysRun {
   std::vector<YosysMessage> messages;
 };
 
+// A file name as a word of a yosys script: quoted, its quotes and backslashes escaped.
+std::string script_word(const std::string& word);
+
+// A file's bytes, empty when it cannot be read (a log that yosys never wrote).
+std::string file_bytes(const std::string& path);
+
 // The yosys script: the sources, the top module ("" lets yosys find it), and
 // where the netlist goes.
 std::string yosys_script(const std::vector<std::string>& sources, const std::string& top, const std::string& netlist);

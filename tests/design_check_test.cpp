@@ -87,10 +87,12 @@ struct CheckCase {
 const std::string silently_last = ", and an error on the last line ends the equations silently; ";
 
 const CheckCase cases[] = {
-    {"clean design with an enable clause and a description",
+    {"clean design with an enable clause and a description: only the note of what the clause does",
      false,
      {"Q0 = A * B", "   + /C", "IF (B * C) Q1 = D", "Y0 := A * /B", "DESCRIPTION", "Y0 = A IS NOT HERE"},
-     {}},
+     {{WarningKind::enable_clause_ored, 11,
+       "the enable clause is ORed into Q1: its terms are more product terms of the sum, ahead of the equation's; it "
+       "enables nothing (the outputs have no enable)"}}},
     {"unknown literal on the last line",
      false,
      {"Q0 = A", "Q1 = ZZ"},
@@ -163,7 +165,10 @@ const CheckCase cases[] = {
      {"IF (A) Q0 = B)", "  Y0 := C", "DESCRIPTION"},
      {{WarningKind::skip_after_paren, 9,
        "\")\" closes no enable clause: the compiler skips from it to the next \"=\", on line 10, passing over "
-       "\"Y0\", and compiles the terms after that \"=\" into Q0"}}},
+       "\"Y0\", and compiles the terms after that \"=\" into Q0"},
+      {WarningKind::enable_clause_ored, 9,
+       "the enable clause is ORed into Q0: its terms are more product terms of the sum, ahead of the equation's; it "
+       "enables nothing (the outputs have no enable)"}}},
     {"a \")\" with no \"=\" after it",
      false,
      {"Q0 = A + B)", "DESCRIPTION", "NOTHING TO SEE"},
@@ -175,6 +180,15 @@ const CheckCase cases[] = {
      {"IF (B)", "Q0 = A", "DESCRIPTION"},
      {{WarningKind::text_passed_over, 9,
        "text between equations is passed over and not compiled, though it holds the pin name B"}}},
+    {"exclusive OR written as PAL users do, and an enable clause",
+     false,
+     {"Q0 = A :+: B", "IF (C) Q1 = D", "DESCRIPTION"},
+     {{WarningKind::xor_read_as_or, 9,
+       "\":+:\" is read as \"+\": the terms on both sides are ORed into Q0; the language has no exclusive OR, so "
+       "write it as a sum (A * /B + /A * B)"},
+      {WarningKind::enable_clause_ored, 10,
+       "the enable clause is ORed into Q1: its terms are more product terms of the sum, ahead of the equation's; it "
+       "enables nothing (the outputs have no enable)"}}},
     {"terms never true and repeated",
      false,
      {"Q0 = A * /A * B", "   + B * C", "   + C * B", "DESCRIPTION"},
@@ -218,7 +232,7 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
   struct Case {
     std::string last_pin_line;
     std::vector<std::string> warnings;  // line: text
-  } cases[] = {
+  } name_cases[] = {
       {pins40[3] + " NC41",
        {"8: \"NC41\" after the 40th pin name is passed over: the pin list has 41 names, one more than the device's "
         "40 pins; if a name too many stands in it, every name after that one stands on another pin than meant (pin "
@@ -229,7 +243,7 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
         "(pin 40 is \"Y3\")"}},
       {pins40[3] + "\r\nGLUE LOGIC", {}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : name_cases) {
     SCOPED_TRACE(c.last_pin_line);
     std::vector<std::string> pins = pins40;
     pins[3] = c.last_pin_line;

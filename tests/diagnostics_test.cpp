@@ -182,7 +182,6 @@ struct SymptomCase {
 // Each message that names what the text most likely holds, where the compiler
 // itself only meets a symptom: its text, line, column and caret.
 TEST(Diagnostics, EachSymptomNamesItsCause) {
-  const std::string d40 = "VQL57K09";
   const SymptomCase cases[] = {
       {"the 17th product term of one equation", d40,
        pins40 + "Q = " + sixteen_terms() + "\r\n  + B\r\nR = B\r\nDESCRIPTION\r\n", 1,
@@ -362,7 +361,7 @@ Diagnostic table_fault(std::string file, int line, int column, int length, std::
 // the caret under its column with tildes under the rest of its span.
 TEST(Diagnostics, OneFormForEveryLineShown) {
   const std::string what = ": error: 'Q' is no value: use L or 0, H or 1, X, or C for the clock\n";
-  struct Case {
+  struct ShownCase {
     Diagnostic diagnostic;
     std::string printed;
   } cases[] = {
@@ -378,7 +377,7 @@ TEST(Diagnostics, OneFormForEveryLineShown) {
       {table_fault("T", 0, 0, 0, ""), "T" + what},
       {table_fault("", 0, 0, 0, ""), "zedrax sim" + what},
   };
-  for (const Case& c : cases) EXPECT_EQ(diagnostic_text(c.diagnostic, "zedrax sim"), c.printed);
+  for (const ShownCase& c : cases) EXPECT_EQ(diagnostic_text(c.diagnostic, "zedrax sim"), c.printed);
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST_P(Session, TerminalEchoEndsTheAnswerLineSoNoLineFeedIsAdded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Session, ::testing::ValuesIn(programs),
-                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Program>& tested) { return std::string(tested.param.name); });
 
 // The README's main job: the bundled example answered by its script, run in a copy.
 TEST(BundledExample, RunsToTheRestartQuestion) {

@@ -69,14 +69,14 @@ class FaultSession : public ::testing::TestWithParam<Binary> {
   void SetUp() override { write_file(dir.file("DESIGN.PLD"), GetParam().design); }
 
   // OUT.LST as a whole session with `answers` leaves it, in a directory of its
-  // own. With `without_quit` the session ends with "Q" and "N", and the file is
+  // own. With `add_quit` the session ends with "Q" and "N", and the file is
   // as it would be closed before the page eject that "Q" writes.
-  std::string output_file_of(const std::string& answers, bool without_quit = false) {
+  std::string output_file_of(const std::string& answers, bool add_quit = false) {
     TempDir other;
     write_file(other.file("DESIGN.PLD"), GetParam().design);
-    run_binary(GetParam().path, other.path(), answers + (without_quit ? "Q\nN\n" : ""));
+    run_binary(GetParam().path, other.path(), answers + (add_quit ? "Q\nN\n" : ""));
     std::string file = read_file(other.file("OUT.LST"));
-    if (!without_quit) return file;
+    if (!add_quit) return file;
     std::string text = text_of(file);
     EXPECT_TRUE(ends_with(text, "\f\r\n"));
     return padded_file(text.substr(0, text.size() - 3));
@@ -262,6 +262,6 @@ TEST_P(FaultSession, AFileSizeLimitStopsTheReportWhereItsBlockWasDue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FaultSession, ::testing::ValuesIn(binaries),
-                         [](const ::testing::TestParamInfo<Binary>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Binary>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -56,8 +56,8 @@ TEST(FuseRules, PairRowsAndSteeringCells) {
 }
 
 // A term on row 1 of pin 17: the row feeds pin 17 and not 18, and reads back
-// as its literals in pin order; connecting more cells makes it never true,
-// then dead.
+// as its literals in pin order; with both columns of a pin connected it is
+// dead (never true), and so it is with every cell connected.
 TEST(FuseRules, RowReadAsItsTerm) {
   auto map = cleared_map();
   start_term(d40, *map, 1, 17);
@@ -78,8 +78,11 @@ TEST(FuseRules, RowReadAsItsTerm) {
   EXPECT_FALSE(never_true(term));
 
   connect(d40, *map, 1, 1);  // /P11 beside P11
-  EXPECT_TRUE(never_true(read_term(d40, *map, 1)));
-  EXPECT_FALSE(read_term(d40, *map, 1).dead);
+  term = read_term(d40, *map, 1);
+  EXPECT_TRUE(term.dead);
+  EXPECT_TRUE(never_true(term));
+  term.literals.erase(term.literals.begin());  // P11 taken away again
+  EXPECT_FALSE(never_true(term));
   for (int column = 1; column <= d40.columns; ++column) connect(d40, *map, column, 1);
   term = read_term(d40, *map, 1);
   EXPECT_TRUE(term.dead);

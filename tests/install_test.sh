@@ -238,7 +238,7 @@ check_completion() {
   export PATH="$tmp/usr/bin:$PATH"
   mkdir "$tmp/work" "$tmp/work/sub"
   cd "$tmp/work"
-  touch A.PLD b.pld c.jed D.JED e.LST f.txt g.svg
+  touch A.PLD b.pld c.jed D.JED e.LST f.txt g.svg h.v i.vcd
   local cases=(
     # what is typed                  what must be offered, sorted
     "zedrax b"                       "build"
@@ -252,12 +252,15 @@ check_completion() {
     "zedrax build --svg ''"          "g.svg sub"
     "zedrax view ''"                 "D.JED c.jed e.LST sub"
     "zedrax view --design ''"        "A.PLD b.pld sub"
-    "zedrax build --listing ''"      "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg sub"
+    "zedrax build --listing ''"      "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg h.v i.vcd sub"
+    "zedrax build --verilog ''"      "h.v sub"
+    "zedrax sim --vcd ''"            "i.vcd sub"
+    "zedrax equiv A.PLD ''"          "A.PLD D.JED b.pld c.jed e.LST sub"
     "zedrax sim ''"                  "A.PLD b.pld sub"
     "zedrax sim --jedec ''"          "D.JED c.jed sub"
-    "zedrax sim --vectors ''"        "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg sub"
+    "zedrax sim --vectors ''"        "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg h.v i.vcd sub"
     "zedrax vectors ''"              "A.PLD b.pld sub"
-    "zedrax vectors -o ''"           "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg sub"
+    "zedrax vectors -o ''"           "A.PLD D.JED b.pld c.jed e.LST f.txt g.svg h.v i.vcd sub"
     "zedrax convert ''"              "D.JED c.jed e.LST sub"
     "zedrax convert -o ''"           "D.JED c.jed sub"
     "zedrax --v"                     "--version"

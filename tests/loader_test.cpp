@@ -141,7 +141,7 @@ TEST(Loader, RandomLinesAreStoredAsTheRulesSay) {
   for (int i = 0; i < 150; ++i) {
     std::string line;
     bool plain = i % 2 == 0;  // half of them without the characters that need compacting
-    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : std::size(alphabet))];
+    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : static_cast<unsigned>(std::size(alphabet)))];
     lines.push_back(line);
   }
   std::string bytes = header_lines;
@@ -167,7 +167,7 @@ TEST(Loader, ManyRandomLinesAreStoredAsTheRulesSay) {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) {
     std::string line;
-    unsigned letters = i % 3 == 0 ? 5 : i % 3 == 1 ? 7 : std::size(alphabet);
+    unsigned letters = i % 3 == 0 ? 5 : i % 3 == 1 ? 7 : static_cast<unsigned>(std::size(alphabet));
     for (unsigned n = next(90); n > 0; --n) line += alphabet[next(letters)];
     lines.push_back(line);
   }
@@ -211,7 +211,7 @@ TEST(Loader, ExampleLinesAreStoredAsTheRulesSay) {
 TEST(Loader, LinesFollowEachOtherAndTheSummaryCountsThem) {
   // Eleven lines storing 30 characters and one storing 15: 12 lines, 345 characters.
   std::string body;
-  for (int i = 0; i < 11; ++i) body += std::string(29, 'A' + i) + "\r\n";
+  for (int i = 0; i < 11; ++i) body += std::string(29, static_cast<char>('A' + i)) + "\r\n";
   body += "L  L  L  L  L  L  LL\r\n";  // "L L L L L L LL" and the closing blank
   Loader loader;
   std::string screen = loader.load(header_lines + body);

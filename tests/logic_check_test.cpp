@@ -463,6 +463,6 @@ TEST_P(LogicCheck, Examples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LogicCheck, ::testing::Values(&typed40(), &typed84()),
-                         [](const auto& info) { return std::to_string(info.param->pins) + "pin"; });
+                         [](const auto& tested) { return std::to_string(tested.param->pins) + "pin"; });
 
 }  // namespace

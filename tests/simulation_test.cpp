@@ -96,7 +96,7 @@ Vectors vectors_for(const SimCase& c, const OwnModel& model, int count, unsigned
     bool pulse = c.clock != 0 && random() % 4 != 0;
     if (c.clock != 0) row += pulse ? 'C' : '0';
     for (int pin : c.inputs) {
-      unsigned r = random() % 10;
+      auto r = random() % 10;
       char level = r == 0 ? 'X' : r < 5 ? 'L' : 'H';
       levels[pin] = level;
       row += level == 'X' ? 'X' : level == 'H' ? '1' : '0';

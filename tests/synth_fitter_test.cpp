@@ -4,7 +4,8 @@
 
 #include <map>
 
-#include "cli/synth_wording.h"
+#include "cli/synth_diagnostics.h"
+#include "cli/wording.h"
 #include "devices/device_profile.h"
 #include "synth/fitter.h"
 
@@ -90,7 +91,7 @@ TEST(Fitter, PutsInputsOnAnUnusedSetWhenInputPinsRunOut) {
   PinPlan too_many = plan_of({{3, true}, {2, false}}, 17);
   std::optional<SynthError> refused = fit_plan(device, {}, too_many);
   ASSERT_TRUE(refused);
-  EXPECT_EQ(synth_error_text(*refused), "the design reads 17 inputs, and the device has 16 pins left to take them");
+  EXPECT_EQ(synth_error_message(*refused), "the design reads 17 inputs, and the device has 16 pins left to take them");
 }
 
 TEST(Fitter, RefusesPairsThatNoPairingFills) {
@@ -101,7 +102,7 @@ TEST(Fitter, RefusesPairsThatNoPairingFills) {
   EXPECT_EQ(refused->kind, SynthErrorKind::pairs_overfull);
   // Spread evenly, four pairs hold two 9s; the ninth output has no pair left,
   // so the report names the pairs that overflow.
-  std::string text = synth_error_text(*refused);
+  std::string text = synth_error_message(*refused);
   EXPECT_NE(text.find("o0 9 + "), std::string::npos) << text;
   EXPECT_NE(text.find("= 18"), std::string::npos) << text;
 }
@@ -142,7 +143,7 @@ TEST(Fitter, RefusesConstraintsTheDeviceCannotKeep) {
     constraints.pins = c.pins;
     std::optional<SynthError> refused = fit_plan(device, constraints, plan);
     ASSERT_TRUE(refused) << c.message;
-    EXPECT_EQ(synth_error_text(*refused), c.message);
+    EXPECT_EQ(synth_error_message(*refused), c.message);
   }
 }
 
@@ -164,7 +165,8 @@ TEST(PinConstraints, ReadsSetIoLinesAndRefusesOthers) {
     PinConstraints constraints;
     std::optional<SynthError> refused = read_pin_constraints(c.text, "p.pcf", constraints);
     ASSERT_TRUE(refused) << c.text;
-    EXPECT_EQ(synth_error_line(*refused), "p.pcf:" + std::to_string(c.line) + ": error: " + c.message + "\n");
+    EXPECT_EQ(diagnostic_text(synth_diagnostic(*refused), "zedrax synth"),
+              "p.pcf:" + std::to_string(c.line) + ": error: " + c.message + "\n");
   }
 }
 

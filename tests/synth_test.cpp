@@ -228,6 +228,8 @@ TEST(Synth, RefusesWhatTheDeviceCannotBuild) {
        "module m(input clk, input rst, input d, output reg q);\n  always @(posedge clk or posedge rst)\n"
        "    if (rst) q <= 0; else q <= d;\nendmodule\n",
        "m.v:2: error: the register q has an asynchronous set or reset", 1},
+      {"initial value", "module m(input clk, input d, output reg q = 1'b1);\n  always @(posedge clk) q <= d;\nendmodule\n",
+       "m.v:1: error: the register q has an initial value", 1},
       {"latch", "module m(input en, input d, output reg q);\n  always @*\n    if (en) q = d;\nendmodule\n",
        "m.v:2: error: q is a latch", 1},
       {"tri-state", "module m(input en, input d, output y);\n  assign y = en ? d : 1'bz;\nendmodule\n",
@@ -301,17 +303,19 @@ TEST(Synth, KeepsPinConstraintsAndNamesTheBadOnes) {
   write_file(dir.file("bad.pcf"), "set_io count[0] 40\nset_io carry 6\n");
   r = zedrax({"synth", verilog_example("counter.v"), "--pins", "bad.pcf", "-o", "C2.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "bad.pcf:2: error: carry cannot go on pin 6: the pin is no output\n");
+  // The constraint's line as written under the message, marked whole.
+  EXPECT_EQ(r.err, "bad.pcf:2: error: carry cannot go on pin 6: the pin is no output\nset_io carry 6\n^" + std::string(13, '~') + "\n");
 }
 
 // A module named SECURE asks for no security fuse; --secure does.
 TEST(Synth, AsksForTheSecurityFuseOnlyWhenTold) {
   REQUIRE_TOOL("yosys", "yosys");
   TempDir dir;
-  write_file(dir.file("s.v"), "module SECURE(input a, input b, output y, output one, output zero);\n"
-                              "  assign y = a ^ b;\n  assign one = 1'b1;\n  assign zero = 1'b0;\nendmodule\n");
+  // Beside: constant outputs, and a port named like a pin left unused (NC3).
+  write_file(dir.file("s.v"), "module SECURE(input a, input b, output y, output one, output zero, output nc3);\n"
+                              "  assign y = a ^ b;\n  assign one = 1'b1;\n  assign zero = 1'b0;\n  assign nc3 = a;\nendmodule\n");
   for (bool secure : {false, true}) {
-    std::vector<std::string> args{"synth", "-q", "s.v", "--jedec", "S.jed"};
+    std::vector<std::string> args{"synth", "-q", "--verify", "s.v", "--jedec", "S.jed"};
     if (secure) args.push_back("--secure");
     CommandResult r = zedrax(args, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;

@@ -467,8 +467,8 @@ TEST_P(VectorsOnExample, DetectWhatTheReportCounts) {
 INSTANTIATE_TEST_SUITE_P(Examples, VectorsOnExample,
                          testing::Values("DECODE.PLD", "DEMO.PLD", "DEMO84.PLD", "REG16.PLD", "TRAFFIC.PLD",
                                          "INTCTL.PLD", "COUNT8.PLD"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& tested) {
+                           std::string name = tested.param;
                            return name.substr(0, name.find('.'));
                          });
 
@@ -509,6 +509,20 @@ TEST(Vectors, RedundantTermsChangeNothing) {
   EXPECT_EQ(c.report.unchanged, c.unchanged);
   EXPECT_EQ(c.report.unknown, c.undetectable - c.unchanged);
   EXPECT_EQ(c.missed, 0);
+}
+
+// A term that holds both columns of a pin is never true, so its output holds
+// one level in every lane of a batch, also in the lanes past the last vector,
+// which hold none: what the table shows is counted on its vectors alone.
+TEST(Vectors, NeverTrueTermMakesAConstantOutput) {
+  const DeviceProfile& d40 = zedrax40_profile();
+  std::string text = design_file(part_header(d40), design_body(d40, "Y = A * /A\r\nZ = B\r\n",
+                                                               {{11, "A"}, {12, "B"}, {17, "Y"}, {19, "Z"}}));
+  Measured m = measure(text);
+  EXPECT_EQ(m.report.faults, m.faults);
+  EXPECT_EQ(m.report.detected, m.detected);
+  EXPECT_GT(m.detected, 0);
+  EXPECT_EQ(m.missed, 0);
 }
 
 }  // namespace
@@ -739,6 +753,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(std::make_pair("Counter6", counter(6)), std::make_pair("Counter8", counter(8)),
                     std::make_pair("ShiftRegister", design_of(shift_register)),
                     std::make_pair("StateMachine", design_of(state_machine))),
-    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& info) { return std::string(info.param.first); });
+    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& tested) { return std::string(tested.param.first); });
 
 }  // namespace

@@ -359,8 +359,8 @@ TEST_P(VerilogModel, RandomFuseMapsRunAsTheDeviceModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, VerilogModel, testing::Values(&zedrax40_profile(), &zedrax84_profile()),
-                         [](const testing::TestParamInfo<const DeviceProfile*>& info) {
-                           return "Pins" + std::to_string(info.param->pin_count);
+                         [](const testing::TestParamInfo<const DeviceProfile*>& tested) {
+                           return "Pins" + std::to_string(tested.param->pin_count);
                          });
 
 }  // namespace

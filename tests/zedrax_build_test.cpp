@@ -188,7 +188,7 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
     std::vector<std::string> args;
     std::string message;  // a part of standard error
   } cases[] = {
-      {{}, "zedrax: a subcommand is required; zedrax --help lists them\n"},
+      {{}, "zedrax: error: a subcommand is required: build, check, view, convert, sim, vectors"},
       {{"build"}, "zedrax build: error: DESIGN is required\nRun \"zedrax build --help\" for more information.\n"},
       {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
       {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},

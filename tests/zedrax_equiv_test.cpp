@@ -102,10 +102,42 @@ TEST(ZedraxEquiv, RegistersAndKindsThatDiffer) {
   CommandResult on_second = zedrax({"sim", "-q", "--vectors", "T.VEC", "B.PLD"}, dir.path());
   EXPECT_EQ(on_second.status, 1) << r.out;
   EXPECT_NE(on_second.err.find("Q is "), std::string::npos) << on_second.err;
+  // A register that nothing makes known from power-up: the levels, and no table.
+  write_pair(dir, {"", false, "Q := Q\r\nY = B\r\n", "Q := /Q\r\nY = B\r\n"});
+  r = zedrax({"equiv", "A.PLD", "B.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("; no sequence from power-up"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("FUNCTION TABLE"), std::string::npos) << r.out;
   write_pair(dir, {"", false, "Q := A\r\n", "Q = A\r\n"});
   r = zedrax({"equiv", "A.PLD", "B.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("; Q (pin 17): registered in A.PLD, combinatorial in B.PLD"), std::string::npos) << r.out;
+}
+
+// The programs' J file, inside an output file as a session leaves it: the
+// 84-pin one holds no STX, and it is a JEDEC file all the same. Its sets'
+// kinds are not in it, so it needs --design.
+TEST(ZedraxEquiv, TheProgramsJFileOfEitherDevice) {
+  TempDir dir;
+  for (bool pins84 : {false, true}) {
+    SCOPED_TRACE(pins84 ? "84 pins" : "40 pins");
+    write_pair(dir, {"", pins84, "Y = A * B + /C\r\nQ := A * /Q\r\n", "Y = A * B + /C\r\nQ := A * /Q\r\n"});
+    ASSERT_EQ(zedrax({"build", "-q", "A.PLD", "-o", "A.jed", "--listing", "A.LST", "--reports", "EJ"}, dir.path()).status, 0);
+    CommandResult alone = zedrax({"equiv", "A.LST", "B.PLD"}, dir.path());
+    if (pins84) {
+      EXPECT_EQ(alone.status, 2) << alone.out << alone.err;
+      EXPECT_NE(alone.err.find("A.LST does not say which output sets are registered"), std::string::npos) << alone.err;
+    } else {
+      EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
+    }
+    CommandResult named = zedrax({"equiv", "A.LST", "B.PLD", "--design", "A.PLD"}, dir.path());
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+    EXPECT_NE(named.out.find("A.LST and B.PLD program the same behaviour"), std::string::npos) << named.out;
+    write_pair(dir, {"", pins84, "Y = A * B + /C\r\nQ := A * /Q\r\n", "Y = A * /B + /C\r\nQ := A * /Q\r\n"});
+    CommandResult differ = zedrax({"equiv", "A.LST", "B.PLD", "--design", "A.PLD"}, dir.path());
+    EXPECT_EQ(differ.status, 1) << differ.out << differ.err;
+    EXPECT_NE(differ.out.find("; Y (pin "), std::string::npos) << differ.out;
+  }
 }
 
 TEST(ZedraxEquiv, ExitStatuses) {

@@ -11,7 +11,7 @@
     name: "design.pld",
     lineEnd: "\n",    // the line ends of the file opened, which a build keeps
     built: null,      // the last build's result
-    vectors: null,    // the last vectors found, for the design text they were found for
+    vectors: null,    // the last vectors found: {text, table}, text the design they were found for
     pending: 0,
   };
 
@@ -34,7 +34,6 @@
   function show(name, text) {
     state.name = name;
     state.lineEnd = text.includes("\r\n") ? "\r\n" : "\n";
-    state.vectors = null;
     $("design-name").textContent = name;
     design.value = text.replace(/\r\n/g, "\n");
     design.scrollTop = 0;
@@ -126,7 +125,8 @@
       const item = document.createElement("li");
       item.className = d.severity;
       const place = d.line > 0 ? `${d.file}:${d.line}${d.column > 0 ? ":" + d.column : ""}` : d.file;
-      const head = document.createElement(d.line > 0 && d.file === state.name ? "button" : "span");
+      const own = d.line > 0 && d.file === state.core.designName(state.name);
+      const head = document.createElement(own ? "button" : "span");
       head.className = "place";
       head.textContent = `${place}: ${d.severity}: ${d.text}`;
       if (head.tagName === "BUTTON") {
@@ -160,11 +160,17 @@
     if (old) URL.revokeObjectURL(old.src);
     picture.replaceChildren();
     if (!svg) return;
+    // The picture at its own size, a click away.
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([Uint8Array.from(svg, (c) => c.charCodeAt(0))],
+                                            {type: "image/svg+xml"}));
+    link.target = "_blank";
+    link.title = "Open the picture at its full size";
     const image = document.createElement("img");
     image.alt = "The device's pins and fuses as this design programs them";
-    image.src = URL.createObjectURL(new Blob([Uint8Array.from(svg, (c) => c.charCodeAt(0))],
-                                             {type: "image/svg+xml"}));
-    picture.appendChild(image);
+    image.src = link.href;
+    link.appendChild(image);
+    picture.appendChild(link);
   }
 
   // The table as the run shows it, each line that a mismatch names marked.
@@ -218,8 +224,13 @@
     $("summary").textContent = summary;
     $("download-jedec").disabled = !ok;
     $("download-listing").disabled = !ok;
+    $("download-svg").disabled = !ok;
     $("make-vectors").disabled = !ok;
-    $("download-vectors").disabled = !(ok && state.vectors && state.vectors.text === text);
+    $("download-vectors").disabled = !ok;
+    if (!state.vectors || state.vectors.text !== text) {
+      $("vectors-report").textContent = "";
+      $("vectors").textContent = "";
+    }
     const errors = records.filter((d) => d.severity === "error").length;
     const warnings = records.filter((d) => d.severity === "warning").length;
     // The whole rebuild: build, check, table run and drawing.
@@ -239,8 +250,14 @@
     document.body.dataset.pending = "yes";
   }
 
-  function findVectors() {
+  // Finds the design's test vectors, unless those of its present text are
+  // known, and then runs `then`.
+  function findVectors(then) {
     const text = designText();
+    if (state.vectors && state.vectors.text === text) {
+      then();
+      return;
+    }
     setStatus("Finding test vectors…");
     // Let the status show before the search holds the page.
     setTimeout(() => {
@@ -248,8 +265,8 @@
       state.vectors = found.table === null ? null : {text, table: found.table};
       $("vectors-report").textContent = found.report;
       $("vectors").textContent = found.table || "";
-      $("download-vectors").disabled = state.vectors === null;
       setStatus(state.vectors ? "Test vectors found." : "No test vectors: the design does not build.");
+      if (state.vectors) then();
     }, 0);
   }
 
@@ -270,10 +287,7 @@
   }
 
   function wire() {
-    design.addEventListener("input", () => {
-      state.vectors = null;
-      schedule();
-    });
+    design.addEventListener("input", schedule);
     design.addEventListener("scroll", followScroll);
     table.addEventListener("input", schedule);
     $("open").addEventListener("change", (e) => {
@@ -294,8 +308,13 @@
     $("download-jedec").addEventListener("click", () => download(state.built.jedec, stem() + ".jed", "text/plain"));
     $("download-listing").addEventListener("click",
                                            () => download(state.built.listing, stem() + ".lst", "text/plain"));
-    $("download-vectors").addEventListener("click", () => download(state.vectors.table, stem() + ".vec", "text/plain"));
-    $("make-vectors").addEventListener("click", findVectors);
+    $("download-svg").addEventListener("click", () => download(state.built.svg, stem() + ".svg", "image/svg+xml"));
+    $("download-vectors").addEventListener("click", () => findVectors(() => {
+      download(state.vectors.table, stem() + ".vec", "text/plain");
+    }));
+    $("make-vectors").addEventListener("click", () => findVectors(() => {
+      $("vectors-part").open = true;
+    }));
   }
 
   fillExamples();
@@ -309,5 +328,9 @@
     } else {
       schedule();
     }
-  }, (error) => setStatus("The assembler did not load: " + error));
+  }, (error) => setStatus("The assembler did not load: " + error +
+                          (location.protocol === "file:"
+                             ? ". Browsers load no WebAssembly from a file: serve this folder (python3 -m http.server) " +
+                               "and open the page from there."
+                             : "")));
 })();

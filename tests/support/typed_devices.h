@@ -38,7 +38,7 @@ inline void typed_pair(TypedDevice& t, int first, int low_row) {
 }
 
 inline const TypedDevice& typed40() {
-  static const TypedDevice t = [] {
+  static const TypedDevice typed = [] {
     TypedDevice t{&zedrax40_profile(), "57K09", 40, 64, 128, {}, {}, {}, {}, {}, 8192, 8208, 8466, true};
     typed_columns(t, {1, 2, 3, 4}, {64, 60, 56, 52}, -1);
     typed_columns(t, {6, 7, 8, 9}, {50, 54, 58, 62}, -1);
@@ -54,11 +54,11 @@ inline const TypedDevice& typed40() {
     t.polarity_order = {17, 18, 19, 20, 21, 22, 23, 24, 37, 38, 39, 40, 1, 2, 3, 4};
     return t;
   }();
-  return t;
+  return typed;
 }
 
 inline const TypedDevice& typed84() {
-  static const TypedDevice t = [] {
+  static const TypedDevice typed = [] {
     TypedDevice t{&zedrax84_profile(), "93K41", 84, 128, 256, {}, {}, {}, {}, {}, 32768, 32800, 33312, false};
     typed_columns(t, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 6, 10, 14, 18, 22, 26, 30}, -1);
     typed_columns(t, {14, 15, 16, 17, 18, 19, 20, 21}, {4, 8, 12, 16, 20, 24, 28, 32}, -1);
@@ -78,7 +78,7 @@ inline const TypedDevice& typed84() {
     for (int p = 56; p <= 71; ++p) t.polarity_order.push_back(p);
     return t;
   }();
-  return t;
+  return typed;
 }
 
 inline bool is_output(const TypedDevice& t, int pin) { return t.partner.count(pin) != 0; }

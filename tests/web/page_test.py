@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The built page in headless Chromium, served as static files by
 `python3 -m http.server`: each example opened from the menu downloads the
-JEDEC file that the native `zedrax build` writes; a typo gives its message at
+JEDEC file and the picture that the native `zedrax build` writes, and so does
+a design picked with the file picker or dropped on the text, and the test
+vectors those of zedrax vectors; a typo gives its message at
 its line, with the line marked; a wrong level in the function table shows as
 a mismatch; window.zedrax answers scripts. Leaves screenshots (wide and phone)
 for CI to keep.
@@ -34,11 +36,13 @@ def find_browser():
     return None
 
 
-def native_jedec(native: pathlib.Path, example: pathlib.Path) -> bytes:
+def native_build(native: pathlib.Path, example: pathlib.Path, suffix: str) -> bytes:
+    """The file of `suffix` (.jed, .svg) that zedrax build writes of the example."""
     with tempfile.TemporaryDirectory() as work:
         shutil.copy(example, work)
-        subprocess.run([str(native), "build", example.name], cwd=work, check=True, capture_output=True)
-        return (pathlib.Path(work) / (example.stem + ".jed")).read_bytes()
+        subprocess.run([str(native), "build", "--svg", example.stem + ".svg", example.name], cwd=work, check=True,
+                       capture_output=True)
+        return (pathlib.Path(work) / (example.stem + suffix)).read_bytes()
 
 
 class Page:
@@ -119,9 +123,9 @@ def check_examples(page: Page, native: pathlib.Path, failures: list):
         if not status.startswith("Built, checked and simulated"):
             failures.append(f"{example.name}: the page says {status!r}")
             continue
-        got = page.download("download-jedec", example.stem + ".jed")
-        if got != native_jedec(native, example):
-            failures.append(f"{example.name}: the JEDEC download differs from zedrax build's")
+        for button, suffix in (("download-jedec", ".jed"), ("download-svg", ".svg")):
+            if page.download(button, example.stem + suffix) != native_build(native, example, suffix):
+                failures.append(f"{example.name}: the {suffix} download differs from zedrax build's")
         if not page.js("return document.querySelector('#picture img') !== null"):
             failures.append(f"{example.name}: no picture of the device")
         if "Every level expected matches" not in page.js("return document.getElementById('table-summary').textContent"):
@@ -141,8 +145,9 @@ def check_typo(page: Page, failures: list):
         failures.append(f"typo: line 32 is not marked as an error; marked: {marked}")
     if page.js("return document.getElementById('download-jedec').disabled") is not True:
         failures.append("typo: a design with an error still offers a JEDEC file")
-    # The message takes the caret to its place.
-    page.driver.find_element("css selector", "#diagnostics li.error .place").click()
+    # The message, reached with the keyboard, takes the caret to its place.
+    from selenium.webdriver.common.keys import Keys
+    page.driver.find_element("css selector", "#diagnostics li.error .place").send_keys(Keys.ENTER)
     caret = page.js("""const t = document.getElementById('design');
                        const before = t.value.slice(0, t.selectionStart).split('\\n');
                        return [before.length, before[before.length - 1].length + 1];""")
@@ -163,6 +168,46 @@ def check_mismatch(page: Page, failures: list):
         failures.append(f"mismatch: no message {wanted!r} among {messages}")
     if [39, "error"] not in page.marked_lines():
         failures.append("mismatch: line 39 is not marked")
+
+
+def check_opening(page: Page, native: pathlib.Path, failures: list):
+    """A design opened with the file picker, and one dropped on the text under
+    a name with blanks, which its messages keep."""
+    for how, example, name in (("picked", "REG16.PLD", "REG16.PLD"), ("dropped", "TRAFFIC.PLD", "my traffic.pld")):
+        path = SOURCE / "examples" / example
+        if how == "picked":
+            page.after_build(lambda: page.driver.find_element("id", "open").send_keys(str(path)))
+        else:
+            page.after_build(lambda: page.js(
+                """const bytes = Uint8Array.from(arguments[1], (c) => c.charCodeAt(0));
+                   const files = new DataTransfer();
+                   files.items.add(new File([bytes], arguments[0]));
+                   document.getElementById('drop').dispatchEvent(
+                       new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));""",
+                name, path.read_bytes().decode("latin1")))
+        shown = page.js("return document.getElementById('design-name').textContent")
+        same = page.download("download-jedec", name.rsplit(".", 1)[0] + ".jed") == native_build(native, path, ".jed")
+        if shown != name or not same:
+            failures.append(f"{example} {how}: shown as {shown!r}, its JEDEC file "
+                            f"{'the same as' if same else 'other than'} zedrax build's")
+    # TRAFFIC.PLD line 37 is "HY = /S1 * S0": S0X, in column 12, names no pin.
+    page.type_at(37, 14, "X")
+    wanted = "my traffic.pld:37:12: error: S0X is not a pin name"
+    if not any(m["text"] == wanted for m in page.diagnostics()) or [37, "error"] not in page.marked_lines():
+        failures.append(f"my traffic.pld: no {wanted!r} at a marked line 37: {page.diagnostics()}")
+
+
+def check_vectors(page: Page, native: pathlib.Path, failures: list):
+    """The test vectors found on request download as zedrax vectors writes them."""
+    example = SOURCE / "examples" / "DEMO.PLD"
+    page.choose_example(example.name)
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(example, work)
+        subprocess.run([str(native), "vectors", "-o", "DEMO.vec", example.name], cwd=work, check=True,
+                       capture_output=True)
+        wanted = (pathlib.Path(work) / "DEMO.vec").read_bytes()
+    if page.download("download-vectors", "DEMO.vec") != wanted:
+        failures.append("DEMO.PLD: the test vectors downloaded differ from zedrax vectors'")
 
 
 # Edits of DEMO.PLD that give other kinds of message, each at the line it is
@@ -210,7 +255,7 @@ def check_script_interface(page: Page, native: pathlib.Path, failures: list):
              done({jedec: built.jedec, diagnostics: built.diagnostics, took, broken: broken.diagnostics,
                    sim: sim.diagnostics, svg: svg.slice(0, 200)});
            });""", text)
-    if result["jedec"].encode("latin1") != native_jedec(native, example):
+    if result["jedec"].encode("latin1") != native_build(native, example, ".jed"):
         failures.append("window.zedrax.build: its jedec differs from zedrax build's")
     if result["diagnostics"] != []:
         failures.append(f"window.zedrax.build: messages for a clean design: {result['diagnostics']}")
@@ -267,9 +312,16 @@ def main() -> int:
             driver.set_script_timeout(30)
             page = Page(driver, pathlib.Path(downloads))
             driver.get(f"http://127.0.0.1:{port}/")
-            page.wait(lambda: page.builds() > 0, "the first build")
+            try:
+                page.wait(lambda: page.builds() > 0, "the first build")
+            except AssertionError:
+                print("the page says: " + page.js("return document.getElementById('status').textContent"))
+                print(f"the browser's console: {driver.get_log('browser')}")
+                raise
 
             check_examples(page, native, failures)
+            check_opening(page, native, failures)
+            check_vectors(page, native, failures)
             check_script_interface(page, native, failures)
             check_typo(page, failures)
             args.screenshots.mkdir(parents=True, exist_ok=True)

@@ -1,4 +1,4 @@
-#include "cli/synth_wording.h"
+#include "cli/wording.h"
 
 namespace {
 
@@ -9,11 +9,6 @@ const std::string& fact(const SynthError& error, size_t i) {
 
 // A signal by its name, or by what it is when the source names it not.
 std::string named(const std::string& name, const char* otherwise) { return name.empty() ? otherwise : name; }
-
-std::string place_prefix(const SourcePlace& place) {
-  if (place.file.empty()) return "zedrax synth: ";
-  return place.file + (place.line != 0 ? ":" + std::to_string(place.line) : std::string()) + ": ";
-}
 
 std::string wrong_pin_reason(const SynthError& error) {
   const std::string& why = fact(error, 2);
@@ -29,7 +24,7 @@ std::string wrong_pin_reason(const SynthError& error) {
 
 }  // namespace
 
-std::string synth_error_text(const SynthError& e) {
+std::string synth_error_message(const SynthError& e) {
   using K = SynthErrorKind;
   switch (e.kind) {
     case K::unreadable_netlist:
@@ -44,6 +39,9 @@ std::string synth_error_text(const SynthError& e) {
       return "the register " + named(fact(e, 0), "here") +
              " has an asynchronous set or reset, and the device's registers have none: "
              "make it synchronous (test it inside always @(posedge clock))";
+    case K::initial_value:
+      return "the register " + named(fact(e, 0), "here") +
+             " has an initial value, and the device's registers power up unknown: reset it instead";
     case K::high_impedance:
       return named(fact(e, 0), "a signal") +
              " is high-impedance ('bz, a tri-state driver or an inout port): the device's outputs always drive";
@@ -111,13 +109,4 @@ std::string synth_error_text(const SynthError& e) {
              "even packed: it stores " + fact(e, 0) + " characters in " + fact(e, 1) + " lines";
   }
   return "";
-}
-
-std::string synth_error_line(const SynthError& error) {
-  return place_prefix(error.place) + "error: " + synth_error_text(error) + "\n";
-}
-
-std::string yosys_message_line(const YosysMessage& message) {
-  std::string prefix = message.place.file.empty() ? "zedrax synth: yosys: " : place_prefix(message.place);
-  return prefix + (message.error ? "error: " : "warning: ") + message.text + "\n";
 }
