@@ -1,7 +1,7 @@
 #include "sim/joint_unrolling.h"
 
 #if ZEDRAX_HAVE_CADICAL
-#include <cadical.hpp>
+#include "sim/cnf.h"
 
 #include <bit>
 #include <memory>
@@ -18,11 +18,9 @@ struct Dual {
 class Unrolling {
  public:
   Unrolling(const StepMachines& m, const JointState& from) : m_(m) {
-    solver_->set("quiet", 1);
     for (int& o : output_of_) o = -1;
     for (int o = 0; o < m.output_count; ++o) output_of_[m.output_pins[o]] = o;
-    one_ = fresh();
-    clause({one_});
+    one_ = cnf_.one();
     std::vector<Dual> state[2];
     for (int k = 0; k < 2; ++k) {
       const RegisterLevels& r = k == 0 ? from.good : from.faulty;
@@ -74,7 +72,7 @@ class Unrolling {
     // A call costs one, and one more for each block of 32 variables (as in
     // sim/step_solver.cpp: the problem grows with every pulse), and gives up
     // after a bounded number of conflicts (no answer: the search ends there).
-    *m_.calls_left -= 1 + vars_ / 32;
+    *m_.calls_left -= 1 + cnf_.vars() / 32;
     solver_->limit("conflicts", max_conflicts);
     int answer = solver_->solve();
     if (answer == 0) gave_up_ = true;
@@ -92,31 +90,10 @@ class Unrolling {
   }
 
  private:
-  int fresh() { return ++vars_; }
-  void clause(std::initializer_list<int> c) {
-    for (int l : c) solver_->add(l);
-    solver_->add(0);
-  }
-  int and_of(const std::vector<int>& in) {
-    std::vector<int> lits;
-    for (int l : in) {
-      if (l == -one_) return -one_;
-      if (l != one_) lits.push_back(l);
-    }
-    if (lits.empty()) return one_;
-    if (lits.size() == 1) return lits[0];
-    int a = fresh();
-    for (int l : lits) clause({-a, l});
-    solver_->add(a);
-    for (int l : lits) solver_->add(-l);
-    solver_->add(0);
-    return a;
-  }
-  int or_of(const std::vector<int>& in) {
-    std::vector<int> negated;
-    for (int l : in) negated.push_back(-l);
-    return -and_of(negated);
-  }
+  int fresh() { return cnf_.fresh(); }
+  void clause(std::initializer_list<int> c) { cnf_.clause(c); }
+  int and_of(const std::vector<int>& in) { return cnf_.and_of(in); }
+  int or_of(const std::vector<int>& in) { return cnf_.or_of(in); }
 
   // Output o's level in machine k at step t.
   Dual output_level(int k, int t, int o) {
@@ -155,8 +132,8 @@ class Unrolling {
 
   bool gave_up_ = false;
   const StepMachines& m_;
-  std::unique_ptr<CaDiCaL::Solver> solver_ = std::make_unique<CaDiCaL::Solver>();
-  int vars_ = 0;
+  Cnf cnf_;
+  CaDiCaL::Solver* solver_ = &cnf_.solver();
   int one_ = 0;
   int output_of_[max_pins + 1];
   std::vector<std::vector<Dual>> states_[2];  // by step, by output
