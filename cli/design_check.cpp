@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/words.h"
 #include "cli/written_place.h"
 #include "design/text_place.h"
 #include "frontend/symbol_reader.h"
@@ -409,14 +410,24 @@ class Checker {
   // A name that several pins bear means one of them only; reported where it is
   // first used.
   void check_repeated_names() {
+    // The names that more than one pin bears, as words: one lookup a symbol,
+    // where comparing each symbol with every pin's name cost most of the check.
+    std::map<uint64_t, int> bearers;
+    for (int p = 1; p <= device_.pin_count; ++p) ++bearers[load_word(run_.pins.pins[p].name)];
+    std::set<uint64_t> shared;
+    for (const auto& [word, count] : bearers) {
+      if (count > 1) shared.insert(word);
+    }
+    if (shared.empty()) return;
     std::set<std::string> reported;
     auto check = [&](const NameEntry& symbol, int pin, int after) {
+      if (!shared.contains(load_word(symbol.name))) return;
       std::string name = trimmed(symbol.name);
       WarningFacts facts;
       for (int p = 1; p <= device_.pin_count; ++p) {
         if (std::equal(symbol.name, symbol.name + 8, run_.pins.pins[p].name)) facts.numbers.push_back(p);
       }
-      if (facts.numbers.size() < 2 || !reported.insert(name).second) return;
+      if (!reported.insert(name).second) return;
       facts.name = name;
       facts.pin = pin;
       warn_at_symbol(WarningKind::pin_name_repeated, after, facts);
@@ -431,28 +442,39 @@ class Checker {
 
   void check_terms() {
     for (const RecordedEquation& eq : record_.equations) {
-      std::vector<std::set<std::pair<int, bool>>> seen;
+      // Each term's literals as a sorted list of (pin, polarity), no pair twice:
+      // terms are equal when their lists are. Sorted vectors, not sets and maps,
+      // which cost the check more than the compile.
+      std::vector<std::vector<std::pair<int, bool>>> seen;
+      std::vector<std::pair<std::pair<int, bool>, const NameEntry*>> written;  // in pin order, stable
       for (size_t k = 0; k < eq.terms.size(); ++k) {
         const RecordedTerm& term = eq.terms[k];
         int first = term.literals.front().after;
-        std::set<std::pair<int, bool>> literals;
-        std::map<int, std::pair<const NameEntry*, const NameEntry*>> by_pin;  // written without "/", with it
-        for (const RecordedSymbol& literal : term.literals) {
-          literals.insert({literal.pin, literal.symbol.polarity});
-          auto& [plain, inverted] = by_pin[literal.pin];
-          (literal.symbol.polarity ? plain : inverted) = &literal.symbol;
+        written.clear();
+        for (const RecordedSymbol& literal : term.literals) written.push_back({{literal.pin, literal.symbol.polarity}, &literal.symbol});
+        std::stable_sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<int, bool>> literals;
+        for (const auto& [literal, symbol] : written) {
+          if (literals.empty() || literals.back() != literal) literals.push_back(literal);
         }
-        WarningFacts facts;
-        facts.name = pin_name(eq.pin);
-        facts.term = static_cast<int>(k) + 1;
-        for (const auto& [pin, written] : by_pin) {
-          if (written.first == nullptr || written.second == nullptr) continue;
-          WarningFacts both = facts;
-          both.names = {as_written(*written.first), as_written(*written.second)};
+        auto term_facts = [&] {  // made only for a warning: most terms have none
+          WarningFacts facts;
+          facts.name = pin_name(eq.pin);
+          facts.term = static_cast<int>(k) + 1;
+          return facts;
+        };
+        // A pin written with "/" and without: the last of each way it is written.
+        for (size_t i = 0; i + 1 < written.size(); ++i) {
+          if (written[i].first.first != written[i + 1].first.first || written[i].first.second == written[i + 1].first.second) continue;
+          size_t last_plain = i + 1;
+          while (last_plain + 1 < written.size() && written[last_plain + 1].first == written[i + 1].first) ++last_plain;
+          WarningFacts both = term_facts();
+          both.names = {as_written(*written[last_plain].second), as_written(*written[i].second)};
           warn_at_symbol(WarningKind::term_never_true, first, both);
         }
         auto same = std::find(seen.begin(), seen.end(), literals);
         if (same != seen.end()) {
+          WarningFacts facts = term_facts();
           facts.other = static_cast<int>(same - seen.begin()) + 1;
           warn_at_symbol(WarningKind::term_repeated, first, facts);
         }
@@ -505,15 +527,20 @@ class Checker {
   // character the scanner took into it, not only the last 8 it keeps; empty
   // when the text does not show it so (a symbol run on across a comment).
   std::string written_symbol(const NameEntry& symbol, int after) const {
+    // The characters back from its end to a character that ends a symbol, ":" left out.
+    int end = symbol_end(text_, after);
+    int start = end + 1;
+    while (start > 0 && std::string_view(" ()*+=;").find(text_.chars[start - 1]) == std::string_view::npos) --start;
     std::string text;
-    for (int i = symbol_end(text_, after); i >= 0; --i) {
-      char c = text_.chars[i];
-      if (std::string_view(" ()*+=;").find(c) != std::string_view::npos) break;
-      if (c != ':') text.insert(text.begin(), c);
+    for (int i = start; i <= end; ++i) {
+      if (text_.chars[i] != ':') text += text_.chars[i];
     }
     if (!symbol.polarity && !text.empty() && text.front() == '/') text.erase(text.begin());
-    std::string kept = text.substr(text.size() - std::min<size_t>(text.size(), 8));
-    return std::string(8 - kept.size(), ' ') + kept == std::string(symbol.name, 8) ? text : "";
+    // Its last 8 characters, blanks in front, are the name kept.
+    size_t kept = std::min<size_t>(text.size(), 8);
+    bool same = std::all_of(symbol.name, symbol.name + 8 - kept, [](char c) { return c == ' '; }) &&
+                std::equal(text.end() - static_cast<std::ptrdiff_t>(kept), text.end(), symbol.name + 8 - kept);
+    return same ? text : "";
   }
 
   // The pin names as written, read again from the start of the text as the
@@ -689,19 +716,20 @@ class Checker {
 
 }  // namespace
 
+// A warning that --werror makes stop the run is labelled an error, as it is one.
 DiagnosticSeverity reported_severity(const DesignWarning& finding, const Strictness& strictness) {
+  DiagnosticSeverity warning = strictness.werror ? DiagnosticSeverity::error : DiagnosticSeverity::warning;
   switch (finding.severity) {
     case Severity::note: return DiagnosticSeverity::note;
-    case Severity::warning: return DiagnosticSeverity::warning;
-    case Severity::departure: return strictness.lenient ? DiagnosticSeverity::warning : DiagnosticSeverity::error;
+    case Severity::warning: return warning;
+    case Severity::departure: return strictness.lenient ? warning : DiagnosticSeverity::error;
   }
   return DiagnosticSeverity::error;
 }
 
 bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& strictness) {
   return std::any_of(findings.begin(), findings.end(), [&](const DesignWarning& finding) {
-    DiagnosticSeverity severity = reported_severity(finding, strictness);
-    return severity == DiagnosticSeverity::error || (severity == DiagnosticSeverity::warning && strictness.werror);
+    return reported_severity(finding, strictness) == DiagnosticSeverity::error;
   });
 }
 

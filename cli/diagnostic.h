@@ -76,6 +76,7 @@ enum class DiagnosticKind : uint8_t {
   option_unknown,         // text: the option
   subcommand_unknown,     // text: the word; names: the subcommands
   subcommand_missing,     // names: the subcommands
+  jedec_too_large,        // text: the design; numbers: {the vectors, the file's bytes, the largest file read}
   argument_unexpected,    // text: the argument
   option_repeated,        // text: the option
   option_needs_value,     // text: the option; other: the kind of value it takes

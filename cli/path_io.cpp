@@ -17,6 +17,11 @@ ReadEnd read_bytes(const std::string& path, size_t limit, FileBytes& bytes, std:
   // end finds it without growing the buffer; a file of unknown size, or one
   // that grows meanwhile, doubles it.
   long long known = file_size(fd);
+  // A file known to be too large is refused before a byte of it is read.
+  if (known >= 0 && static_cast<unsigned long long>(known) > limit) {
+    if (!standard) close_descriptor(fd);
+    return ReadEnd::too_large;
+  }
   size_t capacity = known >= 0 && static_cast<unsigned long long>(known) <= limit ? static_cast<size_t>(known) + 1 : 65536;
   bytes.data.reset(new char[capacity]);
   bytes.size = 0;

@@ -1,6 +1,8 @@
 #include "cli/table_check.h"
 
 #include "cli/diagnostics.h"
+#include "cli/text_check.h"
+#include "cli/wording.h"
 #include "reports/pin_names.h"
 #include "sim/vector_fields.h"
 
@@ -10,10 +12,16 @@ namespace {
 // is a few megabytes; far beyond that is no such file.
 constexpr size_t largest_table_file = size_t{256} << 20;
 
-// A diagnostic at a line of the table's file, which begins at offset `start`.
+// A diagnostic at a line of the table's file, which begins at offset `start`;
+// the line shown is cut a little after the place marked (a file of one huge
+// line must not give a message as large).
 Diagnostic at_line(const TableCheck& check, DiagnosticKind kind, DiagnosticSeverity severity, int line, int column,
                    int length, uint32_t start) {
-  return {kind, severity, check.path, line, column, length, {}, std::string(line_at(check.text, start))};
+  constexpr int shown_beyond = 512;
+  std::string_view text = line_at(check.text, start);
+  int marked = std::min(length, 80);
+  text = text.substr(0, static_cast<size_t>(column + marked + shown_beyond));
+  return {kind, severity, check.path, line, column, marked, {}, std::string(text)};
 }
 
 // What a fault marks from its column: the name or value it is about.
@@ -31,6 +39,13 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
   check.path = own_file ? vectors : design;
   if (!read_whole_file(check.path, largest_table_file, check.file, found)) return TableLoad::unreadable;
   check.text = check.file.text();
+  // A table file that is no text (a binary, a file of NULs) gets one error, not one per line.
+  if (std::optional<NotText> at = own_file ? find_non_text_in(check.text) : std::nullopt) {
+    found.push_back({.kind = DiagnosticKind::design_not_text, .file = check.path, .line = at->line,
+                     .column = at->column, .length = 1, .facts = {.text = not_text_message(*at, "a table file")},
+                     .source = at->line_bytes});
+    return TableLoad::faulty;
+  }
   check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
   if (!check.table.present) {
     found.push_back({.kind = DiagnosticKind::table_missing, .facts = {.text = design}});

@@ -78,3 +78,13 @@ std::optional<NotText> find_non_text(const std::string& path) {
   if (!found) return std::nullopt;
   return scan.found();
 }
+
+std::optional<NotText> find_non_text_in(std::string_view bytes) {
+  TextScan scan;
+  size_t i = 0;
+  while (i < bytes.size() && scan.take(static_cast<unsigned char>(bytes[i]))) ++i;
+  if (i == bytes.size()) return std::nullopt;
+  while (++i < bytes.size() && scan.show(static_cast<unsigned char>(bytes[i]))) {
+  }
+  return scan.found();
+}

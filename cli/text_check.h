@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The first byte that no text holds: a NUL or a control character other than
 // TAB, CR, LF and form feed (which end or separate lines as the programs read
@@ -21,3 +22,5 @@ struct NotText {
 
 // Empty when the file is text (or cannot be read: reading it reports that).
 std::optional<NotText> find_non_text(const std::string& path);
+// The same for bytes already read.
+std::optional<NotText> find_non_text_in(std::string_view bytes);

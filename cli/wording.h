@@ -40,7 +40,7 @@ std::string record_end_message(const RecordEnd& end);
 std::string jedec_error_message(const JedecError& error);
 
 // A design file's first byte that no text holds, and why it cannot be one.
-std::string not_text_message(const NotText& at);
+std::string not_text_message(const NotText& at, const char* holder = "a design file");
 
 // The lines after a command-line error: how to name a file that begins with
 // "-", and where to read more.

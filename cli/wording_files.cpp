@@ -32,16 +32,23 @@ std::string hex4(long value) {
   return text;
 }
 
+// A table's text quoted in a message, cut to a readable length: a file of
+// one huge word must not give a message as large.
+std::string quoted_part(const std::string& text) {
+  constexpr size_t longest = 40;
+  return "'" + (text.size() <= longest ? text : text.substr(0, longest) + "...") + "'";
+}
+
 std::string table_fault_message(const TableFault& f) {
   switch (f.kind) {
     case TableFaultKind::no_pin:
-      return "'" + f.text + "' is no name of the pin list (write a pin's name as the pin list writes it, with its '/')";
-    case TableFaultKind::pin_repeated: return "'" + f.text + "' names a pin that the table lists already";
+      return quoted_part(f.text) + " is no name of the pin list (write a pin's name as the pin list writes it, with its '/')";
+    case TableFaultKind::pin_repeated: return quoted_part(f.text) + " names a pin that the table lists already";
     case TableFaultKind::no_names: return "the function table has no line of pin names";
     case TableFaultKind::value_count:
       return "vector has " + std::to_string(f.found) + plural(f.found, " value", " values") + " for " +
              std::to_string(f.expected) + plural(f.expected, " pin", " pins");
-    case TableFaultKind::bad_value: return "'" + f.text + "' is no value: use L or 0, H or 1, X, or C for the clock";
+    case TableFaultKind::bad_value: return quoted_part(f.text) + " is no value: use L or 0, H or 1, X, or C for the clock";
     case TableFaultKind::clock_not_here:
       return "C in the column of " + f.text + ": only the clock column, of a pin that owns no input column, holds C";
     case TableFaultKind::two_clocks:
@@ -145,12 +152,12 @@ std::string dash_name_hint(const std::string& name) {
 
 std::string help_hint(const std::string& command) { return "Run \"" + command + " --help\" for more information."; }
 
-std::string not_text_message(const NotText& at) {
+std::string not_text_message(const NotText& at, const char* holder) {
   std::string what = at.after_end ? "follows the Ctrl-Z that ends the text, after which only Ctrl-Z and NUL bytes "
                                     "may pad the file"
                                   : "is " + shown_message(std::string(1, static_cast<char>(at.byte))) +
                                         (at.byte == 0 ? " (NUL)" : " (a control character)") +
-                                        "; a design file holds only printable characters, blanks, TABs and line ends";
+                                        "; " + holder + " holds only printable characters, blanks, TABs and line ends";
   return "this is not a text file: the byte at offset " + std::to_string(at.offset) + " " + what;
 }
 
@@ -249,6 +256,10 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::fill_without_table:
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
     case DiagnosticKind::option_unknown: return "unknown option '" + f.text + "'";
+    case DiagnosticKind::jedec_too_large:
+      return "the standard file of " + f.text + " with its " + std::to_string(f.numbers[0]) + " test vectors would be " +
+             std::to_string(f.numbers[1]) + " bytes, more than zedrax view and sim --jedec read (" +
+             std::to_string(f.numbers[2]) + "): give fewer vectors";
     case DiagnosticKind::subcommand_missing: return "a subcommand is required: " + and_listed(f.names);
     case DiagnosticKind::subcommand_unknown:
       return "'" + f.text + "' is no subcommand; the subcommands are " + and_listed(f.names);

@@ -48,7 +48,7 @@ if(NOT native)
   ExternalProject_Add(zedrax_native
     SOURCE_DIR ${PROJECT_SOURCE_DIR} BINARY_DIR ${CMAKE_BINARY_DIR}/native
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZEDRAX_TESTS=OFF -DCADICAL_INCLUDE_DIR=OFF -DZEDRAX_WERROR=${ZEDRAX_WERROR}
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zedrax
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zedrax --parallel 4
     INSTALL_COMMAND "" BUILD_ALWAYS ON EXCLUDE_FROM_ALL ON)
   set(native ${CMAKE_BINARY_DIR}/native/zedrax)
   add_test(NAME Web.NativeProgram COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target zedrax_native)

@@ -132,6 +132,15 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
   print_diagnostics(mismatch_diagnostics(check), command);
   if (!check.run.mismatches.empty() || warnings_stop) return exit_design_error;
   standard = with_test_vectors(standard, vector_field_pins(device, check.table));
+  // A file that view and sim --jedec would refuse for its size is no file to write.
+  if (standard.size() > largest_jedec_file) {
+    print_diagnostics({{.kind = DiagnosticKind::jedec_too_large,
+                        .facts = {.text = design, .numbers = {check.table.vector_count(),
+                                                              static_cast<long>(standard.size()),
+                                                              static_cast<long>(largest_jedec_file)}}}},
+                      command);
+    return exit_design_error;
+  }
   return 0;
 }
 

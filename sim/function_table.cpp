@@ -5,6 +5,7 @@
 
 #include "base/words.h"
 #include "design/design_error.h"
+#include "sim/spaced_values.h"
 
 namespace {
 
@@ -300,8 +301,7 @@ class TableReader {
     size_t last = layout.offsets.size() - 1;
     // Values one blank apart (the usual layout) are found without their offsets.
     if (layout.one_apart) {
-      const char* first = p + offsets[0];
-      read_codes([first](size_t c) { return first + 2 * c; }, last, codes);
+      if (!spaced_codes(p + offsets[0], last, codes)) return false;
     } else {
       read_codes([p, offsets](size_t c) { return p + offsets[c]; }, last, codes);
     }

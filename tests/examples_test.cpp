@@ -100,13 +100,16 @@ TEST(Examples, BuildAndCheckWarnOfNothing) {
     CommandResult checked = run_command(ZEDRAX_BINARY, {"check", "--werror", design}, dir.path());
     EXPECT_EQ(checked.status, bypass.empty() ? 0 : 1) << e.name;
     EXPECT_EQ(checked.err.substr(0, note.size()), note) << e.name;
-    // Beyond them, check only notes what the enable clauses do.
-    size_t warnings = 0;
-    for (size_t at = checked.err.find(": warning: "); at != std::string::npos; at = checked.err.find(": warning: ", at + 1)) {
-      ++warnings;
+    // Beyond them, check only notes what the enable clauses do; --werror labels the warning that stops it an error.
+    size_t errors = 0;
+    for (size_t at = checked.err.find(": error: "); at != std::string::npos; at = checked.err.find(": error: ", at + 1)) {
+      ++errors;
     }
-    EXPECT_EQ(warnings, bypass.empty() ? 0u : 1u) << checked.err;
-    EXPECT_EQ(checked.err.find(": error: "), std::string::npos) << checked.err;
+    EXPECT_EQ(errors, bypass.empty() ? 0u : 1u) << checked.err;
+    EXPECT_EQ(checked.err.find(": warning: "), std::string::npos) << checked.err;
+    if (!bypass.empty()) {
+      EXPECT_NE(checked.err.find(": error: set "), std::string::npos) << checked.err;
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -102,6 +104,50 @@ TEST(FunctionTable, ATableWithoutVectorsIsAnError) {
   }
 }
 
+// A table file that is no text, or of one huge word, gets one short error;
+// a file too large is refused unread; and build --test-vectors writes no
+// standard file larger than view and sim --jedec read.
+TEST(FunctionTable, BinaryAndHugeTableFilesGiveShortErrors) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_with(""));
+  write_file(dir.file("NULS.VEC"), std::string(1 << 20, '\0'));
+  write_file(dir.file("WORD.VEC"), "CK " + std::string(1 << 20, 'Q') + "\n");
+  struct Case {
+    const char* file;
+    const char* first_line;
+  } cases[] = {
+      {"NULS.VEC", "NULS.VEC:1:1: error: this is not a text file: the byte at offset 0 is \\x00 (NUL); a table file "
+                   "holds only printable characters, blanks, TABs and line ends"},
+      {"WORD.VEC", "WORD.VEC:1:4: error: 'QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ...' is no name of the pin list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    CommandResult r = zedrax({"sim", "--vectors", c.file, "D.PLD"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(c.first_line, 0), 0u) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 4096u);
+  }
+  // 300 MB that the file system does not hold: refused by its size, unread.
+  write_file(dir.file("BIG.VEC"), "");
+  ASSERT_EQ(::truncate(dir.file("BIG.VEC").c_str(), 300L << 20), 0);
+  CommandResult big = zedrax({"sim", "--vectors", "BIG.VEC", "D.PLD"}, dir.path());
+  EXPECT_EQ(big.status, 2);
+  EXPECT_NE(big.err.find("BIG.VEC: it is larger than 268435456 bytes"), std::string::npos) << big.err;
+#ifndef ZEDRAX_SANITIZED_TESTS  // the sanitizers' own memory would hide what the read takes
+  EXPECT_LT(big.max_rss_kb, 32 * 1024);
+#endif
+
+  // 350,000 vectors make a standard file of more than 16 MiB.
+  std::string table = "CK A B Y R\n";
+  for (int v = 0; v < 350000; ++v) table += "0 0 0 L X\n";
+  write_file(dir.file("MANY.VEC"), table);
+  CommandResult many = zedrax({"build", "-q", "--test-vectors", "--vectors", "MANY.VEC", "D.PLD", "-o", "M.jed"}, dir.path());
+  EXPECT_EQ(many.status, 1);
+  EXPECT_NE(many.err.find("with its 350000 test vectors would be"), std::string::npos) << many.err;
+  EXPECT_NE(many.err.find("more than zedrax view and sim --jedec read (16777216)"), std::string::npos) << many.err;
+  EXPECT_FALSE(file_exists(dir.file("M.jed")));
+}
+
 // The pin list of design_with's design, as compiled.
 PinTable compiled_pins() {
   TempDir dir;
@@ -190,7 +236,9 @@ TEST(FunctionTable, ControlCharactersOfATableLineAreShownEscaped) {
   CommandResult r = run_command(ZEDRAX_BINARY, {"sim", "--vectors", "T.TXT", "D.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\n\\x1B[2J 1 2\n" + std::string(10, ' ') + "^\n"), std::string::npos) << r.err;
+  // A control character makes the file no text, as it makes a design file none: one error at it.
+  EXPECT_EQ(r.err, "T.TXT:2:1: error: this is not a text file: the byte at offset 7 is \\x1B (a control character); a "
+                   "table file holds only printable characters, blanks, TABs and line ends\n\\x1B[2J 1 2\n^~~~\n");
 }
 
 TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {

@@ -166,7 +166,7 @@ TEST(FuseMapStorage, CellsLieRowByRowSixteenBytesARow) {
     for (const Cell& cell : c.cells) {
       set_and_cell(device, *map, cell.column, cell.row, true);
       for (int b = 0; b < FuseMap::and_bytes; ++b) {
-        uint8_t expected = b == cell.byte ? static_cast<uint8_t>(1u << cell.bit) : 0;
+        uint8_t expected = b == cell.byte ? static_cast<uint8_t>(1u << cell.bit) : uint8_t{0};
         ASSERT_EQ(and_row(*map, 1 + b / 16)[b % 16], expected) << "cell " << cell.column << "," << cell.row << " byte " << b;
       }
       EXPECT_TRUE(and_cell(device, *map, cell.column, cell.row));

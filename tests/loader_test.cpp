@@ -141,7 +141,7 @@ TEST(Loader, RandomLinesAreStoredAsTheRulesSay) {
   for (int i = 0; i < 150; ++i) {
     std::string line;
     bool plain = i % 2 == 0;  // half of them without the characters that need compacting
-    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : std::size(alphabet))];
+    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : static_cast<unsigned>(std::size(alphabet)))];
     lines.push_back(line);
   }
   std::string bytes = header_lines;
@@ -167,7 +167,7 @@ TEST(Loader, ManyRandomLinesAreStoredAsTheRulesSay) {
   std::vector<std::string> lines;
   for (int i = 0; i < 3000; ++i) {
     std::string line;
-    unsigned letters = i % 3 == 0 ? 5 : i % 3 == 1 ? 7 : std::size(alphabet);
+    unsigned letters = i % 3 == 0 ? 5 : i % 3 == 1 ? 7 : static_cast<unsigned>(std::size(alphabet));
     for (unsigned n = next(90); n > 0; --n) line += alphabet[next(letters)];
     lines.push_back(line);
   }

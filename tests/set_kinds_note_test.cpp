@@ -106,7 +106,10 @@ TEST(SetKindsNote, CombinatorialSetsOfTheBigDeviceAreWarned) {
                              dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
-    EXPECT_EQ(zedrax({command, "--werror", "D.PLD"}, dir.path()).status, 1);
+    // Under --werror the warning that stops the run is labelled an error.
+    CommandResult strict = zedrax({command, "--werror", "D.PLD"}, dir.path());
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("D.PLD:10:1: error: set 2 (pins 22-29) is combinatorial"), std::string::npos) << strict.err;
   }
 }
 

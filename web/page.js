@@ -11,7 +11,7 @@
     name: "design.pld",
     lineEnd: "\n",    // the line ends of the file opened, which a build keeps
     built: null,      // the last build's result
-    vectors: null,    // the last vectors found, for the design text they were found for
+    vectors: null,    // the last vectors found: {text, table}, text the design they were found for
     pending: 0,
   };
 
@@ -34,7 +34,6 @@
   function show(name, text) {
     state.name = name;
     state.lineEnd = text.includes("\r\n") ? "\r\n" : "\n";
-    state.vectors = null;
     $("design-name").textContent = name;
     design.value = text.replace(/\r\n/g, "\n");
     design.scrollTop = 0;
@@ -126,7 +125,8 @@
       const item = document.createElement("li");
       item.className = d.severity;
       const place = d.line > 0 ? `${d.file}:${d.line}${d.column > 0 ? ":" + d.column : ""}` : d.file;
-      const head = document.createElement(d.line > 0 && d.file === state.name ? "button" : "span");
+      const own = d.line > 0 && d.file === state.core.designName(state.name);
+      const head = document.createElement(own ? "button" : "span");
       head.className = "place";
       head.textContent = `${place}: ${d.severity}: ${d.text}`;
       if (head.tagName === "BUTTON") {
@@ -226,7 +226,11 @@
     $("download-listing").disabled = !ok;
     $("download-svg").disabled = !ok;
     $("make-vectors").disabled = !ok;
-    $("download-vectors").disabled = !(ok && state.vectors && state.vectors.text === text);
+    $("download-vectors").disabled = !ok;
+    if (!state.vectors || state.vectors.text !== text) {
+      $("vectors-report").textContent = "";
+      $("vectors").textContent = "";
+    }
     const errors = records.filter((d) => d.severity === "error").length;
     const warnings = records.filter((d) => d.severity === "warning").length;
     // The whole rebuild: build, check, table run and drawing.
@@ -246,8 +250,14 @@
     document.body.dataset.pending = "yes";
   }
 
-  function findVectors() {
+  // Finds the design's test vectors, unless those of its present text are
+  // known, and then runs `then`.
+  function findVectors(then) {
     const text = designText();
+    if (state.vectors && state.vectors.text === text) {
+      then();
+      return;
+    }
     setStatus("Finding test vectors…");
     // Let the status show before the search holds the page.
     setTimeout(() => {
@@ -255,8 +265,8 @@
       state.vectors = found.table === null ? null : {text, table: found.table};
       $("vectors-report").textContent = found.report;
       $("vectors").textContent = found.table || "";
-      $("download-vectors").disabled = state.vectors === null;
       setStatus(state.vectors ? "Test vectors found." : "No test vectors: the design does not build.");
+      if (state.vectors) then();
     }, 0);
   }
 
@@ -277,10 +287,7 @@
   }
 
   function wire() {
-    design.addEventListener("input", () => {
-      state.vectors = null;
-      schedule();
-    });
+    design.addEventListener("input", schedule);
     design.addEventListener("scroll", followScroll);
     table.addEventListener("input", schedule);
     $("open").addEventListener("change", (e) => {
@@ -302,8 +309,12 @@
     $("download-listing").addEventListener("click",
                                            () => download(state.built.listing, stem() + ".lst", "text/plain"));
     $("download-svg").addEventListener("click", () => download(state.built.svg, stem() + ".svg", "image/svg+xml"));
-    $("download-vectors").addEventListener("click", () => download(state.vectors.table, stem() + ".vec", "text/plain"));
-    $("make-vectors").addEventListener("click", findVectors);
+    $("download-vectors").addEventListener("click", () => findVectors(() => {
+      download(state.vectors.table, stem() + ".vec", "text/plain");
+    }));
+    $("make-vectors").addEventListener("click", () => findVectors(() => {
+      $("vectors-part").open = true;
+    }));
   }
 
   fillExamples();

@@ -25,11 +25,14 @@
     return text;
   }
 
-  // A name the design can go by in the module's files: the name given when it
-  // is a plain file name of a design, else design.pld.
+  // The name the design goes by in the module's files and messages: the name
+  // given, when it is one file's name in printable ASCII (the module's file
+  // system takes names as UTF-8, its messages give bytes) that no command line
+  // takes for an option and no output of the design would replace; else
+  // design.pld.
   function designName(name) {
-    const plain = typeof name === "string" && /^[A-Za-z0-9_][A-Za-z0-9_.-]*$/.test(name);
-    return plain && !/\.(jed|lst|svg|txt)$/i.test(name) ? name : "design.pld";
+    const usable = typeof name === "string" && name.length <= 200 && /^(?![-.])[\x20-\x2e\x30-\x5b\x5d-\x7e]+$/.test(name);
+    return usable && !/\.(jed|lst|svg|vec)$/i.test(name) && name !== "table.txt" ? name : "design.pld";
   }
 
   function stem(name) {
@@ -115,8 +118,9 @@
       },
       vectors(text, name) {
         const design = designName(name);
-        const r = run(["vectors", "-o", "vectors.txt", design], {[design]: text}, ["vectors.txt"]);
-        return {status: r.status, table: r.files["vectors.txt"], report: r.errors, diagnostics: r.diagnostics};
+        const table = stem(design) + ".vec";
+        const r = run(["vectors", "-o", table, design], {[design]: text}, [table]);
+        return {status: r.status, table: r.files[table], report: r.errors, diagnostics: r.diagnostics};
       },
       svg(text, name) {
         const design = designName(name);

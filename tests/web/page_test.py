@@ -2,7 +2,8 @@
 """The built page in headless Chromium, served as static files by
 `python3 -m http.server`: each example opened from the menu downloads the
 JEDEC file and the picture that the native `zedrax build` writes, and so does
-a design picked with the file picker or dropped on the text; a typo gives its message at
+a design picked with the file picker or dropped on the text, and the test
+vectors those of zedrax vectors; a typo gives its message at
 its line, with the line marked; a wrong level in the function table shows as
 a mismatch; window.zedrax answers scripts. Leaves screenshots (wide and phone)
 for CI to keep.
@@ -170,8 +171,9 @@ def check_mismatch(page: Page, failures: list):
 
 
 def check_opening(page: Page, native: pathlib.Path, failures: list):
-    """A design opened with the file picker, and one dropped on the text."""
-    for how, example in (("picked", "REG16.PLD"), ("dropped", "TRAFFIC.PLD")):
+    """A design opened with the file picker, and one dropped on the text under
+    a name with blanks, which its messages keep."""
+    for how, example, name in (("picked", "REG16.PLD", "REG16.PLD"), ("dropped", "TRAFFIC.PLD", "my traffic.pld")):
         path = SOURCE / "examples" / example
         if how == "picked":
             page.after_build(lambda: page.driver.find_element("id", "open").send_keys(str(path)))
@@ -182,13 +184,30 @@ def check_opening(page: Page, native: pathlib.Path, failures: list):
                    files.items.add(new File([bytes], arguments[0]));
                    document.getElementById('drop').dispatchEvent(
                        new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));""",
-                example, path.read_bytes().decode("latin1")))
-        name = page.js("return document.getElementById('design-name').textContent")
-        got = page.download("download-jedec", path.stem + ".jed")
-        if name != example or got != native_build(native, path, ".jed"):
-            failures.append(f"{example} {how}: shown as {name!r}, its JEDEC file "
-                            f"{'the same as' if got == native_build(native, path, '.jed') else 'other than'} "
-                            "zedrax build's")
+                name, path.read_bytes().decode("latin1")))
+        shown = page.js("return document.getElementById('design-name').textContent")
+        same = page.download("download-jedec", name.rsplit(".", 1)[0] + ".jed") == native_build(native, path, ".jed")
+        if shown != name or not same:
+            failures.append(f"{example} {how}: shown as {shown!r}, its JEDEC file "
+                            f"{'the same as' if same else 'other than'} zedrax build's")
+    # TRAFFIC.PLD line 37 is "HY = /S1 * S0": S0X, in column 12, names no pin.
+    page.type_at(37, 14, "X")
+    wanted = "my traffic.pld:37:12: error: S0X is not a pin name"
+    if not any(m["text"] == wanted for m in page.diagnostics()) or [37, "error"] not in page.marked_lines():
+        failures.append(f"my traffic.pld: no {wanted!r} at a marked line 37: {page.diagnostics()}")
+
+
+def check_vectors(page: Page, native: pathlib.Path, failures: list):
+    """The test vectors found on request download as zedrax vectors writes them."""
+    example = SOURCE / "examples" / "DEMO.PLD"
+    page.choose_example(example.name)
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(example, work)
+        subprocess.run([str(native), "vectors", "-o", "DEMO.vec", example.name], cwd=work, check=True,
+                       capture_output=True)
+        wanted = (pathlib.Path(work) / "DEMO.vec").read_bytes()
+    if page.download("download-vectors", "DEMO.vec") != wanted:
+        failures.append("DEMO.PLD: the test vectors downloaded differ from zedrax vectors'")
 
 
 # Edits of DEMO.PLD that give other kinds of message, each at the line it is
@@ -302,6 +321,7 @@ def main() -> int:
 
             check_examples(page, native, failures)
             check_opening(page, native, failures)
+            check_vectors(page, native, failures)
             check_script_interface(page, native, failures)
             check_typo(page, failures)
             args.screenshots.mkdir(parents=True, exist_ok=True)
