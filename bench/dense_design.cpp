@@ -162,11 +162,10 @@ std::string dense_design_file(const DeviceProfile& device, int stored_chars, boo
   return file;
 }
 
-bool compile_dense_design(const DeviceProfile& device, int stored_chars, bool combinatorial, DesignState& run) {
+bool compile_design_text(const DeviceProfile& device, const std::string& file, DesignState& run) {
   char dir[] = "/tmp/zedrax-bench-XXXXXX";
   if (::mkdtemp(dir) == nullptr) return false;
   std::string path = std::string(dir) + "/DENSE.PLD";
-  std::string file = dense_design_file(device, stored_chars, combinatorial);
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   std::fwrite(file.data(), 1, file.size(), f);
@@ -177,4 +176,8 @@ bool compile_dense_design(const DeviceProfile& device, int stored_chars, bool co
   std::remove(path.c_str());
   ::rmdir(dir);
   return compile.status == PathCompileStatus::compiled;
+}
+
+bool compile_dense_design(const DeviceProfile& device, int stored_chars, bool combinatorial, DesignState& run) {
+  return compile_design_text(device, dense_design_file(device, stored_chars, combinatorial), run);
 }

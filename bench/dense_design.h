@@ -25,3 +25,6 @@ std::string feedback_design_file(const DeviceProfile& device, unsigned seed);
 // Compiles dense_design_file(device, stored_chars, combinatorial) as zedrax
 // compiles a design, from a file, into `run`; false when it does not compile.
 bool compile_dense_design(const DeviceProfile& device, int stored_chars, bool combinatorial, DesignState& run);
+
+// Compiles a design file's text as zedrax does, from a file; false when it does not compile.
+bool compile_design_text(const DeviceProfile& device, const std::string& file, DesignState& run);

@@ -66,7 +66,7 @@ std::string reason_text(const PinTable& pins, const GeneratedTests& tests, size_
   }
   switch (d.limit) {
     case SearchLimit::states: return "the search stopped at its limit of " + states;
-    case SearchLimit::time: return "the search's time ran out, after " + states;
+    case SearchLimit::calls: return "the search's budget of solver calls ran out, after " + states;
     case SearchLimit::no_solver: return "this build of zedrax has no SAT solver to search with";
     case SearchLimit::model_disagrees: return "the sequence found does not show it on the device model";
     case SearchLimit::none: break;
@@ -122,7 +122,7 @@ std::string fault_list(const GeneratedTests& tests) {
       case FaultVerdict::undecided:
         klass = "undecided";
         reason = d.limit == SearchLimit::states      ? "states:" + std::to_string(d.states)
-                 : d.limit == SearchLimit::time      ? "time:" + std::to_string(d.states)
+                 : d.limit == SearchLimit::calls     ? "calls:" + std::to_string(d.states)
                  : d.limit == SearchLimit::no_solver ? "no-solver"
                                                      : "model-disagrees";
         break;

@@ -34,8 +34,9 @@ struct Side {
   FuseMapSide fuses;
 };
 
-// A JEDEC transmission or the programs' J file holds STX; a design never does.
-bool holds_jedec(const JedecFileRead& read) { return read.bytes.find('\x02') != std::string::npos; }
+// A standard transmission holds STX, which no design holds; the 84-pin
+// programs' J file has none, but it reads as a JEDEC file, which no design does.
+bool holds_jedec(const JedecFileRead& read) { return read.ok || read.bytes.find('\x02') != std::string::npos; }
 
 int compile_side(const EquivOptions& o, const std::string& path, Side& side) {
   setup_discarding_streams(*side.streams);
@@ -112,8 +113,8 @@ void add_equiv_command(CLI::App& app, int& exit_status) {
       ->type_name("40|84")
       ->check(device_choice());
   equiv->add_option("--design", options->design,
-                    "Take the output sets' kinds of a JEDEC file that does not hold them (an 84-pin one) and the pin "
-                    "names from this design")
+                    "Take the output sets' kinds of a JEDEC file that does not hold them (an 84-pin one without "
+                    "its kinds note) and the pin names from this design")
       ->type_name("DESIGN");
   add_strictness_options(*equiv, options->strictness);
   equiv->add_option("A", options->first, "A design or a JEDEC file")->type_name("")->required();

@@ -156,7 +156,7 @@ void add_view_command(CLI::App& app, int& exit_status) {
   CLI::Option* verilog =
       view->add_option("--verilog", options->verilog,
                        "Also write a Verilog model of the fuse map into this file (- for standard output); an "
-                       "84-pin file needs --design for its output sets' kinds")
+                       "84-pin file without the note of its output sets' kinds needs --design")
           ->type_name("OUT.v");
   view->add_option("--module", options->module,
                    "Name the Verilog model's module. Default: the design's file name, else the JEDEC file's")

@@ -9,19 +9,21 @@
 namespace {
 
 // The search's bounds: enough for the states of a few registers, short
-// enough that equiv answers within a second.
+// enough that equiv answers within a second (solver calls, a count, so that
+// every machine gives the same answer).
 constexpr int max_states = 1 << 14;
-constexpr auto search_time = std::chrono::milliseconds(400);
+constexpr long search_calls = 10000;
 constexpr int few_registers = 12;
 constexpr int unrolled_pulses = 16;
 
 // The search state by state where the registers are few, else the bounded
 // unrolling, which finds short sequences whatever the number of states.
-JointOutcome search_from_power_up(const StepMachines& machines) {
-  SearchLimits limits{max_states, std::chrono::steady_clock::now() + search_time};
+JointOutcome search_from_power_up(StepMachines& machines) {
+  long calls_left = search_calls;
+  machines.calls_left = &calls_left;
   JointState power_up{};
-  if (std::popcount(machines.tracked) <= few_registers) return search_joint(machines, power_up, limits);
-  return unroll_joint(machines, power_up, unrolled_pulses, limits);
+  if (std::popcount(machines.tracked) <= few_registers) return search_joint(machines, power_up, max_states);
+  return unroll_joint(machines, power_up, unrolled_pulses);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <memory>
 
 #include "sim/device_model.h"
@@ -17,15 +16,21 @@ namespace {
 // The bounds of the search: the pairs of states kept for one fault, and the
 // time that every fault's search shares.
 constexpr int max_joint_states = 1 << 16;
-constexpr auto search_time = std::chrono::milliseconds(1500);
-constexpr auto fault_time = std::chrono::milliseconds(250);
-// The walk through the good machine's states that comes first.
-constexpr auto walk_time = std::chrono::milliseconds(500);
+// The bounds of the search, in solver calls (each a small problem): all the
+// faults' searches together, one fault's, and the walk's, which comes first.
+// They bound its time to about a second on the largest designs, and being
+// counts, not times, they give every machine the same table.
+constexpr long search_calls = 150000;
+constexpr long fault_calls = 50000;
+constexpr long walk_calls = 50000;
 constexpr int max_walk_states = 4096;
 // Cones of no more registers than this are searched state by state first.
 constexpr int few_registers = 12;
-// How many pulses the unrolling goes.
+// How many pulses the unrolling goes; where the cone's registers are few, a
+// short one first finds the near sequences before the search state by state
+// spends its calls on every way of loading them.
 constexpr int unrolled_pulses = 32;
+constexpr int short_unrolling = 8;
 
 RegisterLevels registers_of(const OutputLevels& levels, uint64_t registered) {
   return {levels.high & registered, levels.low & registered};
@@ -82,8 +87,9 @@ class ExactSearch {
     for (int pin : c.out.output_pins) machines_.checked |= uint64_t{1} << model_->output_index[pin];
     machines_.input_pins = c.out.input_pins;
     machines_.clocked = c.out.clock_pin != 0;
-    for (int pin = 1; pin <= c.device.pin_count; ++pin) drivable_[pin] = c.logic.role[pin] == PinRole::input;
-    deadline_ = std::chrono::steady_clock::now() + search_time;
+    machines_.calls_left = &calls_left_;
+    faulty_map_ = c.map;
+    *faulty_ = c.logic;
   }
 
   void run() {
@@ -98,8 +104,10 @@ class ExactSearch {
       good.faulty = &c_.logic;
       good.tracked = machines_.registered;
       good.observed = 0;
-      auto walk_end = std::min(deadline_, std::chrono::steady_clock::now() + walk_time);
-      walk_states(c_, good, pending, runner, table_, {max_walk_states, walk_end});
+      long all_calls = calls_left_;
+      calls_left_ = walk_calls;
+      walk_states(c_, good, pending, runner, table_, max_walk_states);
+      calls_left_ = all_calls;
       runner.catch_up(true);
     }
     for (size_t f : pending) {
@@ -114,11 +122,18 @@ class ExactSearch {
       detail.limit = SearchLimit::no_solver;
       return;
     }
-    FuseMap faulty_map = c_.map;
-    flip_fault(c_.device, faulty_map, c_.out.faults[f]);
-    auto faulty = std::make_unique<TermLogic>();
-    build_term_logic(c_.device, faulty_map, c_.kinds, drivable_, machines_.clocked, *faulty);
-    machines_.faulty = faulty.get();
+    const FuseFault& fault = c_.out.faults[f];
+    flip_fault(c_.device, faulty_map_, fault);
+    reload_term_logic(faulty_map_, fault, *faulty_);
+    decide_faulty(f, runner, detail);
+    flip_fault(c_.device, faulty_map_, fault);
+    reload_term_logic(faulty_map_, fault, *faulty_);
+  }
+
+  // Decides fault f, whose logic *faulty_ holds.
+  void decide_faulty(size_t f, FaultRunner& runner, FaultDetail& detail) {
+    const TermLogic* faulty = faulty_.get();
+    machines_.faulty = faulty;
     uint64_t unknown = never_known() & never_known_registers(*faulty, *model_, machines_.clocked);
     if (unknown != 0 && !shown_with_known(f, unknown)) {
       c_.out.verdicts[f] = FaultVerdict::unreachable;
@@ -148,24 +163,36 @@ class ExactSearch {
         c_.out.verdicts[f] = FaultVerdict::unreachable;
         break;
       case JointOutcome::limit:
-        detail.limit = outcome.timed_out ? SearchLimit::time : SearchLimit::states;
+        detail.limit = outcome.out_of_calls ? SearchLimit::calls : SearchLimit::states;
         break;
     }
   }
 
-  // A search state by state, complete where the cone's states are few; the
-  // bounded unrolling first where they are many (or where the first stops),
-  // since it finds short sequences whatever the number of states.
-  JointOutcome search(const JointState& from) const {
-    SearchLimits limits{max_joint_states, std::min(deadline_, std::chrono::steady_clock::now() + fault_time)};
-    bool few = std::popcount(machines_.tracked) <= few_registers;
-    if (!few) {
-      JointOutcome unrolled = unroll_joint(machines_, from, unrolled_pulses, limits);
-      if (unrolled.kind == JointOutcome::shown) return unrolled;
+  // The search of one fault, within its own share of the solver calls left.
+  JointOutcome search(const JointState& from) {
+    if (calls_left_ <= 0) {
+      JointOutcome none;
+      none.out_of_calls = true;
+      return none;
     }
-    JointOutcome searched = search_joint(machines_, from, limits);
+    long all_calls = calls_left_;
+    long own_calls = std::min(all_calls, fault_calls);
+    calls_left_ = own_calls;
+    JointOutcome outcome = search_within(from);
+    calls_left_ = all_calls - (own_calls - calls_left_);
+    return outcome;
+  }
+
+  // A search state by state, complete where the cone's states are few; the
+  // bounded unrolling first (and again where the first stops), since it finds
+  // short sequences whatever the number of states.
+  JointOutcome search_within(const JointState& from) const {
+    bool few = std::popcount(machines_.tracked) <= few_registers;
+    JointOutcome unrolled = unroll_joint(machines_, from, few ? short_unrolling : unrolled_pulses);
+    if (unrolled.kind == JointOutcome::shown) return unrolled;
+    JointOutcome searched = search_joint(machines_, from, max_joint_states);
     if (!few || searched.kind != JointOutcome::limit) return searched;
-    JointOutcome unrolled = unroll_joint(machines_, from, unrolled_pulses, limits);
+    unrolled = unroll_joint(machines_, from, unrolled_pulses);
     return unrolled.kind == JointOutcome::shown ? unrolled : searched;
   }
 
@@ -206,9 +233,10 @@ class ExactSearch {
   TestContext& c_;
   std::vector<TestVector>& table_;
   std::unique_ptr<SimModel> model_ = std::make_unique<SimModel>();
+  FuseMap faulty_map_;  // the good map with the fault being decided programmed in
+  std::unique_ptr<TermLogic> faulty_ = std::make_unique<TermLogic>();
   StepMachines machines_;
-  bool drivable_[max_pins + 1] = {};
-  std::chrono::steady_clock::time_point deadline_;
+  long calls_left_ = search_calls;
   bool never_known_found_ = false;
   uint64_t never_known_ = 0;
 };

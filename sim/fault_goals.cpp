@@ -42,33 +42,58 @@ FuseTerm changed_term(const DeviceProfile& device, const FuseMap& map, const Fus
 
 }  // namespace
 
+namespace {
+
+// An output's rows, kind, role and polarity.
+void load_output(const DeviceProfile& device, const FuseMap& map, int pin, TermLogic& logic) {
+  logic.output_rows[pin].clear();
+  logic.polarity_blown[pin] = polarity_blown(map, pin);
+  int set = device.pins[pin].output_set;
+  bool live = false;
+  for (int row : pair_rows(device, pin)) {
+    if (!row_feeds(map, row, pin)) continue;
+    logic.output_rows[pin].push_back(row);
+    live = live || !logic.rows[static_cast<size_t>(row)].dead;
+  }
+  logic.registered[pin] = logic.kinds.registered(set);
+  logic.role[pin] = !logic.registered[pin] || !logic.clocked ? PinRole::unknown : live ? PinRole::state : PinRole::fixed;
+  // A sum that no row makes true is false: the level is its complement unless the polarity cell is blown.
+  logic.fixed_level[pin] = polarity_blown(map, pin) ? 0 : 1;
+}
+
+}  // namespace
+
 void build_term_logic(const DeviceProfile& device, const FuseMap& map, SetKinds kinds,
                       const bool (&drivable)[max_pins + 1], bool clocked, TermLogic& logic) {
   logic.device = &device;
+  logic.kinds = kinds;
+  logic.clocked = clocked;
   logic.rows.assign(static_cast<size_t>(device.rows) + 1, FuseTerm{});
   for (int row = 1; row <= device.rows; ++row) logic.rows[static_cast<size_t>(row)] = read_term(device, map, row);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     logic.output_rows[pin].clear();
     logic.registered[pin] = false;
     logic.polarity_blown[pin] = polarity_blown(map, pin);
-    int set = device.pins[pin].output_set;
-    if (set != 0) {
-      bool live = false;
-      for (int row : pair_rows(device, pin)) {
-        if (!row_feeds(map, row, pin)) continue;
-        logic.output_rows[pin].push_back(row);
-        live = live || !logic.rows[static_cast<size_t>(row)].dead;
-      }
-      logic.registered[pin] = kinds.registered(set);
-      logic.role[pin] = !logic.registered[pin] || !clocked ? PinRole::unknown : live ? PinRole::state : PinRole::fixed;
-      // A sum that no row makes true is false: the level is its complement unless the polarity cell is blown.
-      logic.fixed_level[pin] = polarity_blown(map, pin) ? 0 : 1;
+    if (device.pins[pin].output_set != 0) {
+      load_output(device, map, pin, logic);
     } else {
       logic.role[pin] = !owns_input_column(device, pin) ? PinRole::none
                         : drivable[pin]                 ? PinRole::input
                                                         : PinRole::unknown;
     }
   }
+}
+
+void reload_term_logic(const FuseMap& map, const FuseFault& fault, TermLogic& logic) {
+  const DeviceProfile& device = *logic.device;
+  if (fault.kind == FaultKind::polarity) {
+    load_output(device, map, fault.pin, logic);
+    return;
+  }
+  logic.rows[static_cast<size_t>(fault.row)] = read_term(device, map, fault.row);
+  int first = row_pair_first_pin(device, fault.row);
+  load_output(device, map, first, logic);
+  load_output(device, map, device.pins[first].partner, logic);
 }
 
 std::vector<FaultEffect> fault_effects(const TermLogic& logic, const FuseMap& map, const FuseFault& fault) {

@@ -42,6 +42,8 @@ struct TermLogic {
   std::vector<FuseTerm> rows;
   std::vector<int> output_rows[max_pins + 1];  // the rows steered to each output
   bool polarity_blown[max_pins + 1] = {};
+  SetKinds kinds;        // as built
+  bool clocked = false;  // as built
 };
 
 // The logic of `map`, its output sets of the kinds `kinds`. `drivable[pin]`:
@@ -49,6 +51,11 @@ struct TermLogic {
 // (else registered outputs stay unknown).
 void build_term_logic(const DeviceProfile& device, const FuseMap& map, SetKinds kinds,
                       const bool (&drivable)[max_pins + 1], bool clocked, TermLogic& logic);
+
+// Reloads what the fault's cell decides (its row and the outputs of the row's
+// pair, or the output of a polarity cell) from `map`, the map with the fault
+// programmed in or taken out again: a fault's logic from the good one's.
+void reload_term_logic(const FuseMap& map, const FuseFault& fault, TermLogic& logic);
 
 // One output's change under a fault.
 struct FaultEffect {

@@ -34,7 +34,7 @@ bool registers_differ(const StepMachines& m, const JointState& s) {
 
 }  // namespace
 
-JointOutcome search_joint(const StepMachines& machines, const JointState& from, const SearchLimits& limits) {
+JointOutcome search_joint(const StepMachines& machines, const JointState& from, int max_states) {
   JointOutcome out;
   std::vector<Node> nodes;
   std::unordered_map<JointState, int, StateHash> seen;
@@ -51,8 +51,8 @@ JointOutcome search_joint(const StepMachines& machines, const JointState& from, 
       path_to(nodes, static_cast<int>(n), out.steps);
       break;
     }
-    if (std::chrono::steady_clock::now() > limits.deadline) {
-      out.timed_out = true;
+    if (*machines.calls_left <= 0) {
+      out.out_of_calls = true;
       break;
     }
     solver.load(state);
@@ -65,12 +65,12 @@ JointOutcome search_joint(const StepMachines& machines, const JointState& from, 
     bool full = false;
     while (!full && solver.next(inputs, to)) {
       if (seen.count(to) != 0) continue;
-      if (static_cast<int>(nodes.size()) >= limits.max_states) {
+      if (static_cast<int>(nodes.size()) >= max_states) {
         full = true;
         break;
       }
-      if ((nodes.size() & 63) == 0 && std::chrono::steady_clock::now() > limits.deadline) {
-        out.timed_out = full = true;
+      if (*machines.calls_left <= 0) {
+        out.out_of_calls = full = true;
         break;
       }
       seen.emplace(to, static_cast<int>(nodes.size()));

@@ -4,7 +4,6 @@
 // that shows the fault, or the proof that none does (every pair reachable has
 // been seen and none shows it), or the limit that stopped the search.
 
-#include <chrono>
 #include <vector>
 
 #include "sim/step_solver.h"
@@ -19,12 +18,9 @@ struct JointOutcome {
   std::vector<SearchStep> steps;  // shown: the vectors, from the pair searched from
   int states = 0;                 // the pairs of states seen
   uint64_t ever_known = 0;        // the good machine's registers known in some pair seen
-  bool timed_out = false;         // limit: the time ran out (else the pairs did)
+  bool out_of_calls = false;      // limit: the solver calls ran out (else the pairs did)
 };
 
-struct SearchLimits {
-  int max_states = 0;
-  std::chrono::steady_clock::time_point deadline;
-};
-
-JointOutcome search_joint(const StepMachines& machines, const JointState& from, const SearchLimits& limits);
+// `max_states`: the pairs of states it keeps; it stops too when
+// machines.calls_left runs out.
+JointOutcome search_joint(const StepMachines& machines, const JointState& from, int max_states);

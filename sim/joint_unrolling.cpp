@@ -1,12 +1,14 @@
 #include "sim/joint_unrolling.h"
 
 #if ZEDRAX_HAVE_CADICAL
-#include <cadical.hpp>
+#include "sim/cnf.h"
 
 #include <bit>
 #include <memory>
 
 namespace {
+
+constexpr int max_conflicts = 2000;
 
 struct Dual {
   int high;
@@ -16,11 +18,9 @@ struct Dual {
 class Unrolling {
  public:
   Unrolling(const StepMachines& m, const JointState& from) : m_(m) {
-    solver_->set("quiet", 1);
     for (int& o : output_of_) o = -1;
     for (int o = 0; o < m.output_count; ++o) output_of_[m.output_pins[o]] = o;
-    one_ = fresh();
-    clause({one_});
+    one_ = cnf_.one();
     std::vector<Dual> state[2];
     for (int k = 0; k < 2; ++k) {
       const RegisterLevels& r = k == 0 ? from.good : from.faulty;
@@ -32,6 +32,8 @@ class Unrolling {
       states_[k].push_back(state[k]);
     }
   }
+
+  bool gave_up() const { return gave_up_; }
 
   // Adds step t (the inputs after t pulses, the levels they give) and asks
   // whether it shows the fault; true with the steps filled in.
@@ -67,7 +69,14 @@ class Unrolling {
     for (int l : shown) solver_->add(l);
     solver_->add(0);
     solver_->assume(act);
-    bool found = solver_->solve() == 10;
+    // A call costs one, and one more for each block of 32 variables (as in
+    // sim/step_solver.cpp: the problem grows with every pulse), and gives up
+    // after a bounded number of conflicts (no answer: the search ends there).
+    *m_.calls_left -= 1 + cnf_.vars() / 32;
+    solver_->limit("conflicts", max_conflicts);
+    int answer = solver_->solve();
+    if (answer == 0) gave_up_ = true;
+    bool found = answer == 10;
     if (found) {
       for (int s = 0; s <= t; ++s) {
         SearchStep step;
@@ -81,31 +90,10 @@ class Unrolling {
   }
 
  private:
-  int fresh() { return ++vars_; }
-  void clause(std::initializer_list<int> c) {
-    for (int l : c) solver_->add(l);
-    solver_->add(0);
-  }
-  int and_of(const std::vector<int>& in) {
-    std::vector<int> lits;
-    for (int l : in) {
-      if (l == -one_) return -one_;
-      if (l != one_) lits.push_back(l);
-    }
-    if (lits.empty()) return one_;
-    if (lits.size() == 1) return lits[0];
-    int a = fresh();
-    for (int l : lits) clause({-a, l});
-    solver_->add(a);
-    for (int l : lits) solver_->add(-l);
-    solver_->add(0);
-    return a;
-  }
-  int or_of(const std::vector<int>& in) {
-    std::vector<int> negated;
-    for (int l : in) negated.push_back(-l);
-    return -and_of(negated);
-  }
+  int fresh() { return cnf_.fresh(); }
+  void clause(std::initializer_list<int> c) { cnf_.clause(c); }
+  int and_of(const std::vector<int>& in) { return cnf_.and_of(in); }
+  int or_of(const std::vector<int>& in) { return cnf_.or_of(in); }
 
   // Output o's level in machine k at step t.
   Dual output_level(int k, int t, int o) {
@@ -142,9 +130,10 @@ class Unrolling {
     return blown ? Dual{sum_true, sum_false} : Dual{sum_false, sum_true};
   }
 
+  bool gave_up_ = false;
   const StepMachines& m_;
-  std::unique_ptr<CaDiCaL::Solver> solver_ = std::make_unique<CaDiCaL::Solver>();
-  int vars_ = 0;
+  Cnf cnf_;
+  CaDiCaL::Solver* solver_ = &cnf_.solver();
   int one_ = 0;
   int output_of_[max_pins + 1];
   std::vector<std::vector<Dual>> states_[2];  // by step, by output
@@ -153,17 +142,25 @@ class Unrolling {
 
 }  // namespace
 
-JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, int depth, const SearchLimits& limits) {
+JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, int depth) {
   JointOutcome out;
+  if (*machines.calls_left <= 0) {
+    out.out_of_calls = true;
+    return out;
+  }
   Unrolling unrolling(machines, from);
   int last = machines.clocked ? depth : 0;
   for (int t = 0; t <= last; ++t) {
-    if (std::chrono::steady_clock::now() > limits.deadline) {
-      out.timed_out = true;
+    if (*machines.calls_left <= 0) {
+      out.out_of_calls = true;
       return out;
     }
     if (unrolling.shows_at(t, out.steps)) {
       out.kind = JointOutcome::shown;
+      return out;
+    }
+    if (unrolling.gave_up()) {
+      out.out_of_calls = true;
       return out;
     }
     out.states = t + 1;
@@ -173,6 +170,6 @@ JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, 
 
 #else
 
-JointOutcome unroll_joint(const StepMachines&, const JointState&, int, const SearchLimits&) { return {}; }
+JointOutcome unroll_joint(const StepMachines&, const JointState&, int) { return {}; }
 
 #endif

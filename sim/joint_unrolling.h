@@ -9,4 +9,4 @@
 
 #include "sim/joint_search.h"
 
-JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, int depth, const SearchLimits& limits);
+JointOutcome unroll_joint(const StepMachines& machines, const JointState& from, int depth);

@@ -21,6 +21,8 @@ constexpr int max_back = 3;
 // when there are no more of them than this; beyond, a sample.
 constexpr int all_levels_inputs = 5;
 constexpr int sampled_steps = 16;
+// How many faults the search aims at, over both passes.
+constexpr int max_tries = 400;
 
 struct StateNode {
   PinLevels levels;  // the registered outputs' levels
@@ -236,6 +238,8 @@ class StateSearch {
   // at as many faults as fit, the second at each fault still not shown alone.
   void add_state_units(std::vector<TestVector>& sequence) {
     if (states_.empty()) return;
+    // What this quick search leaves when its tries are out goes to the exact one (sim/exact_tests.h).
+    int tries_left = max_tries;
     std::vector<size_t> planned;
     for (size_t f = 0; f < c_.plans.size(); ++f) {
       if (c_.plans[f] == Plan::from_state) planned.push_back(f);
@@ -247,8 +251,9 @@ class StateSearch {
     }
     for (int merge : {merge_tries, 0}) {
       aimed_.assign(c_.plans.size(), false);
-      for (size_t f = 0; f < c_.plans.size(); ++f) {
+      for (size_t f = 0; f < c_.plans.size() && tries_left > 0; ++f) {
         if (c_.plans[f] != Plan::from_state || aimed_[f] || runner.shown(f)) continue;
+        --tries_left;
         std::vector<TestVector> unit;
         if (!unit_for(f, current, merge, unit)) continue;
         for (const TestVector& v : unit) {

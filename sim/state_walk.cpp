@@ -10,6 +10,9 @@ namespace {
 constexpr int merge_tries = 64;
 constexpr int successor_tries = 16;
 constexpr int max_revisits = 256;
+// How many times the walk tries a fault's goals, over all states: the bound
+// on its time where faults are many and states do not show them.
+constexpr long max_goal_tries = 300000;
 // The walk ends after this many pulses in a row that no fault was aimed at.
 constexpr int max_idle_steps = 512;
 
@@ -29,13 +32,13 @@ class Walk {
        std::vector<TestVector>& table)
       : c_(c), good_(good), pending_(pending), runner_(runner), table_(table), aimed_(c.plans.size(), false) {}
 
-  void run(RegisterLevels from, const WalkBounds& bounds) {
+  void run(RegisterLevels from, int max_states) {
     if (std::none_of(pending_.begin(), pending_.end(), [&](size_t f) { return !runner_.shown(f); })) return;
     StepSolver solver(good_);
     Visits visited;
     RegisterLevels at = from;
     int revisits = 0;
-    for (int step = 0; step < bounds.max_states && std::chrono::steady_clock::now() < bounds.deadline; ++step) {
+    for (int step = 0; step < max_states && *good_.calls_left > 0 && goal_tries_left_ > 0; ++step) {
       step_ = step;
       visited[at] = step;
       at = show_faults_at(at, visited);
@@ -96,6 +99,7 @@ class Walk {
       size_t f = pending_[i];
       if (aimed_[f] || runner_.shown(f)) continue;
       PinLevels levels = pin_levels(at);
+      if (--goal_tries_left_ < 0) break;
       if (!c_.solve_fault(f, c_.may_drive, levels)) continue;
       bool pulse = c_.logic.registered[c_.effects[f][0].pin];
       taken.assign(1, f);
@@ -104,6 +108,7 @@ class Walk {
         size_t g = pending_[j];
         if (aimed_[g] || runner_.shown(g) || c_.logic.registered[c_.effects[g][0].pin] != pulse) continue;
         --merge;
+        --goal_tries_left_;
         if (c_.solve_fault(g, c_.may_drive, levels)) taken.push_back(g);
       }
       TestVector v = c_.filled(levels, pulse);
@@ -129,13 +134,14 @@ class Walk {
   std::vector<TestVector>& table_;
   std::vector<bool> aimed_;
   int step_ = 0;
+  long goal_tries_left_ = max_goal_tries;
   int last_aim_ = 0;  // the last step at which a vector aimed at a fault
 };
 
 }  // namespace
 
 void walk_states(TestContext& c, const StepMachines& good, const std::vector<size_t>& pending, FaultRunner& runner,
-                 std::vector<TestVector>& table, const WalkBounds& bounds) {
+                 std::vector<TestVector>& table, int max_states) {
   RegisterLevels from{runner.good_state().high & good.registered, runner.good_state().low & good.registered};
-  Walk(c, good, pending, runner, table).run(from, bounds);
+  Walk(c, good, pending, runner, table).run(from, max_states);
 }

@@ -5,18 +5,13 @@
 // (each taking in as many more as fit), then a pulse to a state not visited
 // yet, until every state within reach is visited or the walk's bounds end it.
 
-#include <chrono>
 #include <vector>
 
 #include "sim/fault_simulation.h"
 #include "sim/step_solver.h"
 
-struct WalkBounds {
-  int max_states = 0;
-  std::chrono::steady_clock::time_point deadline;
-};
-
 // `good`: the good map as both machines, every register followed. Runs the
-// vectors it adds on `runner` a batch at a time.
+// vectors it adds on `runner` a batch at a time. At most `max_states` pulses,
+// and as far as good.calls_left lasts.
 void walk_states(TestContext& c, const StepMachines& good, const std::vector<size_t>& pending, FaultRunner& runner,
-                 std::vector<TestVector>& table, const WalkBounds& bounds);
+                 std::vector<TestVector>& table, int max_states);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #if ZEDRAX_HAVE_CADICAL
-#include <cadical.hpp>
+#include "sim/cnf.h"
 #endif
 
 #if ZEDRAX_HAVE_CADICAL
@@ -36,9 +36,7 @@ bool same_literals(const FuseTerm& a, const FuseTerm& b) {
 }  // namespace
 
 struct StepSolver::Problem {
-  std::unique_ptr<CaDiCaL::Solver> solver;
-  int vars = 0;
-  int one = 0;  // a variable that is always true
+  std::unique_ptr<Cnf> cnf;
   JointState from;
   std::vector<RowValue> rows[machines];
   LevelLits levels[machines][64];
@@ -52,39 +50,18 @@ struct StepSolver::Problem {
   std::vector<bool> same_row;        // by row: the faulty machine's term is the good one's
   std::vector<int> lits;             // scratch
 
-  int fresh() { return ++vars; }
-  void clause(std::initializer_list<int> c) {
-    for (int l : c) solver->add(l);
-    solver->add(0);
-  }
-  int and_of(const std::vector<int>& in) {
-    if (in.empty()) return one;
-    if (in.size() == 1) return in[0];
-    int a = fresh();
-    for (int l : in) clause({-a, l});
-    solver->add(a);
-    for (int l : in) solver->add(-l);
-    solver->add(0);
-    return a;
-  }
-  int or_of(const std::vector<int>& in) {
-    if (in.empty()) return -one;
-    if (in.size() == 1) return in[0];
-    int o = fresh();
-    for (int l : in) clause({o, -l});
-    solver->add(-o);
-    for (int l : in) solver->add(l);
-    solver->add(0);
-    return o;
-  }
-  bool value(int lit) {
-    if (lit == one) return true;
-    if (lit == -one) return false;
-    return solver->val(lit) > 0;
-  }
 };
 
 bool step_solver_available() { return true; }
+
+namespace {
+
+// What a call costs against StepMachines::calls_left: one, and one more for
+// each block of 32 variables of the problem, so that the bound follows the
+// work on designs of every size.
+long call_cost(const StepSolver::Problem& p) { return 1 + p.cnf->vars() / 32; }
+
+}  // namespace
 
 StepSolver::StepSolver(const StepMachines& pair) : m_(pair), p_(std::make_unique<Problem>()) {
   Problem& p = *p_;
@@ -117,12 +94,8 @@ int level_in(const RegisterLevels& state, int o) {
 
 void StepSolver::load(const JointState& from) {
   Problem& p = *p_;
-  p.solver = std::make_unique<CaDiCaL::Solver>();
-  p.solver->set("quiet", 1);
-  p.vars = 0;
-  for (int pin : m_.input_pins) p.input_var[pin] = p.fresh();
-  p.one = p.fresh();
-  p.clause({p.one});
+  p.cnf = std::make_unique<Cnf>();
+  for (int pin : m_.input_pins) p.input_var[pin] = p.cnf->fresh();
   p.from = from;
   for (int k = 0; k < machines; ++k) {
     p.rows[k].assign(m_.good->rows.size(), RowValue{});
@@ -164,7 +137,7 @@ RowValue row_value(StepSolver::Problem& p, const StepMachines& m, int k, size_t 
       x = true;  // a combinatorial output's column, a pin the table cannot drive
     }
   }
-  return v = {x ? RowValue::x_when_inputs : RowValue::when_inputs, p.and_of(lits)};
+  return v = {x ? RowValue::x_when_inputs : RowValue::when_inputs, p.cnf->and_of(lits)};
 }
 
 // The literals that make up an output's sum in machine k: the rows that can
@@ -199,8 +172,8 @@ LevelLits output_level(StepSolver::Problem& p, const StepMachines& m, int k, int
       return l = output_level(p, m, 0, o);
     }
   }
-  int sum_true = p.or_of(can_true);
-  int sum_false = -p.or_of(live);
+  int sum_true = p.cnf->or_of(can_true);
+  int sum_false = -p.cnf->or_of(live);
   bool blown = logic.polarity_blown[pin];
   l = {blown ? sum_true : sum_false, blown ? sum_false : sum_true, true};
   return l;
@@ -208,7 +181,7 @@ LevelLits output_level(StepSolver::Problem& p, const StepMachines& m, int k, int
 
 void read_inputs(StepSolver::Problem& p, const StepMachines& m, PinLevels& inputs) {
   inputs = PinLevels();
-  for (int pin : m.input_pins) inputs.level[pin] = p.value(p.input_var[pin]) ? 1 : 0;
+  for (int pin : m.input_pins) inputs.level[pin] = p.cnf->value(p.input_var[pin]) ? 1 : 0;
 }
 
 }  // namespace
@@ -221,18 +194,19 @@ bool StepSolver::shows(PinLevels& inputs) {
     LevelLits g = output_level(p, m_, 0, o);
     LevelLits b = output_level(p, m_, 1, o);
     if (g.high == b.high && g.low == b.low) continue;
-    shown.push_back(p.and_of({g.high, b.low}));
-    shown.push_back(p.and_of({g.low, b.high}));
+    shown.push_back(p.cnf->and_of({g.high, b.low}));
+    shown.push_back(p.cnf->and_of({g.low, b.high}));
   }
   if (shown.empty()) return false;
-  int act = p.fresh();
-  p.solver->add(-act);
-  for (int l : shown) p.solver->add(l);
-  p.solver->add(0);
-  p.solver->assume(act);
-  bool found = p.solver->solve() == 10;
+  int act = p.cnf->fresh();
+  p.cnf->solver().add(-act);
+  for (int l : shown) p.cnf->solver().add(l);
+  p.cnf->solver().add(0);
+  p.cnf->solver().assume(act);
+  *m_.calls_left -= call_cost(p);
+  bool found = p.cnf->solver().solve() == 10;
   if (found) read_inputs(p, m_, inputs);
-  p.clause({-act});
+  p.cnf->clause({-act});
   return found;
 }
 
@@ -246,7 +220,7 @@ bool StepSolver::next(PinLevels& inputs, JointState& to) {
       for (int k = 0; k < machines; ++k) {
         LevelLits l = output_level(p, m_, k, o);
         for (int lit : {l.high, l.low}) {
-          if (lit != p.one && lit != -p.one) p.blocking.push_back(lit);
+          if (!p.cnf->constant(lit)) p.blocking.push_back(lit);
         }
       }
     }
@@ -254,7 +228,8 @@ bool StepSolver::next(PinLevels& inputs, JointState& to) {
     p.blocking.erase(std::unique(p.blocking.begin(), p.blocking.end()), p.blocking.end());
     p.blocking_ready = true;
   }
-  if (p.solver->solve() != 10) {
+  *m_.calls_left -= call_cost(p);
+  if (p.cnf->solver().solve() != 10) {
     p.exhausted = true;
     return false;
   }
@@ -266,8 +241,8 @@ bool StepSolver::next(PinLevels& inputs, JointState& to) {
     for (int k = 0; k < machines; ++k) {
       LevelLits l = output_level(p, m_, k, o);
       RegisterLevels& r = k == 0 ? to.good : to.faulty;
-      if (p.value(l.high)) r.high |= bit;
-      if (p.value(l.low)) r.low |= bit;
+      if (p.cnf->value(l.high)) r.high |= bit;
+      if (p.cnf->value(l.low)) r.low |= bit;
     }
   }
   if (p.blocking.empty()) {
@@ -275,9 +250,9 @@ bool StepSolver::next(PinLevels& inputs, JointState& to) {
     return true;
   }
   p.lits.clear();  // read every value before the clause goes in: adding to it ends the model
-  for (int lit : p.blocking) p.lits.push_back(p.value(lit) ? -lit : lit);
-  for (int lit : p.lits) p.solver->add(lit);
-  p.solver->add(0);
+  for (int lit : p.blocking) p.lits.push_back(p.cnf->value(lit) ? -lit : lit);
+  for (int lit : p.lits) p.cnf->solver().add(lit);
+  p.cnf->solver().add(0);
   return true;
 }
 

@@ -47,6 +47,9 @@ struct StepMachines {
   uint64_t observed = 0;
   std::vector<int> input_pins;       // the pins the table drives
   bool clocked = false;              // the table can pulse the clock
+  // The solver calls that the searches may still make, shared by all of them
+  // (a count, not a time, so that a design always gets the same table).
+  long* calls_left = nullptr;
 };
 
 // Whether this build has a solver (CaDiCaL); without one nothing is proven.

@@ -57,7 +57,7 @@ enum class FaultVerdict : uint8_t {
 enum class SearchLimit : uint8_t {
   none,
   states,          // more pairs of states than the search keeps
-  time,            // the search's time ran out
+  calls,           // the search's solver calls ran out
   no_solver,       // the build has no solver
   model_disagrees, // the sequence found does not show the fault on the device model
 };

@@ -29,6 +29,16 @@ std::vector<std::filesystem::path> replay_inputs(const std::string& kind) {
 
 const uint8_t* bytes_of(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
 
+// Every input of `kind` runs through `run` without a problem.
+void expect_each_behaves(const std::string& kind, std::string (*run)(const uint8_t*, size_t)) {
+  std::vector<std::filesystem::path> inputs = replay_inputs(kind);
+  EXPECT_FALSE(inputs.empty());
+  for (const auto& path : inputs) {
+    std::string input = read_file(path);
+    EXPECT_EQ(run(bytes_of(input), input.size()), "") << path;
+  }
+}
+
 // Under the sanitizer build a crash or a memory error is the failure; the
 // dialogue runner also checks what the session did to its directory.
 TEST(FuzzReplay, DesignInputs) {
@@ -40,14 +50,7 @@ TEST(FuzzReplay, DesignInputs) {
   }
 }
 
-TEST(FuzzReplay, DialogueInputs) {
-  std::vector<std::filesystem::path> inputs = replay_inputs("dialogue");
-  EXPECT_FALSE(inputs.empty());
-  for (const auto& path : inputs) {
-    std::string input = read_file(path);
-    EXPECT_EQ(run_dialogue_input(bytes_of(input), input.size()), "") << path;
-  }
-}
+TEST(FuzzReplay, DialogueInputs) { expect_each_behaves("dialogue", run_dialogue_input); }
 
 // Every seed is a file the reader takes, so that the round trip starts from each.
 TEST(FuzzReplay, JedecInputs) {
@@ -65,22 +68,8 @@ TEST(FuzzReplay, JedecInputs) {
 // The seeds of both forms of table and of the V fields: the examples' tables
 // among them, which have no fault, so that their values, run and round trip
 // through V fields are checked from the start.
-TEST(FuzzReplay, TableInputs) {
-  std::vector<std::filesystem::path> inputs = replay_inputs("table");
-  EXPECT_FALSE(inputs.empty());
-  for (const auto& path : inputs) {
-    std::string input = read_file(path);
-    EXPECT_EQ(run_table_input(bytes_of(input), input.size()), "") << path;
-  }
-}
+TEST(FuzzReplay, TableInputs) { expect_each_behaves("table", run_table_input); }
 
-TEST(FuzzReplay, VectorFieldsInputs) {
-  std::vector<std::filesystem::path> inputs = replay_inputs("vector_fields");
-  EXPECT_FALSE(inputs.empty());
-  for (const auto& path : inputs) {
-    std::string input = read_file(path);
-    EXPECT_EQ(run_vector_fields_input(bytes_of(input), input.size()), "") << path;
-  }
-}
+TEST(FuzzReplay, VectorFieldsInputs) { expect_each_behaves("vector_fields", run_vector_fields_input); }
 
 }  // namespace

@@ -114,6 +114,32 @@ TEST(ZedraxEquiv, RegistersAndKindsThatDiffer) {
   EXPECT_NE(r.out.find("; Q (pin 17): registered in A.PLD, combinatorial in B.PLD"), std::string::npos) << r.out;
 }
 
+// The programs' J file, inside an output file as a session leaves it: the
+// 84-pin one holds no STX, and it is a JEDEC file all the same. Its sets'
+// kinds are not in it, so it needs --design.
+TEST(ZedraxEquiv, TheProgramsJFileOfEitherDevice) {
+  TempDir dir;
+  for (bool pins84 : {false, true}) {
+    SCOPED_TRACE(pins84 ? "84 pins" : "40 pins");
+    write_pair(dir, {"", pins84, "Y = A * B + /C\r\nQ := A * /Q\r\n", "Y = A * B + /C\r\nQ := A * /Q\r\n"});
+    ASSERT_EQ(zedrax({"build", "-q", "A.PLD", "-o", "A.jed", "--listing", "A.LST", "--reports", "EJ"}, dir.path()).status, 0);
+    CommandResult alone = zedrax({"equiv", "A.LST", "B.PLD"}, dir.path());
+    if (pins84) {
+      EXPECT_EQ(alone.status, 2) << alone.out << alone.err;
+      EXPECT_NE(alone.err.find("A.LST does not say which output sets are registered"), std::string::npos) << alone.err;
+    } else {
+      EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
+    }
+    CommandResult named = zedrax({"equiv", "A.LST", "B.PLD", "--design", "A.PLD"}, dir.path());
+    EXPECT_EQ(named.status, 0) << named.out << named.err;
+    EXPECT_NE(named.out.find("A.LST and B.PLD program the same behaviour"), std::string::npos) << named.out;
+    write_pair(dir, {"", pins84, "Y = A * B + /C\r\nQ := A * /Q\r\n", "Y = A * /B + /C\r\nQ := A * /Q\r\n"});
+    CommandResult differ = zedrax({"equiv", "A.LST", "B.PLD", "--design", "A.PLD"}, dir.path());
+    EXPECT_EQ(differ.status, 1) << differ.out << differ.err;
+    EXPECT_NE(differ.out.find("; Y (pin "), std::string::npos) << differ.out;
+  }
+}
+
 TEST(ZedraxEquiv, ExitStatuses) {
   TempDir dir;
   write_pair(dir, {"", true, "Y = A\r\n", "Y = A * ZZ\r\n"});
