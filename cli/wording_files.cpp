@@ -53,6 +53,15 @@ std::string table_fault_message(const TableFault& f) {
       return "C in the column of " + f.text + ": only the clock column, of a pin that owns no input column, holds C";
     case TableFaultKind::two_clocks:
       return "C in the column of " + f.text + ": another column already holds C, and the table has one clock";
+    case TableFaultKind::field_value_bad: {
+      auto kind = static_cast<FieldPinKind>(f.expected);
+      const char* takes = kind == FieldPinKind::input    ? "an input takes 0, 1 or X"
+                          : kind == FieldPinKind::output ? "an output takes H, L or X"
+                          : kind == FieldPinKind::clock  ? "the clock takes C, 0, 1 or X"
+                                                         : "a pin without an input column takes N";
+      return "'" + std::string(1, static_cast<char>(f.found)) + "' in the V field for " + f.text + " (pin " +
+             std::to_string(f.pin) + "): " + takes;
+    }
     case TableFaultKind::clock_on_input:
       return "C in the column of " + f.text +
              ": the clock must be a pin that owns no input column (this one feeds product terms)";

@@ -2,6 +2,7 @@
 // into the standard JEDEC file of the same fuses, as zedrax build writes it.
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
+#include "cli/table_check.h"
 #include "base/platform.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
@@ -85,10 +86,18 @@ int run_convert(const ConvertOptions& o) {
   }
   JedecFileRead read;
   if (int status = read_jedec_for_command("convert", o.file, nullptr, read); status != 0) return status;
-  VectorFieldsRead vectors = read_test_vectors(read.bytes, read.contents.device->pin_count);
-  if (vectors.ok && !vectors.vectors.empty()) {
+  // A standard file's V and QV fields are checked as view checks them, though
+  // the file written leaves them out (the programs' J file holds none).
+  TableCheck check;
+  Diagnostics found;
+  bool standard = read.contents.form == JedecForm::standard_file;
+  TableLoad load = standard ? load_file_vectors(o.file, read.bytes, *read.contents.device, nullptr, check, found)
+                            : TableLoad::loaded;
+  print_diagnostics(found, command);
+  if (load != TableLoad::loaded) return exit_design_error;
+  if (check.table.vector_count() != 0) {
     print_diagnostics({{.kind = DiagnosticKind::vectors_left_out, .severity = DiagnosticSeverity::warning,
-                        .facts = {.text = o.file, .numbers = {static_cast<long>(vectors.vectors.size())}}}},
+                        .facts = {.text = o.file, .numbers = {check.table.vector_count()}}}},
                       command);
   }
   if (!o.design.empty()) return convert_with_design(o, output, read.contents);

@@ -40,7 +40,14 @@ enum class TableFaultKind {
   clock_not_here,   // C in the column of an output, or of a pin other than the clock
   two_clocks,       // C in the columns of two pins that own no input column
   clock_on_input,   // C in the column of a pin that owns an input column
+  field_value_bad,  // a V field's value that its pin does not take: found: the value, expected: the pin's
+                    // FieldPinKind, pin: the pin
 };
+
+// What a pin is in a V field, for the values it takes: an input 0, 1, X; an
+// output H, L, X; the clock C, 0, 1, X; any other pin without an input
+// column (power, ground, unused) N.
+enum class FieldPinKind { input, output, clock, other };
 
 struct TableFault {
   TableFaultKind kind;
@@ -50,6 +57,7 @@ struct TableFault {
   std::string text;  // the name or value concerned
   int expected = 0;  // value_count: the names; the values found
   int found = 0;
+  int pin = 0;       // field_value_bad: the pin
 };
 
 // A vector's value in one column: one bit each for H, L and a pulse, none for X.
@@ -84,6 +92,10 @@ struct FunctionTable {
   uint32_t names_start = 0;   // the names line's offset in the text parsed
   uint32_t begin = 0;         // the table's text: from its heading (or the file's start) up to
   uint32_t end = 0;           // the DESCRIPTION line or the end of the text
+  // Every byte of the text from the table's start to its end was read as text:
+  // none is a control byte but line ends and TABs (a Ctrl-Z not included), and
+  // no text follows the table.
+  bool all_text_read = false;
 
   int vector_count() const { return static_cast<int>(lines.size()); }
   size_t code_words() const { return (columns.size() + 31) / 32; }

@@ -19,6 +19,28 @@ ColumnRole pin_role(const DeviceProfile& device, int pin) {
   return owns_input_column(device, pin) ? ColumnRole::input : ColumnRole::other;
 }
 
+FieldPinKind field_pin_kind(ColumnRole role) {
+  switch (role) {
+    case ColumnRole::input: return FieldPinKind::input;
+    case ColumnRole::output: return FieldPinKind::output;
+    case ColumnRole::clock: return FieldPinKind::clock;
+    case ColumnRole::other: break;
+  }
+  return FieldPinKind::other;
+}
+
+// Whether a pin of `kind` takes value `c` in a V field (X, unknown, on any pin
+// but one without an input column, which is N).
+bool takes(FieldPinKind kind, char c) {
+  switch (kind) {
+    case FieldPinKind::input: return c == '0' || c == '1' || c == 'X';
+    case FieldPinKind::output: return c == 'H' || c == 'L' || c == 'X';
+    case FieldPinKind::clock: return c == 'C' || c == '0' || c == '1' || c == 'X' || c == 'N';
+    case FieldPinKind::other: return c == 'N' || c == 'X';
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> vector_field_pins(const DeviceProfile& device, const FunctionTable& table) {
@@ -46,13 +68,14 @@ FunctionTable table_from_vector_fields(const DeviceProfile& device, const std::v
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     bool named = false;
     bool pulsed = false;
+    ColumnRole role = pin_role(device, pin);
     for (const VectorField& f : fields) {
       char c = f.pins[static_cast<size_t>(pin - 1)];
-      named = named || (c != 'X' && c != 'N');
+      // A value that the pin does not take (N on an input) makes it a column, to be refused there.
+      named = named || (c != 'X' && c != 'N') || (c == 'N' && !takes(field_pin_kind(role), c));
       pulsed = pulsed || c == 'C';
     }
     if (!named) continue;
-    ColumnRole role = pin_role(device, pin);
     if (pulsed && role == ColumnRole::other && table.clock_column < 0) {
       role = ColumnRole::clock;
       table.clock_column = static_cast<int>(table.columns.size());
@@ -66,11 +89,11 @@ FunctionTable table_from_vector_fields(const DeviceProfile& device, const std::v
     for (const TableColumn& column : table.columns) {
       char c = f.pins[static_cast<size_t>(column.pin - 1)];
       uint8_t level = table_level(c);
-      bool driven_output = column.role == ColumnRole::output && (c == '0' || c == '1' || c == 'C');
-      bool expected_input = column.role != ColumnRole::output && (c == 'H' || c == 'L');
+      FieldPinKind pin_kind = field_pin_kind(column.role);
       bool stray_pulse = c == 'C' && column.role != ColumnRole::clock && column.role != ColumnRole::output;
-      if (driven_output || expected_input) {
-        table.faults.push_back({TableFaultKind::bad_value, line, 0, start, column.name + "=" + c});
+      if (!stray_pulse && !takes(pin_kind, c)) {
+        table.faults.push_back({TableFaultKind::field_value_bad, line, 0, start, column.name, static_cast<int>(pin_kind),
+                                c, column.pin});
       } else if (stray_pulse) {
         TableFaultKind kind = column.role == ColumnRole::input ? TableFaultKind::clock_on_input : TableFaultKind::two_clocks;
         table.faults.push_back({kind, line, 0, start, column.name});

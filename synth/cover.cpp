@@ -188,14 +188,10 @@ bool better(const Cover& a, const Cover& b) {
 
 }  // namespace
 
-Cover minimise(const Cover& on, const Cover& off) {
-  Cover best = on;
-  absorb(best);
-  if (best.empty()) return best;
-  uint64_t variables = 0;
-  for (Cube cube : on) variables |= cube.care;
-  for (Cube cube : off) variables |= cube.care;
-  best = irredundant(expand(best, off));
+namespace {
+
+Cover minimise_from(Cover start, const Cover& off, uint64_t variables) {
+  Cover best = irredundant(expand(std::move(start), off));
   // Reduce, expand and drop again while that finds a smaller cover.
   for (int round = 0; round < 8; ++round) {
     Cover next = irredundant(expand(reduce(best, variables), off));
@@ -203,4 +199,21 @@ Cover minimise(const Cover& on, const Cover& off) {
     best = std::move(next);
   }
   return best;
+}
+
+}  // namespace
+
+Cover minimise(const Cover& on, const Cover& off) {
+  Cover start = on;
+  absorb(start);
+  if (start.empty()) return start;
+  uint64_t variables = 0;
+  for (Cube cube : on) variables |= cube.care;
+  for (Cube cube : off) variables |= cube.care;
+  // Expansion depends on the order the cubes are taken in: a second start
+  // from the other end finds a smaller cover now and then.
+  Cover best = minimise_from(start, off, variables);
+  std::reverse(start.begin(), start.end());
+  Cover other = minimise_from(start, off, variables);
+  return better(other, best) ? other : best;
 }

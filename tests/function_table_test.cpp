@@ -148,6 +148,48 @@ TEST(FunctionTable, BinaryAndHugeTableFilesGiveShortErrors) {
   EXPECT_FALSE(file_exists(dir.file("M.jed")));
 }
 
+// A V field's value that its pin does not take is refused with the values the
+// pin does take; convert checks V and QV fields as view does.
+TEST(FunctionTable, VFieldValuesArePinsOwn) {
+  TempDir dir;
+  write_file(dir.file("DEMO.PLD"), example("DEMO.PLD"));
+  ASSERT_EQ(zedrax({"build", "-q", "--test-vectors", "DEMO.PLD", "-o", "V.jed"}, dir.path()).status, 0);
+  const std::string file = read_file(dir.file("V.jed"));
+  // The file with its first vector's value for `pin` replaced, the transmission checksum left out.
+  auto with_value = [&](int pin, char value) {
+    std::string changed = file;
+    changed[changed.find("\nV0001 ") + 7 + static_cast<size_t>(pin - 1)] = value;
+    return changed.replace(changed.find('\x03') + 1, 4, "0000");
+  };
+  struct Case {
+    int pin;
+    char value;
+    const char* message;
+  } cases[] = {
+      {10, '1', "'1' in the V field for P10 (pin 10): a pin without an input column takes N"},  // GND
+      {11, 'N', "'N' in the V field for P11 (pin 11): an input takes 0, 1 or X"},
+      {6, 'H', "'H' in the V field for P6 (pin 6): an input takes 0, 1 or X"},
+      {17, '0', "'0' in the V field for P17 (pin 17): an output takes H, L or X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    write_file(dir.file("B.jed"), with_value(c.pin, c.value));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"view", "B.jed"}, {"convert", "B.jed", "-o", "-"}}) {
+      CommandResult r = zedrax(args, dir.path());
+      EXPECT_EQ(r.status, 1) << args[0];
+      EXPECT_NE(r.err.find(std::string(": error: ") + c.message), std::string::npos) << args[0] << ": " << r.err;
+    }
+  }
+  std::string counted = file;
+  size_t qv = counted.find("QV");
+  counted.replace(qv, counted.find('*', qv) - qv, "QV99999999");
+  write_file(dir.file("Q.jed"), counted.replace(counted.find('\x03') + 1, 4, "0000"));
+  // DEMO's table holds 20 vectors.
+  CommandResult r = zedrax({"convert", "Q.jed", "-o", "-"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("error: QV gives 99999999 vectors, the file holds 20"), std::string::npos) << r.err;
+}
+
 // The pin list of design_with's design, as compiled.
 PinTable compiled_pins() {
   TempDir dir;
@@ -404,3 +446,28 @@ TEST(TestVectors, ATableThatFailsIsNotWritten) {
 }
 
 }  // namespace
+
+// The reading passes bytes that may be no text (a control byte in a line, a
+// Ctrl-Z, text after the table) to the byte-by-byte search, wherever they stand.
+TEST(FunctionTable, NoTextFoundPastVectorsReadQuickly) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_with(""));
+  std::string vectors = "CK A B Y\n0 0 0 L\n0 1 0 H\n";  // 9 + 8 + 8 bytes
+  struct Case {
+    const char* title;
+    std::string rest;
+    const char* first_line;
+  } cases[] = {
+      {"a NUL in a comment", std::string("; a\0b\n", 6), "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
+      {"a NUL in a vector", std::string("0 0\0", 4) + "0 L\n", "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
+      {"a byte after a Ctrl-Z", "\x1A\x01", "T.VEC:4:2: error: this is not a text file: the byte at offset 26 follows the Ctrl-Z"},
+      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 17), "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    write_file(dir.file("T.VEC"), vectors + c.rest);
+    CommandResult r = zedrax({"sim", "--vectors", "T.VEC", "D.PLD"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(c.first_line, 0), 0u) << r.err.substr(0, 300);
+  }
+}

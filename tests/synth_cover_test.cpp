@@ -2,6 +2,7 @@
 // function, every cube prime and none redundant, checked point by point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "synth/cover.h"
@@ -72,6 +73,61 @@ TEST(Minimise, FindsTheSmallestCoverOfKnownFunctions) {
     Cover on, off;
     minterms(c.n, c.ones, on, off);
     EXPECT_EQ(minimise(on, off).size(), c.terms) << "function of " << c.ones.size() << " points";
+  }
+}
+
+// The fewest cubes that cover the on-set of a function of `n` variables and
+// none of its off-set, found by trying every set of prime implicants, smallest
+// sets first.
+size_t exact_minimum(int n, const std::vector<bool>& truth) {
+  uint64_t all = (uint64_t{1} << n) - 1;
+  auto implicant = [&](Cube cube) {
+    for (uint64_t point = 0; point <= all; ++point) {
+      if (in_cube(cube, point) && !truth[point]) return false;
+    }
+    return true;
+  };
+  std::vector<Cube> primes;
+  for (uint64_t care = 0; care <= all; ++care) {
+    for (uint64_t value = care;; value = (value - 1) & care) {
+      Cube cube{care, value};
+      bool prime = implicant(cube);
+      for (uint64_t left = care; prime && left != 0; left &= left - 1) {
+        uint64_t bit = left & -left;
+        prime = !implicant(Cube{care & ~bit, value & ~bit});
+      }
+      if (prime) primes.push_back(cube);
+      if (value == 0) break;
+    }
+  }
+  std::vector<uint64_t> ones;
+  for (uint64_t point = 0; point <= all; ++point) {
+    if (truth[point]) ones.push_back(point);
+  }
+  if (ones.empty()) return 0;
+  for (size_t k = 1;; ++k) {
+    std::vector<bool> chosen(primes.size(), false);
+    std::fill(chosen.begin(), chosen.begin() + static_cast<long>(k), true);
+    do {
+      bool covered = std::all_of(ones.begin(), ones.end(), [&](uint64_t point) {
+        for (size_t i = 0; i < primes.size(); ++i) {
+          if (chosen[i] && in_cube(primes[i], point)) return true;
+        }
+        return false;
+      });
+      if (covered) return k;
+    } while (std::prev_permutation(chosen.begin(), chosen.end()));
+  }
+}
+
+TEST(Minimise, ReachesTheExactMinimumOnSmallFunctions) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 150; ++trial) {
+    int n = 2 + trial % 3;
+    Cover on, off;
+    std::vector<bool> truth;
+    random_function(n, random, on, off, truth);
+    EXPECT_EQ(minimise(on, off).size(), exact_minimum(n, truth)) << "trial " << trial;
   }
 }
 
