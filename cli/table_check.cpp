@@ -39,14 +39,17 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
   check.path = own_file ? vectors : design;
   if (!read_whole_file(check.path, largest_table_file, check.file, found)) return TableLoad::unreadable;
   check.text = check.file.text();
-  // A table file that is no text (a binary, a file of NULs) gets one error, not one per line.
-  if (std::optional<NotText> at = own_file ? find_non_text_in(check.text) : std::nullopt) {
+  check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
+  // A table file that is no text (a binary, a file of NULs) gets one error, not one per line. The
+  // byte by byte search runs only where the reading passed a byte that may be none: it cost
+  // many times what the reading does.
+  bool search = own_file && !check.table.all_text_read;
+  if (std::optional<NotText> at = search ? find_non_text_in(check.text) : std::nullopt) {
     found.push_back({.kind = DiagnosticKind::design_not_text, .file = check.path, .line = at->line,
                      .column = at->column, .length = 1, .facts = {.text = not_text_message(*at, "a table file")},
                      .source = at->line_bytes});
     return TableLoad::faulty;
   }
-  check.table = own_file ? read_table_file(check.text, device, pins) : read_design_table(check.text, device, pins);
   if (!check.table.present) {
     found.push_back({.kind = DiagnosticKind::table_missing, .facts = {.text = design}});
     return TableLoad::faulty;

@@ -148,7 +148,11 @@ void load_whole(const FuseMap& map, SimModel& model) {
     for (uint16_t c : columns) read[c / 2] = true;
     if (columns.empty()) continue;
     model.batch_list.insert(model.batch_list.end(), columns.begin(), columns.end());
+    while (model.batch_list.size() % 4 != 0) model.batch_list.push_back(SimModel::ones_column);
     model.batch_rows.push_back({static_cast<uint16_t>(row - 1), static_cast<uint16_t>(model.batch_list.size())});
+  }
+  for (int w = 0; w < SimModel::words; ++w) {
+    for (int r = 0; r < 64; ++r) model.input_start[w][r] = (model.no_batch_rows[w] >> r & 1) != 0 ? all_lanes : 0;
   }
   model.batch_pins.clear();
   for (int pin = 1; pin <= device.pin_count; ++pin) {
@@ -290,8 +294,10 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   // The levels of every column that the batch decides (H and L lanes apart,
   // each a plain array of words indexed by column); a combinatorial output's
   // columns read X.
-  uint64_t column_high[2 * (max_pins + 1)];
-  uint64_t column_low[2 * (max_pins + 1)];
+  uint64_t column_high[SimModel::ones_column + 1];
+  uint64_t column_low[SimModel::ones_column + 1];
+  column_high[SimModel::ones_column] = all_lanes;
+  column_low[SimModel::ones_column] = 0;
   bool all_known = true;
   for (int pin : model.batch_pins) {
     Lanes level = model.output_index[pin] < 0 ? batch.pins[pin] : Lanes{};
@@ -306,27 +312,30 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   // is not true is false, so only the true rows need turning.
   uint64_t input_true[SimModel::words][64];
   uint64_t input_false[SimModel::words][64];
-  // Rows that read the batch are set below; of the others, those that read no
-  // column are true in every lane and dead ones false.
-  for (int w = 0; w < model.row_words; ++w) {
-    for (int r = 0; r < 64; ++r) input_true[w][r] = (model.no_batch_rows[w] >> r & 1) != 0 ? all_lanes : 0, input_false[w][r] = 0;
-  }
+  // Rows that read the batch are set below; the others start as they stay.
+  std::memcpy(input_true, model.input_start, sizeof input_true);
+  if (!all_known) std::memset(input_false, 0, sizeof input_false);
+  uint64_t* row_true = &input_true[0][0];  // by row from 0
+  uint64_t* row_false = &input_false[0][0];
   const uint16_t* list = model.batch_list.data();
   size_t k = 0;
-  for (const SimModel::BatchRow& row : model.batch_rows) {
-    uint64_t t = all_lanes;
-    uint64_t f = 0;
-    if (all_known) {  // four literals a step: rows of many literals are the dear ones
-      for (; k + 4 <= row.end; k += 4) t &= column_high[list[k]] & column_high[list[k + 1]] & column_high[list[k + 2]] & column_high[list[k + 3]];
-      for (; k < row.end; ++k) t &= column_high[list[k]];
-    } else {
+  if (all_known) {  // four literals a step: rows of many literals are the dear ones
+    for (const SimModel::BatchRow& row : model.batch_rows) {
+      uint64_t t = all_lanes;
+      for (; k < row.end; k += 4) t &= column_high[list[k]] & column_high[list[k + 1]] & column_high[list[k + 2]] & column_high[list[k + 3]];
+      row_true[row.row] = t;
+    }
+  } else {
+    for (const SimModel::BatchRow& row : model.batch_rows) {
+      uint64_t t = all_lanes;
+      uint64_t f = 0;
       for (; k < row.end; ++k) {
         t &= column_high[list[k]];
         f |= column_low[list[k]];
       }
+      row_true[row.row] = t;
+      row_false[row.row] = f;
     }
-    input_true[row.row / 64][row.row % 64] = t;
-    input_false[row.row / 64][row.row % 64] = f;
   }
   // With every level known the false rows are those not true: no lanes of
   // their own (input_false null for output_levels).

@@ -101,13 +101,19 @@ struct SimModel {
   std::vector<uint16_t> batch_columns[max_rows];  // by row - 1
   std::vector<int> batch_pins;     // the pins those columns belong to
   // The same for the evaluator's loop, the rows that have such columns only:
-  // row (from 0) and where its columns end in batch_list.
+  // row (from 0) and where its columns end in batch_list. Each row's columns
+  // are filled up to a multiple of 4 with ones_column, true in every lane, so
+  // that the loop takes four literals a step with no count left over.
   struct BatchRow {
     uint16_t row;
     uint16_t end;
   };
+  static constexpr uint16_t ones_column = 2 * (max_pins + 1);
   std::vector<BatchRow> batch_rows;
   std::vector<uint16_t> batch_list;
+  // The input part of every row before the batch's levels are ANDed in: the
+  // rows that read no pin of the batch true in every lane, the others false.
+  uint64_t input_start[words][64] = {};
   uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (both columns of a pin intact)
   uint64_t no_batch_rows[words] = {};  // rows that read no pin whose level comes from the batch
   uint64_t first_rows[words] = {};   // rows whose steering cell connects them to their pair's first pin

@@ -88,6 +88,7 @@ class LineCursor {
     if (pos_ < text_.size()) {
       char c = text_[pos_];
       if (c == ctrl_z) {
+        odd_bytes_ = true;
         pos_ = text_.size();
       } else {
         ++pos_;
@@ -98,6 +99,8 @@ class LineCursor {
   }
 
   size_t remaining() const { return text_.size() - pos_; }  // bytes not yet read
+  // A control byte within a line other than a TAB, or a Ctrl-Z, has been passed.
+  bool odd_bytes() const { return odd_bytes_; }
   int number() const { return number_; }  // the line that next() returned, from 1
   uint32_t offset() const { return static_cast<uint32_t>(pos_); }  // where the next line begins  // the line that next() returned, from 1
   uint32_t start() const { return static_cast<uint32_t>(start_); }
@@ -107,13 +110,14 @@ class LineCursor {
 
   // Where the line from `pos` ends: its first CR, LF, FF or Ctrl-Z, or the end of
   // the text, found among the control bytes as the record layer finds them.
-  size_t line_end_from(size_t pos) const {
+  size_t line_end_from(size_t pos) {
     const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
     const unsigned char* stop = begin + text_.size();
     const unsigned char* p = begin + pos;
     for (;; ++p) {  // past a TAB or another control character within the line
       p = next_control_byte(p, stop);
       if (p == stop || ends_line(static_cast<char>(*p))) return static_cast<size_t>(p - begin);
+      odd_bytes_ = odd_bytes_ || *p != '\t';
     }
   }
 
@@ -121,6 +125,7 @@ class LineCursor {
   size_t pos_ = 0;
   size_t start_ = 0;
   int number_ = 0;
+  bool odd_bytes_ = false;
 };
 
 // The tokens of a line before its comment, each with its offset in the line.
@@ -451,6 +456,9 @@ void read_table(LineCursor& lines, const DeviceProfile& device, const PinTable& 
     table.end = lines.offset();
   }
   reader.finish();
+  // Every byte before the cursor is text unless the cursor says otherwise: a
+  // line read by its layout holds only values and blanks.
+  table.all_text_read = !lines.odd_bytes() && lines.at_end();
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ struct FunctionTable {
   uint32_t names_start = 0;   // the names line's offset in the text parsed
   uint32_t begin = 0;         // the table's text: from its heading (or the file's start) up to
   uint32_t end = 0;           // the DESCRIPTION line or the end of the text
+  // Every byte of the text from the table's start to its end was read as text:
+  // none is a control byte but line ends and TABs (a Ctrl-Z not included), and
+  // no text follows the table.
+  bool all_text_read = false;
 
   int vector_count() const { return static_cast<int>(lines.size()); }
   size_t code_words() const { return (columns.size() + 31) / 32; }

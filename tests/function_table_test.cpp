@@ -460,3 +460,28 @@ TEST(TestVectors, ATableThatFailsIsNotWritten) {
 }
 
 }  // namespace
+
+// The reading passes bytes that may be no text (a control byte in a line, a
+// Ctrl-Z, text after the table) to the byte-by-byte search, wherever they stand.
+TEST(FunctionTable, NoTextFoundPastVectorsReadQuickly) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"), design_with(""));
+  std::string vectors = "CK A B Y\n0 0 0 L\n0 1 0 H\n";  // 9 + 8 + 8 bytes
+  struct Case {
+    const char* title;
+    std::string rest;
+    const char* first_line;
+  } cases[] = {
+      {"a NUL in a comment", std::string("; a\0b\n", 6), "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
+      {"a NUL in a vector", std::string("0 0\0", 4) + "0 L\n", "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
+      {"a byte after a Ctrl-Z", "\x1A\x01", "T.VEC:4:2: error: this is not a text file: the byte at offset 26 follows the Ctrl-Z"},
+      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 17), "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    write_file(dir.file("T.VEC"), vectors + c.rest);
+    CommandResult r = zedrax({"sim", "--vectors", "T.VEC", "D.PLD"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(c.first_line, 0), 0u) << r.err.substr(0, 300);
+  }
+}
