@@ -68,7 +68,6 @@ std::string synth_error_message(const SynthError& e) {
     case K::too_many_inputs:
       return "the design reads " + fact(e, 0) + " inputs, and the device has " + fact(e, 1) +
              " pins left to take them";
-    case K::too_many_registers:
     case K::too_many_outputs:
       return "the design needs " + fact(e, 0) + " registered and " + fact(e, 1) +
              " combinatorial outputs, which take more than the device's " + fact(e, 2) +

@@ -32,6 +32,10 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
     print_diagnostics({command_error(DiagnosticKind::overwrite_refused, o.design, "the function table")}, command);
     return exit_usage_or_file;
   }
+  if (!o.faults.empty() && same_file(o.faults, o.design)) {
+    print_diagnostics({command_error(DiagnosticKind::overwrite_refused, o.design, "the fault list")}, command);
+    return exit_usage_or_file;
+  }
   CheckedCompile checked;
   int status = compile_for_command("vectors", o.design, o.device, o.strictness, false, streams, run, checked);
   if (status != 0) return status;

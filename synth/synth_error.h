@@ -23,8 +23,7 @@ enum class SynthErrorKind {
   too_complex,           // facts: the output, the limit
   too_many_variables,    // facts: inputs and registers read, the limit
   too_many_inputs,       // facts: inputs needed, pins that can take one
-  too_many_registers,    // facts: registers needed, registered outputs to be had
-  too_many_outputs,      // facts: combinatorial outputs needed, pins to be had
+  too_many_outputs,      // facts: registered outputs, combinatorial outputs, the output sets
   output_too_large,      // facts: output, terms, inverted terms
   pairs_overfull,        // facts: the pairs, each with its outputs and counts
   name_clash,            // facts: name, first source name, second source name

@@ -107,6 +107,18 @@ TEST(Fitter, RefusesPairsThatNoPairingFills) {
   EXPECT_NE(text.find("= 18"), std::string::npos) << text;
 }
 
+// Nine registered and one combinatorial output need three sets of the 40-pin device's two.
+TEST(Fitter, RefusesMoreOutputsThanTheSetsHold) {
+  std::vector<std::pair<int, bool>> outputs(9, {1, true});
+  outputs.push_back({1, false});
+  PinPlan plan = plan_of(outputs, 2);
+  std::optional<SynthError> refused = fit_plan(zedrax40_profile(), {}, plan);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(synth_error_message(*refused),
+            "the design needs 9 registered and 1 combinatorial outputs, which take more than the device's 2 output "
+            "sets of 8 pins (every set is all registered or all combinatorial)");
+}
+
 TEST(Fitter, KeepsPinConstraints) {
   const DeviceProfile& device = zedrax40_profile();
   PinPlan plan = plan_of({{12, true}, {4, true}, {4, false}}, 3);

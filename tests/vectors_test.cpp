@@ -552,6 +552,8 @@ TEST(Vectors, OutputsAndFileErrors) {
       {{"vectors", "NONE.PLD"}, 2, "zedrax vectors: error: cannot read NONE.PLD: "},
       {{"vectors", "-o", "NO/T.TXT", "D.PLD"}, 2, "zedrax vectors: error: cannot write NO/T.TXT: "},
       {{"vectors", "-o", "BAD.TXT", "BAD.PLD"}, 1, "BAD.PLD:"},
+      {{"vectors", "--faults", "./D.PLD", "D.PLD"}, 2,
+       "zedrax vectors: error: refusing to overwrite D.PLD with the fault list\n"},
   };
   std::string bad = decode;
   bad.replace(bad.find("VIDCS = MREQ"), 12, "VIDCS = MREQQ");
