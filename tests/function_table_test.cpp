@@ -475,7 +475,7 @@ TEST(FunctionTable, NoTextFoundPastVectorsReadQuickly) {
       {"a NUL in a comment", std::string("; a\0b\n", 6), "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
       {"a NUL in a vector", std::string("0 0\0", 4) + "0 L\n", "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
       {"a byte after a Ctrl-Z", "\x1A\x01", "T.VEC:4:2: error: this is not a text file: the byte at offset 26 follows the Ctrl-Z"},
-      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 17), "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
+      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 16), "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
