@@ -287,7 +287,7 @@ std::string limit_passed(const WarningFacts& f) {
 const char* warning_stem(WarningKind kind) {
   switch (kind) {
     case WarningKind::not_compiled: return "so no equation is compiled and every fuse stays intact";
-    case WarningKind::compilation_ended: return "compilation ended here without an error";
+    case WarningKind::compilation_ended: return "compilation ends here, and the interactive programs say nothing";
     case WarningKind::equations_after_end: return "the equations end at";
     case WarningKind::line_cut: return "only the first 79 columns of a line are read";
     case WarningKind::line_unended: return "this last line has no line end and is not read";

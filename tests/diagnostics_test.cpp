@@ -85,7 +85,7 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "D.PLD:14:9: error: ZZ is not a pin name\nQ = A * ZZ + A\n        ^~\n"},
       {"unknown symbol that the heading line after it passes over, built leniently", d40,
        pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {"--lenient"}, 0,
-       "D.PLD:9:9: warning: compilation ended here without an error: ZZ is not a pin name, and an error on the "
+       "D.PLD:9:9: warning: compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the "
        "DESCRIPTION line ends the equations silently; no \"=\" mark follows\nQ = A * ZZ\n        ^~\n"},
       {"invalid output", d40, pins40 + "CLK = A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:9:1: error: CLK is pin 6, which is not an output of the 40-pin device (part type 57K09)\nCLK = A\n^~~\n"},
