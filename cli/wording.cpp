@@ -184,6 +184,14 @@ Cause likely_cause(const DesignError& e, const DesignState& run) {
     return {"headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
                 heading, {}};
   }
+  // Stored with its blanks collapsed, a line that reads FUNCTION TABLE there
+  // and ended no equations was written with more than one blank (or a TAB).
+  if (s.written == "FUNCTION" && e.stored.column == 1 &&
+      std::string_view(stored_line(run.text, e.stored.line), static_cast<size_t>(run.text.line_length[e.stored.line]))
+              .substr(0, 14) == "FUNCTION TABLE") {
+    return {"a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is read as a "
+            "symbol of the equations", {}};
+  }
   if (s.runs_on) {
     return {"the comment touches " + s.written + ", so the name runs on into the next line as " + symbol +
                 ": put a blank before the \";\"", {}};

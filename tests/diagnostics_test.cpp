@@ -222,6 +222,11 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "D.PLD:9:5: error: ZZ is not a pin name\n"
        "Q = ZZ;c\n"
        "    ^~\n"},
+      {"a heading with two blanks", d40, pins40 + "Q = A\r\nFUNCTION  TABLE\r\nA Q\r\n", 1,
+       "D.PLD:10:1: error: a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is "
+       "read as a symbol of the equations\n"
+       "FUNCTION  TABLE\n"
+       "^~~~~~~~\n"},
       {"a heading in lower case", d40, pins40 + "Q = A\r\ndescription\r\nTEXT\r\n", 1,
        "D.PLD:10:1: error: headings are written in capitals: \"description\" is read as a symbol of the equations; "
        "write DESCRIPTION\n"
