@@ -53,6 +53,9 @@ std::string table_fault_message(const TableFault& f) {
       return "C in the column of " + f.text + ": only the clock column, of a pin that owns no input column, holds C";
     case TableFaultKind::two_clocks:
       return "C in the column of " + f.text + ": another column already holds C, and the table has one clock";
+    case TableFaultKind::clock_name_shared:
+      return "C in the column of " + f.text + ", a name that " + std::to_string(f.found) +
+             " pins of the pin list bear: the clock column must name one pin";
     case TableFaultKind::field_value_bad: {
       auto kind = static_cast<FieldPinKind>(f.expected);
       const char* takes = kind == FieldPinKind::input    ? "an input takes 0, 1 or X"

@@ -392,6 +392,15 @@ class TableReader {
     TableColumn& c = table_.columns[n];
     if (c.role == ColumnRole::clock) return;
     if (c.role == ColumnRole::other && table_.clock_column < 0) {
+      // A name that several pins bear (NC) names no one pin to pulse.
+      int bearers = 0;
+      for (int pin = 1; pin <= device_.pin_count; ++pin) {
+        bearers += std::memcmp(pins_.pins[pin].name, pins_.pins[c.pin].name, sizeof pins_.pins[pin].name) == 0;
+      }
+      if (bearers > 1) {
+        fault(TableFaultKind::clock_name_shared, number, column, c.name, 0, bearers);
+        return;
+      }
       c.role = ColumnRole::clock;
       table_.clock_column = static_cast<int>(n);
       return;

@@ -114,3 +114,27 @@ TEST(Examples, BuildAndCheckWarnOfNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// make sim runs every example's table, and a mismatch in one stops it.
+TEST(Examples, MakeSimRunsEveryTable) {
+  TempDir dir;
+  std::filesystem::copy(std::string(ZEDRAX_SOURCE_DIR) + "/examples", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  const std::vector<std::string> args{"-s", "sim", std::string("ZEDRAX=") + ZEDRAX_BINARY};
+  CommandResult passed = run_command("/usr/bin/make", args, dir.path());
+  EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
+  for (const std::string& design : example_designs()) EXPECT_NE(passed.out.find(" sim -q " + design + "\n"), std::string::npos) << design;
+  // DEMO's clear vector expects ZERO high; expecting it low fails.
+  std::string demo = read_file(dir.file("DEMO.PLD"));
+  size_t clear = demo.find("C   1   0  0 1 0 L  L  L  L  H");
+  ASSERT_NE(clear, std::string::npos);
+  demo.replace(clear, 30, "C   1   0  0 1 0 L  L  L  L  L");
+  write_file(dir.file("DEMO.PLD"), demo);
+  CommandResult failed = run_command("/usr/bin/make", args, dir.path());
+  EXPECT_NE(failed.status, 0);
+  EXPECT_NE(failed.err.find("DEMO.PLD:39: error: vector 2: ZERO is H, expected L"), std::string::npos) << failed.err;
+}
+
+}  // namespace

@@ -190,6 +190,20 @@ TEST(FunctionTable, VFieldValuesArePinsOwn) {
   EXPECT_NE(r.err.find("error: QV gives 99999999 vectors, the file holds 20"), std::string::npos) << r.err;
 }
 
+// A clock column must name one pin: not a name that several pins bear.
+TEST(FunctionTable, TheClockIsNoSharedName) {
+  TempDir dir;
+  write_file(dir.file("D.PLD"),
+             design_file(part_header(small),
+                         design_body(small, "Y = A * B\r\nR := A\r\nFUNCTION TABLE\r\nNC A B Y\r\nC 1 1 H\r\n",
+                                     {{5, "NC"}, {10, "NC"}, {11, "A"}, {12, "B"}, {17, "Y"}, {37, "R"}})));
+  CommandResult r = zedrax({"sim", "D.PLD"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(first_line(r.err),
+            "D.PLD:11:1: error: C in the column of NC, a name that 2 pins of the pin list bear: the clock column must "
+            "name one pin");
+}
+
 // The pin list of design_with's design, as compiled.
 PinTable compiled_pins() {
   TempDir dir;
@@ -461,7 +475,7 @@ TEST(FunctionTable, NoTextFoundPastVectorsReadQuickly) {
       {"a NUL in a comment", std::string("; a\0b\n", 6), "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
       {"a NUL in a vector", std::string("0 0\0", 4) + "0 L\n", "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
       {"a byte after a Ctrl-Z", "\x1A\x01", "T.VEC:4:2: error: this is not a text file: the byte at offset 26 follows the Ctrl-Z"},
-      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 17), "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
+      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 16), "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -56,9 +56,11 @@ fi
 # One clang-tidy a file, as many at once as there are cores. A header is
 # checked on its own (so a header must be whole by itself), and only there: the
 # files that include it do not report it again. The release build's GCC-only
-# LTO flag means nothing to clang.
+# LTO flag means nothing to clang, and its -Wconversion is GCC's, without the
+# sign conversions that clang's takes in.
 printf '%s\0' "${files[@]}" |
-  xargs -0 -n 1 -P "$(nproc)" "$tidy" -p "$build" --quiet --header-filter='^$' --extra-arg=-Wno-ignored-optimization-argument \
+  xargs -0 -n 1 -P "$(nproc)" "$tidy" -p "$build" --quiet --header-filter='^$' \
+    --extra-arg=-Wno-ignored-optimization-argument --extra-arg=-Wno-sign-conversion \
     2> >(grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing' >&2) ||
   { echo "tidy: findings above (the checks and why some are left out: .clang-tidy)"; exit 1; }
 echo "tidy: clean"
