@@ -93,6 +93,14 @@ std::string heading_in_lower_case(const std::string& written) {
   return "";
 }
 
+// Characters that a reader takes one for the other.
+bool look_alike(char a, char b) {
+  for (const char* pair : {"O0", "I1", "l1", "S5", "B8", "Z2"}) {
+    if ((a == pair[0] && b == pair[1]) || (a == pair[1] && b == pair[0])) return true;
+  }
+  return false;
+}
+
 // What a symbol that names no pin most likely is: a "(" taken into a name, or
 // a pin's name in another case.
 std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const DesignState& run) {
@@ -103,6 +111,29 @@ std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const
     const char* name = run.pins.pins[pin].name;
     if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper_ascii(a) == upper_ascii(b); })) {
       return " (pin " + std::to_string(pin) + " is " + trimmed(run.pins.pins[pin].name) + ": upper and lower case differ)";
+    }
+  }
+  // A name one character off a pin's, when just one pin's is: first by
+  // characters that look alike (QO for Q0), then by any one character.
+  for (bool alike_only : {true, false}) {
+    int near = 0;
+    bool several = false;
+    for (int pin = 1; device != nullptr && pin <= device->pin_count; ++pin) {
+      const auto& name = run.pins.pins[pin].name;
+      if (trimmed(name).size() < 2 || trimmed(name).size() != trimmed(e.symbol).size()) continue;
+      int differ = 0;
+      bool alike = true;
+      for (int i = 0; i < 8; ++i) {
+        if (e.symbol[i] == name[i]) continue;
+        ++differ;
+        alike = alike && look_alike(e.symbol[i], name[i]);
+      }
+      if (differ != 1 || (alike_only && !alike)) continue;
+      several = several || (near != 0 && std::memcmp(run.pins.pins[near].name, name, 8) != 0);
+      near = pin;
+    }
+    if (near != 0 && !several) {
+      return " (did you mean " + trimmed(run.pins.pins[near].name) + ", pin " + std::to_string(near) + "?)";
     }
   }
   return "";
