@@ -54,9 +54,10 @@ Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lin
   Diagnostics found{at_place(DiagnosticKind::design_error, error, path, lines, place,
                              error_message(e, compile.device, run))};
   // The programs count the error on the line their scanner stood on: a name
-  // that ends its line is counted on the next line that holds anything.
+  // that ends its line is counted on the next line that holds anything. Said
+  // where that is not simply the next line, which any reader finds.
   int counted = e.line + header_line_count;
-  if (e.line != 0 && place.line != 0 && counted != place.line) {
+  if (e.line != 0 && place.line != 0 && counted != place.line && counted != place.line + 1) {
     Diagnostic note{DiagnosticKind::reported_line, DiagnosticSeverity::note, path, counted,
                     first_written_column(written_line(lines, counted)), 0, {}, written_line(lines, counted)};
     note.facts.numbers = {counted};

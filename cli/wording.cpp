@@ -93,6 +93,14 @@ std::string heading_in_lower_case(const std::string& written) {
   return "";
 }
 
+// Characters that a reader takes one for the other.
+bool look_alike(char a, char b) {
+  for (const char* pair : {"O0", "I1", "l1", "S5", "B8", "Z2"}) {
+    if ((a == pair[0] && b == pair[1]) || (a == pair[1] && b == pair[0])) return true;
+  }
+  return false;
+}
+
 // What a symbol that names no pin most likely is: a "(" taken into a name, or
 // a pin's name in another case.
 std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const DesignState& run) {
@@ -103,6 +111,29 @@ std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const
     const char* name = run.pins.pins[pin].name;
     if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper_ascii(a) == upper_ascii(b); })) {
       return " (pin " + std::to_string(pin) + " is " + trimmed(run.pins.pins[pin].name) + ": upper and lower case differ)";
+    }
+  }
+  // A name one character off a pin's, when just one pin's is: first by
+  // characters that look alike (QO for Q0), then by any one character.
+  for (bool alike_only : {true, false}) {
+    int near = 0;
+    bool several = false;
+    for (int pin = 1; device != nullptr && pin <= device->pin_count; ++pin) {
+      const auto& name = run.pins.pins[pin].name;
+      if (trimmed(name).size() < 2 || trimmed(name).size() != trimmed(e.symbol).size()) continue;
+      int differ = 0;
+      bool alike = true;
+      for (int i = 0; i < 8; ++i) {
+        if (e.symbol[i] == name[i]) continue;
+        ++differ;
+        alike = alike && look_alike(e.symbol[i], name[i]);
+      }
+      if (differ != 1 || (alike_only && !alike)) continue;
+      several = several || (near != 0 && std::memcmp(run.pins.pins[near].name, name, 8) != 0);
+      near = pin;
+    }
+    if (near != 0 && !several) {
+      return " (did you mean " + trimmed(run.pins.pins[near].name) + ", pin " + std::to_string(near) + "?)";
     }
   }
   return "";
@@ -152,6 +183,14 @@ Cause likely_cause(const DesignError& e, const DesignState& run) {
   if (!heading.empty()) {
     return {"headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
                 heading, {}};
+  }
+  // Stored with its blanks collapsed, a line that reads FUNCTION TABLE there
+  // and ended no equations was written with more than one blank (or a TAB).
+  if (s.written == "FUNCTION" && e.stored.column == 1 &&
+      std::string_view(stored_line(run.text, e.stored.line), static_cast<size_t>(run.text.line_length[e.stored.line]))
+              .substr(0, 14) == "FUNCTION TABLE") {
+    return {"a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is read as a "
+            "symbol of the equations", {}};
   }
   if (s.runs_on) {
     return {"the comment touches " + s.written + ", so the name runs on into the next line as " + symbol +
@@ -256,7 +295,7 @@ std::string limit_passed(const WarningFacts& f) {
 const char* warning_stem(WarningKind kind) {
   switch (kind) {
     case WarningKind::not_compiled: return "so no equation is compiled and every fuse stays intact";
-    case WarningKind::compilation_ended: return "compilation ended here without an error";
+    case WarningKind::compilation_ended: return "compilation ends here, and the interactive programs say nothing";
     case WarningKind::equations_after_end: return "the equations end at";
     case WarningKind::line_cut: return "only the first 79 columns of a line are read";
     case WarningKind::line_unended: return "this last line has no line end and is not read";

@@ -62,9 +62,12 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
   const Case cases[] = {
       {"unknown symbol", d40, pins40 + "Q = A * ZZ + B\r\nFUNCTION TABLE\r\n", {}, 1,
        "D.PLD:9:9: error: ZZ is not a pin name\nQ = A * ZZ + B\n        ^~\n"},
+      {"a name that looks like one pin's", d40, pins40 + "Q = A * PI3 + B\r\nFUNCTION TABLE\r\n", {}, 1,
+       "D.PLD:9:9: error: PI3 is not a pin name (did you mean P13, pin 13?)\nQ = A * PI3 + B\n        ^~~\n"},
+      {"a name one character off several pins'", d40, pins40 + "Q = A * P1X + B\r\nFUNCTION TABLE\r\n", {}, 1,
+       "D.PLD:9:9: error: P1X is not a pin name\nQ = A * P1X + B\n        ^~~\n"},
       {"unknown symbol, reported where the next symbol stands", d40, pins40 + "Q = ZZ\r\n   + A\r\nDESCRIPTION\r\n", {}, 1,
-       "D.PLD:9:5: error: ZZ is not a pin name\nQ = ZZ\n    ^~\n"
-       "D.PLD:10:4: note: the interactive programs report this error on line 10\n   + A\n   ^\n"},
+       "D.PLD:9:5: error: ZZ is not a pin name\nQ = ZZ\n    ^~\n"},
       {"literal without an input column, counted past a comment line", d40,
        pins40 + "Q = A * GND\r\n; NOTE\r\n\r\nR = B\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:9:9: error: GND is pin 10, which cannot feed a product term in the 40-pin device (part type 57K09)\n"
@@ -82,7 +85,7 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "D.PLD:14:9: error: ZZ is not a pin name\nQ = A * ZZ + A\n        ^~\n"},
       {"unknown symbol that the heading line after it passes over, built leniently", d40,
        pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {"--lenient"}, 0,
-       "D.PLD:9:9: warning: compilation ended here without an error: ZZ is not a pin name, and an error on the "
+       "D.PLD:9:9: warning: compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the "
        "DESCRIPTION line ends the equations silently; no \"=\" mark follows\nQ = A * ZZ\n        ^~\n"},
       {"invalid output", d40, pins40 + "CLK = A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:9:1: error: CLK is pin 6, which is not an output of the 40-pin device (part type 57K09)\nCLK = A\n^~~\n"},
@@ -213,18 +216,17 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "D.PLD:9:5: error: the comment touches A, so the name runs on into the next line as AR: put a blank before the "
        "\";\"\n"
        "Q = A;no blank\n"
-       "    ^\n"
-       "D.PLD:10:1: note: the interactive programs report this error on line 10\n"
-       "R = B\n"
-       "^\n"},
+       "    ^\n"},
       {"a comment after a name, the next line indented: the name does not run on", d40,
        pins40 + "Q = ZZ;c\r\n  R = B\r\nDESCRIPTION\r\n", 1,
        "D.PLD:9:5: error: ZZ is not a pin name\n"
        "Q = ZZ;c\n"
-       "    ^~\n"
-       "D.PLD:10:3: note: the interactive programs report this error on line 10\n"
-       "  R = B\n"
-       "  ^\n"},
+       "    ^~\n"},
+      {"a heading with two blanks", d40, pins40 + "Q = A\r\nFUNCTION  TABLE\r\nA Q\r\n", 1,
+       "D.PLD:10:1: error: a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is "
+       "read as a symbol of the equations\n"
+       "FUNCTION  TABLE\n"
+       "^~~~~~~~\n"},
       {"a heading in lower case", d40, pins40 + "Q = A\r\ndescription\r\nTEXT\r\n", 1,
        "D.PLD:10:1: error: headings are written in capitals: \"description\" is read as a symbol of the equations; "
        "write DESCRIPTION\n"
@@ -258,36 +260,24 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "D.PLD:10:5: error: pin 18 (R) cannot be used as an input: its output set is combinatorial (=) and has no "
        "feedback\n"
        "S = R\n"
-       "    ^\n"
-       "D.PLD:11:2: note: the interactive programs report this error on line 11\n"
-       " * A\n"
-       " ^\n"},
+       "    ^\n"},
       {"a fed-back output made combinatorial where it stands", d40, pins40 + "S = Q\r\nQ\r\n = B\r\nDESCRIPTION\r\n", 1,
        "D.PLD:10:1: error: output pin 17 (Q) cannot be combinatorial (=): it is already used as an input, and a "
        "combinatorial output has no feedback\n"
        "Q\n"
-       "^\n"
-       "D.PLD:11:2: note: the interactive programs report this error on line 11\n"
-       " = B\n"
-       " ^\n"},
+       "^\n"},
       {"a registered set made combinatorial where the name stands", d40,
        pins40 + "Q := A\r\n\tR\r\n = B\r\nDESCRIPTION\r\n", 1,
        "D.PLD:10:2: error: output pin 18 (R) cannot be combinatorial (=): an output of its set is already registered "
        "(:=)\n"
        "        R\n"
-       "        ^\n"
-       "D.PLD:11:2: note: the interactive programs report this error on line 11\n"
-       " = B\n"
-       " ^\n"},
+       "        ^\n"},
       {"a combinatorial set made registered where the name stands", d40,
        pins40 + "Q = A\r\nR\r\n := B\r\nDESCRIPTION\r\n", 1,
        "D.PLD:10:1: error: output pin 18 (R) cannot be registered (:=): an output of its set is already combinatorial "
        "(=)\n"
        "R\n"
-       "^\n"
-       "D.PLD:11:2: note: the interactive programs report this error on line 11\n"
-       " := B\n"
-       " ^\n"},
+       "^\n"},
       // A TAB after 79 characters reaches column 80: the caret line follows the expansion.
       {"text lost at the column limit, with a TAB in it", d40,
        pins40 + "Q = A\r\nDESCRIPTION\r\n" + std::string(79, 'X') + "\tLOST\r\n", 0,
