@@ -184,6 +184,14 @@ Cause likely_cause(const DesignError& e, const DesignState& run) {
     return {"headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
                 heading, {}};
   }
+  // Stored with its blanks collapsed, a line that reads FUNCTION TABLE there
+  // and ended no equations was written with more than one blank (or a TAB).
+  if (s.written == "FUNCTION" && e.stored.column == 1 &&
+      std::string_view(stored_line(run.text, e.stored.line), static_cast<size_t>(run.text.line_length[e.stored.line]))
+              .substr(0, 14) == "FUNCTION TABLE") {
+    return {"a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is read as a "
+            "symbol of the equations", {}};
+  }
   if (s.runs_on) {
     return {"the comment touches " + s.written + ", so the name runs on into the next line as " + symbol +
                 ": put a blank before the \";\"", {}};
@@ -287,7 +295,7 @@ std::string limit_passed(const WarningFacts& f) {
 const char* warning_stem(WarningKind kind) {
   switch (kind) {
     case WarningKind::not_compiled: return "so no equation is compiled and every fuse stays intact";
-    case WarningKind::compilation_ended: return "compilation ended here without an error";
+    case WarningKind::compilation_ended: return "compilation ends here, and the interactive programs say nothing";
     case WarningKind::equations_after_end: return "the equations end at";
     case WarningKind::line_cut: return "only the first 79 columns of a line are read";
     case WarningKind::line_unended: return "this last line has no line end and is not read";

@@ -22,7 +22,7 @@ constexpr int max_back = 3;
 constexpr int all_levels_inputs = 5;
 constexpr int sampled_steps = 16;
 // How many faults the search aims at, over both passes.
-constexpr int max_tries = 400;
+constexpr int max_tries = 2000;
 
 struct StateNode {
   PinLevels levels;  // the registered outputs' levels

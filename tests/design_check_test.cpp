@@ -97,19 +97,19 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A", "Q1 = ZZ"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: ZZ is not a pin name" + silently_last + "no \"=\" mark follows"}}},
+       "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name" + silently_last + "no \"=\" mark follows"}}},
     {"missing operator on the last line",
      false,
      {"Q0 = A", "Q1 = B C"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: C neither starts a new equation nor is joined to the terms before it by "
+       "compilation ends here, and the interactive programs say nothing: C neither starts a new equation nor is joined to the terms before it by "
        "+ or *" +
            silently_last + "no \"=\" mark follows"}}},
     {"unknown literal at the end of the line before the function table",
      false,
      {"Q0 = A + ZZ", "FUNCTION TABLE", "A Q0", "Q1 = B"},
      {{WarningKind::compilation_ended, 9,
-       "compilation ended here without an error: ZZ is not a pin name, and an error on the FUNCTION TABLE line "
+       "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the FUNCTION TABLE line "
        "ends the equations silently; 1 further \"=\" mark was never compiled"}}},
     {"equations after the function table",
      false,
@@ -120,21 +120,21 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A", "EN = B"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: EN is pin 6, which is not an output of the 40-pin device (part type "
+       "compilation ends here, and the interactive programs say nothing: EN is pin 6, which is not an output of the 40-pin device (part type "
        "57K09)" + silently_last +
            "1 further \"=\" mark was never compiled"}}},
     {"literal on a pin without an input column on the last line",
      false,
      {"Q0 = A * CLK"},
      {{WarningKind::compilation_ended, 9,
-       "compilation ended here without an error: CLK is pin 5, which cannot feed a product term in the 40-pin device "
+       "compilation ends here, and the interactive programs say nothing: CLK is pin 5, which cannot feed a product term in the 40-pin device "
        "(part type 57K09)" + silently_last +
            "no \"=\" mark follows"}}},
     {"parenthesis on the last line",
      false,
      {"Q0 = A", "Q1 = (B + C)"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ended here without an error: (B is not a pin name (\"(\" became part of the name: terms cannot be "
+       "compilation ends here, and the interactive programs say nothing: (B is not a pin name (\"(\" became part of the name: terms cannot be "
        "grouped, multiply them out)" + silently_last + "no \"=\" mark follows"},
       {WarningKind::paren_in_symbol, 10,
        "\"(\" became part of the symbol \"(B\": only an enable clause on the line of its equation's \"=\" opens "
@@ -204,7 +204,7 @@ const CheckCase cases[] = {
        "programmed from it keeps that set registered (the file names the kinds in a note, which programmers do not "
        "read)"},
       {WarningKind::compilation_ended, 15,
-       "compilation ended here without an error: p15 is not a pin name (pin 15 is P15: upper and lower case differ)" +
+       "compilation ends here, and the interactive programs say nothing: p15 is not a pin name (pin 15 is P15: upper and lower case differ)" +
            silently_last +
            "1 further \"=\" mark was never compiled"}}},
 };

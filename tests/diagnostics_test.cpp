@@ -85,7 +85,7 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "D.PLD:14:9: error: ZZ is not a pin name\nQ = A * ZZ + A\n        ^~\n"},
       {"unknown symbol that the heading line after it passes over, built leniently", d40,
        pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {"--lenient"}, 0,
-       "D.PLD:9:9: warning: compilation ended here without an error: ZZ is not a pin name, and an error on the "
+       "D.PLD:9:9: warning: compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the "
        "DESCRIPTION line ends the equations silently; no \"=\" mark follows\nQ = A * ZZ\n        ^~\n"},
       {"invalid output", d40, pins40 + "CLK = A\r\nDESCRIPTION\r\n", {}, 1,
        "D.PLD:9:1: error: CLK is pin 6, which is not an output of the 40-pin device (part type 57K09)\nCLK = A\n^~~\n"},
@@ -222,6 +222,11 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "D.PLD:9:5: error: ZZ is not a pin name\n"
        "Q = ZZ;c\n"
        "    ^~\n"},
+      {"a heading with two blanks", d40, pins40 + "Q = A\r\nFUNCTION  TABLE\r\nA Q\r\n", 1,
+       "D.PLD:10:1: error: a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is "
+       "read as a symbol of the equations\n"
+       "FUNCTION  TABLE\n"
+       "^~~~~~~~\n"},
       {"a heading in lower case", d40, pins40 + "Q = A\r\ndescription\r\nTEXT\r\n", 1,
        "D.PLD:10:1: error: headings are written in capitals: \"description\" is read as a symbol of the equations; "
        "write DESCRIPTION\n"

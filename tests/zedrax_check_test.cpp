@@ -25,7 +25,7 @@ const std::string faulty_warnings =
     "overwrites the product term written there, while the term count goes on (2 counted for Q0)\n"
     "Q0 = B\n"
     "^~\n"
-    "BAD.PLD:11:8: warning: compilation ended here without an error: C neither starts a new equation nor is joined to "
+    "BAD.PLD:11:8: warning: compilation ends here, and the interactive programs say nothing: C neither starts a new equation nor is joined to "
     "the terms before it by + or *, and an error on the last line ends the equations silently; no \"=\" mark "
     "follows\n"
     "Q1 = B C\n"
@@ -160,12 +160,12 @@ struct Departure {
 // map that leaves out or moves something the text says.
 const Departure departures[] = {
     {"a misspelled last literal before DESCRIPTION", "Q0 = A * B\r\nQ1 = C * ZZ\r\nDESCRIPTION\r\n", 10, 10,
-     "compilation ended here without an error: ZZ is not a pin name, and an error on the DESCRIPTION line ends the "
+     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the DESCRIPTION line ends the "
      "equations silently"},
     {"a misspelled last literal before FUNCTION TABLE", "Q0 = A\r\nQ1 = C * ZZ\r\nFUNCTION TABLE\r\n", 10, 10,
-     "compilation ended here without an error: ZZ is not a pin name, and an error on the FUNCTION TABLE line"},
+     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the FUNCTION TABLE line"},
     {"a misspelled last literal at the end of the file", "Q0 = A\r\nQ1 = C * ZZ\r\n", 10, 10,
-     "compilation ended here without an error: ZZ is not a pin name, and an error on the last line"},
+     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the last line"},
     {"an equation after the function table", "Q0 = A\r\nFUNCTION TABLE\r\nA Q0\r\nQ1 = B\r\n", 10, 1,
      "the equations end at the FUNCTION TABLE line; 1 further \"=\" mark was never compiled"},
     {"a last line without a line end", "Q0 = A\r\nQ1 = C + D", 10, 1,
