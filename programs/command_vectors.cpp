@@ -71,6 +71,8 @@ void add_vectors_command(CLI::App& app, int& exit_status) {
   vectors->add_option("--faults", options->faults, "Write every fault with its class and reason here, one a line")
       ->type_name("FILE");
   vectors->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
+  vectors->footer(exit_statuses("the function table is written; warnings do not count without --werror",
+                                "the design has an error, or a warning with --werror: nothing is written"));
   vectors->callback([options, &exit_status] {
     exit_status = for_each_design({options->design}, [&](const std::string&, Streams& streams, DesignState& run) {
       return run_vectors(*options, streams, run);
