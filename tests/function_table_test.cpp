@@ -365,6 +365,9 @@ TEST(FunctionTable, EveryExamplePassesItsTable) {
     CommandResult r = run_command(ZEDRAX_BINARY, {"sim", entry.path().string()}, ".");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err.find("error:"), std::string::npos) << r.err;
+    // Every table checks every output it can, and drives only inputs.
+    EXPECT_EQ(r.err.find("no vector checks"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no product term drives"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("VECTOR LINE"), std::string::npos);
     EXPECT_EQ(r.out.find('!'), std::string::npos);
   }
