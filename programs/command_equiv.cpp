@@ -61,9 +61,14 @@ int load_side(const EquivOptions& o, Side& side, const Side* design) {
   const FuseMap* kinds_from = design && design->device == side.device ? &design->run->fuses : nullptr;
   side.fuses.map = &side.file.contents.fuses;
   if (!file_set_kinds(side.file.contents, kinds_from, side.fuses.kinds)) {
-    print_diagnostics({Diagnostic{.kind = DiagnosticKind::set_kinds_unknown,
-                                  .facts = {.text = side.path, .numbers = {side.device->pin_count}}}},
-                      command);
+    // A --design for the other device was given, but cannot serve: say so rather than ask for it.
+    Diagnostic why = design ? Diagnostic{.kind = DiagnosticKind::design_other_device,
+                                         .facts = {.text = o.design,
+                                                   .other = side.path,
+                                                   .numbers = {design->device->pin_count, side.device->pin_count}}}
+                            : Diagnostic{.kind = DiagnosticKind::set_kinds_unknown,
+                                         .facts = {.text = side.path, .numbers = {side.device->pin_count}}};
+    print_diagnostics({why}, command);
     return exit_usage_or_file;
   }
   return 0;

@@ -319,7 +319,8 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   uint64_t* row_false = &input_false[0][0];
   const uint16_t* list = model.batch_list.data();
   size_t k = 0;
-  if (all_known) {  // four literals a step: rows of many literals are the dear ones
+  // Four literals a step: rows of many literals are the dear ones.
+  if (all_known) {
     for (const SimModel::BatchRow& row : model.batch_rows) {
       uint64_t t = all_lanes;
       for (; k < row.end; k += 4) t &= column_high[list[k]] & column_high[list[k + 1]] & column_high[list[k + 2]] & column_high[list[k + 3]];
@@ -329,9 +330,9 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
     for (const SimModel::BatchRow& row : model.batch_rows) {
       uint64_t t = all_lanes;
       uint64_t f = 0;
-      for (; k < row.end; ++k) {
-        t &= column_high[list[k]];
-        f |= column_low[list[k]];
+      for (; k < row.end; k += 4) {
+        t &= column_high[list[k]] & column_high[list[k + 1]] & column_high[list[k + 2]] & column_high[list[k + 3]];
+        f |= column_low[list[k]] | column_low[list[k + 1]] | column_low[list[k + 2]] | column_low[list[k + 3]];
       }
       row_true[row.row] = t;
       row_false[row.row] = f;

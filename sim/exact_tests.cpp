@@ -106,7 +106,9 @@ class ExactSearch {
       good.observed = 0;
       long all_calls = calls_left_;
       calls_left_ = walk_calls;
-      walk_states(c_, good, pending, runner, table_, max_walk_states);
+      walk_states(c_, good, pending, runner, table_, max_walk_states, false);
+      runner.catch_up(true);
+      walk_states(c_, good, pending, runner, table_, max_walk_states, true);
       calls_left_ = all_calls;
       runner.catch_up(true);
     }

@@ -29,8 +29,9 @@ using Visits = std::unordered_map<RegisterLevels, int, LevelsHash>;
 class Walk {
  public:
   Walk(TestContext& c, const StepMachines& good, const std::vector<size_t>& pending, FaultRunner& runner,
-       std::vector<TestVector>& table)
-      : c_(c), good_(good), pending_(pending), runner_(runner), table_(table), aimed_(c.plans.size(), false) {}
+       std::vector<TestVector>& table, bool regress)
+      : c_(c), good_(good), pending_(pending), runner_(runner), table_(table), aimed_(c.plans.size(), false),
+        regress_(regress) {}
 
   void run(RegisterLevels from, int max_states) {
     if (std::none_of(pending_.begin(), pending_.end(), [&](size_t f) { return !runner_.shown(f); })) return;
@@ -113,7 +114,7 @@ class Walk {
       }
       TestVector v = c_.filled(levels, pulse);
       RegisterLevels next = pulse ? after_pulse(at, v) : at;
-      if (!(next == at) && visited.count(next) != 0) continue;
+      if (!regress_ && !(next == at) && visited.count(next) != 0) continue;
       for (size_t g : taken) aimed_[g] = true;
       last_aim_ = step_;
       append(v);
@@ -133,6 +134,7 @@ class Walk {
   FaultRunner& runner_;
   std::vector<TestVector>& table_;
   std::vector<bool> aimed_;
+  bool regress_;  // a vector may lead back to a state visited
   int step_ = 0;
   long goal_tries_left_ = max_goal_tries;
   int last_aim_ = 0;  // the last step at which a vector aimed at a fault
@@ -141,7 +143,7 @@ class Walk {
 }  // namespace
 
 void walk_states(TestContext& c, const StepMachines& good, const std::vector<size_t>& pending, FaultRunner& runner,
-                 std::vector<TestVector>& table, int max_states) {
+                 std::vector<TestVector>& table, int max_states, bool regress) {
   RegisterLevels from{runner.good_state().high & good.registered, runner.good_state().low & good.registered};
-  Walk(c, good, pending, runner, table).run(from, max_states);
+  Walk(c, good, pending, runner, table, regress).run(from, max_states);
 }

@@ -12,6 +12,8 @@
 
 // `good`: the good map as both machines, every register followed. Runs the
 // vectors it adds on `runner` a batch at a time. At most `max_states` pulses,
-// and as far as good.calls_left lasts.
+// and as far as good.calls_left lasts. With `regress` a vector for a fault
+// may lead back to a state visited (a clear): a second walk takes in the
+// faults that the first had to pass over.
 void walk_states(TestContext& c, const StepMachines& good, const std::vector<size_t>& pending, FaultRunner& runner,
-                 std::vector<TestVector>& table, int max_states);
+                 std::vector<TestVector>& table, int max_states, bool regress);

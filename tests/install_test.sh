@@ -159,7 +159,9 @@ check_hardened() {
     ! grep -q -e ' \.symtab ' -e ' \.comment ' <<<"$sections" || fail "$p is not stripped of its symbols and .comment"
     # zedrax's command line takes its texts through snprintf and std::string,
     # whose buffer calls _FORTIFY_SOURCE turns into their checked versions.
-    [ "$p" != zedrax ] || grep -v __stack_chk_fail <<<"$symbols" | grep -q '__[a-z0-9_]*_chk' ||
+    # No grep -q here: a reader that stops at the first match can end the
+    # writer by SIGPIPE, which pipefail counts as a failure.
+    [ "$p" != zedrax ] || grep -v __stack_chk_fail <<<"$symbols" | grep '__[a-z0-9_]*_chk' >/dev/null ||
       fail "zedrax calls no checked buffer function: not built with _FORTIFY_SOURCE"
   done
 }

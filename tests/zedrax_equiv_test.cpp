@@ -127,6 +127,14 @@ TEST(ZedraxEquiv, TheProgramsJFileOfEitherDevice) {
     if (pins84) {
       EXPECT_EQ(alone.status, 2) << alone.out << alone.err;
       EXPECT_NE(alone.err.find("A.LST does not say which output sets are registered"), std::string::npos) << alone.err;
+      // A design for the other device cannot give them, and is named as the reason.
+      write_file(dir.file("C.PLD"), design_file(part_header(zedrax40_profile()),
+                                                design_body(zedrax40_profile(), "Y = A\r\n", names40)));
+      CommandResult other = zedrax({"equiv", "A.LST", "B.PLD", "--design", "C.PLD"}, dir.path());
+      EXPECT_EQ(other.status, 2) << other.out << other.err;
+      EXPECT_NE(other.err.find("C.PLD is a design for the 40-pin device, A.LST a file for the 84-pin device"),
+                std::string::npos)
+          << other.err;
     } else {
       EXPECT_EQ(alone.status, 0) << alone.out << alone.err;
     }
