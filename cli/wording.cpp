@@ -216,6 +216,14 @@ Cause likely_cause(const DesignError& e, const DesignState& run) {
               "equation until the output pair of " + pin_name(run, e.pin) + " holds more than 16 product terms",
               TextPlace{e.stored.line, static_cast<int>(paren) + 1, 1}};
     }
+    // Two "=" on one line: each equation's terms are read again from the line's first "=".
+    size_t second = equal == std::string::npos ? equal : text.find('=', equal + 1);
+    if (second != std::string::npos) {
+      return {"two equations stand on one line: the compiler reads a line's terms from its first \"=\" for every "
+              "equation on it, until the output pair of " + pin_name(run, e.pin) +
+              " holds more than 16 product terms; put each equation on a line of its own",
+              {}};
+    }
   }
   return {};
 }

@@ -222,6 +222,12 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "D.PLD:9:5: error: ZZ is not a pin name\n"
        "Q = ZZ;c\n"
        "    ^~\n"},
+      {"two equations on one line", d40, pins40 + "Q = A  S := B\r\nDESCRIPTION\r\n", 1,
+       "D.PLD:9:5: error: two equations stand on one line: the compiler reads a line's terms from its first \"=\" for "
+       "every equation on it, until the output pair of pin 37 (S) holds more than 16 product terms; put each equation "
+       "on a line of its own\n"
+       "Q = A  S := B\n"
+       "    ^\n"},
       {"a heading with two blanks", d40, pins40 + "Q = A\r\nFUNCTION  TABLE\r\nA Q\r\n", 1,
        "D.PLD:10:1: error: a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is "
        "read as a symbol of the equations\n"
