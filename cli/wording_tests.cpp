@@ -32,12 +32,13 @@ std::string fault_text(const DeviceProfile& device, const FuseMap& map, const Pi
   switch (f.kind) {
     case FaultKind::and_cell: {
       int first = first_output_fed(device, map, f.row);
-      return "row " + std::to_string(f.row) + ", column " + std::to_string(f.column) + " (" +
+      // Rows and columns from 0, as the plot and zedrax view number them.
+      return "row " + std::to_string(f.row - 1) + ", column " + std::to_string(f.column - 1) + " (" +
              column_name(device, pins, f.column) + "): " + how +
              (first != 0 ? ", in a term of " + output(first) : ", in a row steered to no output");
     }
     case FaultKind::steering:
-      return "row " + std::to_string(f.row) + ", steering cell to " + output(f.pin) + ": " + how;
+      return "row " + std::to_string(f.row - 1) + ", steering cell to " + output(f.pin) + ": " + how;
     case FaultKind::polarity:
       return "polarity cell of " + output(f.pin) + ": " + how;
   }

@@ -238,6 +238,7 @@ void add_build_command(CLI::App& app, int& exit_status) {
   add_strictness_options(*build, options->strictness);
   build->add_flag("-q,--quiet", options->quiet, "Print no warnings or notes, only errors (see zedrax check)");
   build->add_option("DESIGN", options->designs, "Design files; each gets its own outputs")->type_name("")->required();
-  build->footer(exit_statuses);
+  build->footer(exit_statuses("every design compiled and its files are written; warnings do not count without --werror",
+                              "a design has an error, or a warning with --werror: nothing is written for it"));
   build->callback([options, &exit_status] { exit_status = run_build(*options); });
 }

@@ -55,7 +55,8 @@ void add_check_command(CLI::App& app, int& exit_status) {
   add_device_option(*check, options->device);
   add_strictness_options(*check, options->strictness);
   check->add_option("DESIGN", options->designs, "Design files")->type_name("")->required();
-  check->footer(exit_statuses);
+  check->footer(exit_statuses("every design compiles to the fuse map its text says; warnings do not count without --werror",
+                              "a design has an error, or a warning with --werror"));
   check->callback([options, &exit_status] {
     exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, DesignState& run) {
       return check_one(*options, design, streams, run);

@@ -122,5 +122,8 @@ void add_convert_command(CLI::App& app, int& exit_status) {
                       "Name this design in the file's notes, with its whole first header line; it must compile to "
                       "the file's fuses and security fuse, or nothing is written")
       ->type_name("DESIGN");
+  convert->footer(exit_statuses("the standard file is written",
+                                "the --design has an error or other fuses than the file, or the file's test vectors "
+                                "do not read: nothing is written"));
   convert->callback([options, &exit_status] { exit_status = run_convert(*options); });
 }

@@ -23,6 +23,7 @@ struct VectorsOptions {
   std::string design;
   std::string output = "-";
   std::string faults;  // the fault list's file; empty: none
+  bool quiet = false;
 };
 
 constexpr std::string_view command = "zedrax vectors";
@@ -37,7 +38,7 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
     return exit_usage_or_file;
   }
   CheckedCompile checked;
-  int status = compile_for_command("vectors", o.design, o.device, o.strictness, false, streams, run, checked);
+  int status = compile_for_command("vectors", o.design, o.device, o.strictness, o.quiet, streams, run, checked);
   if (status != 0) return status;
   const PathCompile& compile = checked.compile;
   const DeviceProfile& device = *compile.device;
@@ -54,7 +55,7 @@ int run_vectors(const VectorsOptions& o, Streams& streams, DesignState& run) {
     print_diagnostics(unwritten, command);
     return exit_usage_or_file;
   }
-  std::cerr << test_report(device, run.fuses, run.pins, tests);
+  if (!o.quiet) std::cerr << test_report(device, run.fuses, run.pins, tests);
   return 0;
 }
 
@@ -70,7 +71,10 @@ void add_vectors_command(CLI::App& app, int& exit_status) {
       ->type_name("FILE");
   vectors->add_option("--faults", options->faults, "Write every fault with its class and reason here, one a line")
       ->type_name("FILE");
+  vectors->add_flag("-q,--quiet", options->quiet, "Print only errors: no warnings, notes or report of the faults");
   vectors->add_option("DESIGN", options->design, "The design file")->type_name("")->required();
+  vectors->footer(exit_statuses("the function table is written; warnings do not count without --werror",
+                                "the design has an error, or a warning with --werror: nothing is written"));
   vectors->callback([options, &exit_status] {
     exit_status = for_each_design({options->design}, [&](const std::string&, Streams& streams, DesignState& run) {
       return run_vectors(*options, streams, run);

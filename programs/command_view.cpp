@@ -162,5 +162,7 @@ void add_view_command(CLI::App& app, int& exit_status) {
                    "Name the Verilog model's module. Default: the design's file name, else the JEDEC file's")
       ->type_name("NAME")
       ->needs(verilog);
+  view->footer(exit_statuses("the file was read (and the picture or model written)",
+                             "the --design has an error, or the file's test vectors do not read"));
   view->callback([options, &exit_status] { exit_status = run_view(*options); });
 }

@@ -67,13 +67,14 @@ inline void add_device_option(CLI::App& command, int& device) {
       ->check(device_choice());
 }
 
-// The exit statuses, for the help of the commands that compile.
-inline constexpr const char* exit_statuses =
-    "Exit status:\n"
-    "  0  every design compiled (and, for build, its files are written); warnings do not count without --werror\n"
-    "  1  a design has an error, or a warning with --werror: nothing is written for it\n"
-    "  2  a usage error, or a file that cannot be read or written\n"
-    "Standard output whose reader has gone (zedrax ... | head) is no error: the run goes on quietly.";
+// The exit statuses for a subcommand's help: what 0 and 1 mean for it.
+inline std::string exit_statuses(const std::string& done, const std::string& failed) {
+  return "Exit status:\n"
+         "  0  " + done + "\n"
+         "  1  " + failed + "\n"
+         "  2  a usage error, or a file that cannot be read or written\n"
+         "Standard output whose reader has gone (zedrax ... | head) is no error: the run goes on quietly.";
+}
 
 // --lenient and --werror of the commands that compile.
 inline void add_strictness_options(CLI::App& command, Strictness& strictness) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <map>
 #include <regex>
 #include <set>
@@ -756,5 +758,33 @@ INSTANTIATE_TEST_SUITE_P(
                     std::make_pair("ShiftRegister", design_of(shift_register)),
                     std::make_pair("StateMachine", design_of(state_machine))),
     [](const testing::TestParamInfo<std::pair<const char*, std::string>>& tested) { return std::string(tested.param.first); });
+
+}  // namespace
+
+namespace {
+
+// The report numbers rows and columns from 0, as the plot, view and the fault
+// list do; -q leaves the report out.
+TEST(VectorsReport, RowsAndColumnsFromZeroAndQuiet) {
+  TempDir dir;
+  write_file(dir.file("TRAFFIC.PLD"), example("TRAFFIC.PLD"));
+  CommandResult r = zedrax({"vectors", "TRAFFIC.PLD", "-o", "T.TXT", "--faults", "F.TXT"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string list = read_file(dir.file("F.TXT"));
+  int cells = 0;
+  for (size_t at = r.err.find("undetectable: row "); at != std::string::npos; at = r.err.find("undetectable: row ", at + 1)) {
+    int row = 0;
+    int column = 0;
+    if (std::sscanf(r.err.c_str() + at, "undetectable: row %d, column %d", &row, &column) != 2) continue;
+    ++cells;
+    EXPECT_NE(list.find(" and-cell " + std::to_string(row) + " " + std::to_string(column) + " "), std::string::npos)
+        << row << ", " << column;
+  }
+  EXPECT_GT(cells, 0) << r.err;
+  CommandResult quiet = zedrax({"vectors", "-q", "TRAFFIC.PLD", "-o", "Q.TXT"}, dir.path());
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(read_file(dir.file("Q.TXT")), read_file(dir.file("T.TXT")));
+}
 
 }  // namespace

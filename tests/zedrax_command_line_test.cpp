@@ -102,15 +102,28 @@ TEST(ZedraxCommandLine, AReaderThatGoesEarlyChangesNothingElse) {
   }
 }
 
+// Every subcommand's help lists its exit statuses, in its own words.
 TEST(ZedraxCommandLine, HelpListsTheExitStatuses) {
-  for (const char* command : {"build", "check"}) {
-    SCOPED_TRACE(command);
+  struct Case {
+    const char* command;
+    const char* done;
+    const char* failed;
+  } cases[] = {
+      {"build", "every design compiled and its files are written", "a design has an error"},
+      {"check", "every design compiles to the fuse map its text says", "a design has an error"},
+      {"view", "the file was read", "the --design has an error"},
+      {"convert", "the standard file is written", "the --design has an error"},
+      {"sim", "every level expected matched", "a mismatch"},
+      {"vectors", "the function table is written", "the design has an error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
     TempDir dir;
-    CommandResult r = run_command(ZEDRAX_BINARY, {command, "--help"}, dir.path());
+    CommandResult r = run_command(ZEDRAX_BINARY, {c.command, "--help"}, dir.path());
     EXPECT_EQ(r.status, 0);
-    for (const char* line : {"\nExit status:\n", "\n  0  ", "\n  1  a design has an error", "\n  2  a usage error",
-                             "reader has gone", "--lenient"}) {
-      EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    for (const std::string& line : {std::string("\nExit status:\n"), std::string("\n  0  ") + c.done,
+                                    std::string("\n  1  ") + c.failed, std::string("\n  2  a usage error")}) {
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
   }
 }
