@@ -202,7 +202,8 @@ check_links() {
 
 # The installed Makefile builds every installed example into the standard file
 # that the tests expect of it, builds nothing on a second run, and stops on a
-# design with an error without writing its JEDEC file.
+# design with an error without writing its JEDEC file; make check passes on
+# every example.
 check_makefile() {
   need make "Debian package make"
   install_into "$tmp/usr"
@@ -217,6 +218,7 @@ check_makefile() {
     [ ! -f "$expected" ] || cmp -s "$work/$name.jed" "$expected" || fail "make's $name.jed differs from $expected"
   done
   make -q -C "$work" ZEDRAX="$zedrax" || fail "a second make would build again"
+  make -s -C "$work" ZEDRAX="$zedrax" check >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log" >&2; fail "make check of the examples"; }
 
   # A lower-case design whose equation names no pin.
   sed 's/^Q0 := \/CLR/Q0 := \/CLR * NOPIN/' "$work/DEMO.PLD" >"$work/broken.pld"
