@@ -42,6 +42,21 @@ int symbol_end(const DesignText& text, int after) {
 
 int symbol_line(const DesignText& text, int after) { return line_of(text, symbol_end(text, after)); }
 
+int line_of_fewer_names(const std::vector<int>& name_lines) {
+  std::map<int, int> names;  // stored line: pin names on it
+  for (int line : name_lines) ++names[line];
+  if (names.size() < 3) return 0;
+  names.erase(std::prev(names.end()));  // the last line runs on into the equations
+  std::map<int, int> lines_with;  // names on a line: how many lines
+  for (const auto& [line, count] : names) ++lines_with[count];
+  if (lines_with.size() != 2 || lines_with.begin()->second != 1) return 0;
+  int fewer = lines_with.begin()->first;
+  for (const auto& [line, count] : names) {
+    if (count == fewer) return line + header_lines;
+  }
+  return 0;
+}
+
 Severity severity_of(WarningKind kind) {
   switch (kind) {
     case WarningKind::compilation_ended:
@@ -688,6 +703,15 @@ class Checker {
     return 0;
   }
 
+  // The design-file line of the pin list that holds fewer names than every
+  // other full line before the names ran into the equations (a name left out
+  // in the middle); 0 when no one line stands out so.
+  int short_pin_line(int overrun_pin) const {
+    std::vector<int> lines;
+    for (int pin = 1; pin < overrun_pin; ++pin) lines.push_back(symbol_line(text_, pin_names_[pin].after));
+    return line_of_fewer_names(lines);
+  }
+
   // An operator after a pin name before the last is never part of a pin list:
   // the list is short, and the equations' names filled it up. (After the last
   // name the compiler itself reports it.)
@@ -700,6 +724,7 @@ class Checker {
       facts.pin = pin;
       facts.text = std::string(1, mark);
       facts.count = device_.pin_count;
+      facts.line = short_pin_line(pin);
       warn_at_symbol(WarningKind::pin_list_overrun, pin_names_[pin].after, facts);
       return;
     }
@@ -731,6 +756,19 @@ bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& s
   return std::any_of(findings.begin(), findings.end(), [&](const DesignWarning& finding) {
     return reported_severity(finding, strictness) == DiagnosticSeverity::error;
   });
+}
+
+int short_pin_list_line(const DeviceProfile& device, const DesignText& text) {
+  ScanState scan{{}, {}, true};
+  reset_scan(text, scan);
+  scan_next(text, scan);
+  std::vector<int> lines;
+  for (int pin = 1; pin <= device.pin_count && !scan.cursor.ended; ++pin) {
+    NameEntry entry;
+    scan_symbol(text, scan, entry);
+    lines.push_back(symbol_line(text, text_index(text, scan.cursor)));
+  }
+  return line_of_fewer_names(lines);
 }
 
 std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines) {

@@ -21,6 +21,10 @@ struct Strictness {
 };
 
 // How `finding` is reported under `strictness`.
+// The design-file line of the pin list that holds fewer names than every other
+// full line of it (a name left out in the middle); 0 when no one line does.
+int short_pin_list_line(const DeviceProfile& device, const DesignText& text);
+
 DiagnosticSeverity reported_severity(const DesignWarning& finding, const Strictness& strictness);
 
 // True when a finding stops the build under `strictness`: the design is not built.

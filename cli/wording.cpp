@@ -1,5 +1,7 @@
 #include "cli/wording.h"
 
+#include "cli/design_check.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -139,6 +141,12 @@ std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const
   return "";
 }
 
+// " (line 6 holds fewer names than the others)", when one line of the pin list does.
+std::string fewer_names_text(const DeviceProfile& device, const DesignState& run) {
+  int line = short_pin_list_line(device, run.text);
+  return line == 0 ? "" : " (line " + std::to_string(line) + " holds fewer names than the others)";
+}
+
 std::string part_type_message(const DeviceProfile* device, const DesignState& run) {
   const DesignHeader& header = run.header;
   std::string found = "'" + std::string(header.part_type, 5) + "'";
@@ -216,6 +224,14 @@ Cause likely_cause(const DesignError& e, const DesignState& run) {
               "equation until the output pair of " + pin_name(run, e.pin) + " holds more than 16 product terms",
               TextPlace{e.stored.line, static_cast<int>(paren) + 1, 1}};
     }
+    // Two "=" on one line: each equation's terms are read again from the line's first "=".
+    size_t second = equal == std::string::npos ? equal : text.find('=', equal + 1);
+    if (second != std::string::npos) {
+      return {"two equations stand on one line: the compiler reads a line's terms from its first \"=\" for every "
+              "equation on it, until the output pair of " + pin_name(run, e.pin) +
+              " holds more than 16 product terms; put each equation on a line of its own",
+              {}};
+    }
   }
   return {};
 }
@@ -235,7 +251,7 @@ std::string error_message(const DesignError& e, const DeviceProfile* device, con
     case DesignErrorKind::short_pin_list:
       return "fewer than " + std::to_string(d.pin_count) + " pin names in the pin list: " +
              (run.scan.cursor.ended ? "the design ends after " + std::to_string(named_pins(d, run)) + " of them"
-                               : "the last name taken is followed by an operator");
+                               : "the last name taken is followed by an operator" + fewer_names_text(d, run));
     case DesignErrorKind::unknown_symbol:
       if (symbol.empty()) return "the text ends where a literal is expected";
       return symbol + " is not a pin name" + symbol_hint(e, device, run);
@@ -371,7 +387,8 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
       before = quoted(f.name) + ", taken as the name of pin " + std::to_string(f.pin) + ", is followed by " +
                quoted(f.text) + ": ";
       return "; it holds fewer than " + std::to_string(f.count) + " names, and " +
-             counted(f.count - f.pin, "name", "names") + " after it became pin names";
+             counted(f.count - f.pin, "name", "names") + " after it became pin names" +
+             (f.line != 0 ? " (line " + std::to_string(f.line) + " holds fewer names than the others)" : "");
     case WarningKind::text_passed_over: {
       std::vector<std::string> items;
       for (char mark : f.text) items.push_back(quoted(std::string(1, mark)));

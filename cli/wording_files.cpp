@@ -53,6 +53,9 @@ std::string table_fault_message(const TableFault& f) {
       return "C in the column of " + f.text + ": only the clock column, of a pin that owns no input column, holds C";
     case TableFaultKind::two_clocks:
       return "C in the column of " + f.text + ": another column already holds C, and the table has one clock";
+    case TableFaultKind::heading_case:
+      return "headings are written in capitals: \"" + f.text + "\" ends neither the table nor the design, so the lines "
+             "after it would be read as vectors; write DESCRIPTION";
     case TableFaultKind::clock_name_shared:
       return "C in the column of " + f.text + ", a name that " + std::to_string(f.found) +
              " pins of the pin list bear: the clock column must name one pin";

@@ -41,8 +41,12 @@ inline void swap_blocks(uint64_t (&a)[64]) {
 
 }  // namespace bit_matrix_detail
 
-// Transposes in place: bit j of word i goes to bit i of word j.
-inline void transpose64(uint64_t (&a)[64]) {
+// Transposes in place: bit j of word i goes to bit i of word j. Chosen once
+// for the machine: AVX2 where it has it, else transpose64_words.
+void transpose64(uint64_t (&a)[64]);
+
+// The same, two words a step (SSE2) where the machine has that, else one.
+inline void transpose64_words(uint64_t (&a)[64]) {
   using namespace bit_matrix_detail;
   swap_blocks<32, 0x00000000FFFFFFFFULL>(a);
   swap_blocks<16, 0x0000FFFF0000FFFFULL>(a);
@@ -51,3 +55,10 @@ inline void transpose64(uint64_t (&a)[64]) {
   swap_blocks<2, 0x3333333333333333ULL>(a);
   swap_blocks<1, 0x5555555555555555ULL>(a);
 }
+
+// The paths transpose64 may take on this machine, by name, for the tests.
+struct TransposePath {
+  const char* name;
+  void (*transpose)(uint64_t (&a)[64]);
+};
+int transpose64_paths(TransposePath* paths);  // fills up to 2, returns how many

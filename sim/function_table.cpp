@@ -176,6 +176,15 @@ class TableReader {
     return true;
   }
 
+  static bool is_heading_in_other_case(std::string_view line) {
+    if (line.size() < 11) return false;
+    for (size_t i = 0; i < 11; ++i) {
+      char c = line[i] >= 'a' && line[i] <= 'z' ? static_cast<char>(line[i] - 'a' + 'A') : line[i];
+      if (c != "DESCRIPTION"[i]) return false;
+    }
+    return line.size() == 11 || line[11] == ' ' || line[11] == '\t' || line[11] == ';';
+  }
+
   // The length of the lines that quick_vector reads, 0 while there is no layout.
   size_t quick_length() const { return layout_.usable ? layout_.blanks.size() : 0; }
 
@@ -183,6 +192,12 @@ class TableReader {
   bool line(std::string_view line, int number, uint32_t start) {
     if (is_description_heading(line)) return false;
     start_ = start;
+    // "Description" ends no table: the heading is known in capitals only. One
+    // fault says so, instead of one per word of the description after it.
+    if (is_heading_in_other_case(line)) {
+      fault(TableFaultKind::heading_case, number, 1, line.substr(0, 11));
+      return false;
+    }
     if (table_.names_line == 0) {
       std::vector<Token> tokens = tokens_of(line);
       if (!tokens.empty()) {

@@ -40,6 +40,7 @@ enum class TableFaultKind {
   clock_not_here,   // C in the column of an output, or of a pin other than the clock
   two_clocks,       // C in the columns of two pins that own no input column
   clock_on_input,   // C in the column of a pin that owns an input column
+  heading_case,     // "Description": a heading in other than capitals, which ends nothing; text: as written
   clock_name_shared,  // C in the column of a name that several pins bear: found: how many
   field_value_bad,  // a V field's value that its pin does not take: found: the value, expected: the pin's
                     // FieldPinKind, pin: the pin

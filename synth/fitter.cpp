@@ -72,7 +72,7 @@ class PairSearch {
     });
     for (size_t i = 0; i < free_slots.size(); ++i) {
       PairSlot& slot = slots_[free_slots[i]];
-      slot.held[0] = contents[i].size() > 0 ? contents[i][0] : nullptr;
+      slot.held[0] = !contents[i].empty() ? contents[i][0] : nullptr;
       slot.held[1] = contents[i].size() > 1 ? contents[i][1] : nullptr;
     }
     for (const PairSlot& slot : slots_) {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 // Ordered, so that ports come in the order the module declares them.
-using json = nlohmann::ordered_json;
+using Json = nlohmann::ordered_json;
 
 SourcePlace source_place(const std::string& src) {
   SourcePlace place;
@@ -21,9 +21,9 @@ SourcePlace source_place(const std::string& src) {
 
 namespace {
 
-std::vector<Bit> read_bits(const json& bits) {
+std::vector<Bit> read_bits(const Json& bits) {
   std::vector<Bit> read;
-  for (const json& bit : bits) {
+  for (const Json& bit : bits) {
     if (bit.is_number_integer()) {
       read.push_back(bit.get<int>());
     } else {
@@ -34,16 +34,16 @@ std::vector<Bit> read_bits(const json& bits) {
   return read;
 }
 
-SourcePlace place_of(const json& object) {
+SourcePlace place_of(const Json& object) {
   if (!object.contains("attributes")) return {};
-  const json& attributes = object["attributes"];
+  const Json& attributes = object["attributes"];
   if (!attributes.contains("src") || !attributes["src"].is_string()) return {};
   return source_place(attributes["src"].get<std::string>());
 }
 
 // A bus bit's name as the source writes it: "q[3]" of a 4-bit q (counted from
 // its declared lowest index), the bare name of a single bit.
-std::string bit_name(const std::string& net, const json& object, size_t index, size_t width) {
+std::string bit_name(const std::string& net, const Json& object, size_t index, size_t width) {
   if (width == 1) return net;
   int offset = object.contains("offset") ? object["offset"].get<int>() : 0;
   bool upto = object.contains("upto") && object["upto"].get<int>() != 0;
@@ -55,9 +55,9 @@ std::string bit_name(const std::string& net, const json& object, size_t index, s
 
 bool read_netlist(const std::string& text, const std::string& top, Netlist& netlist, std::string& error) {
   try {
-    json document = json::parse(text);
-    const json& modules = document.at("modules");
-    const json* module = nullptr;
+    Json document = Json::parse(text);
+    const Json& modules = document.at("modules");
+    const Json* module = nullptr;
     for (const auto& [name, body] : modules.items()) {
       bool marked_top = body.contains("attributes") && body["attributes"].contains("top");
       if (name == top || (top.empty() && (marked_top || modules.size() == 1))) {
@@ -69,9 +69,9 @@ bool read_netlist(const std::string& text, const std::string& top, Netlist& netl
       error = "the netlist holds no module " + top;
       return false;
     }
-    const json netnames = module->value("netnames", json::object());
-    const json ports = module->value("ports", json::object());
-    const json cells = module->value("cells", json::object());
+    const Json netnames = module->value("netnames", Json::object());
+    const Json ports = module->value("ports", Json::object());
+    const Json cells = module->value("cells", Json::object());
     for (const auto& [name, net] : netnames.items()) {
       bool hidden = net.value("hide_name", 0) != 0;
       std::vector<Bit> bits = read_bits(net.at("bits"));
@@ -99,7 +99,7 @@ bool read_netlist(const std::string& text, const std::string& top, Netlist& netl
       read.output = direction != "input";
       read.bits = read_bits(port.at("bits"));
       if (netnames.contains(name)) read.place = place_of(netnames[name]);
-      const json& net = netnames.contains(name) ? netnames[name] : port;
+      const Json& net = netnames.contains(name) ? netnames[name] : port;
       for (size_t i = 0; i < read.bits.size(); ++i) read.bit_names.push_back(bit_name(name, net, i, read.bits.size()));
       netlist.ports.push_back(read);
     }
@@ -111,7 +111,7 @@ bool read_netlist(const std::string& text, const std::string& top, Netlist& netl
       read.place = place_of(cell);
       netlist.cells.push_back(read);
     }
-  } catch (const json::exception& fault) {
+  } catch (const Json::exception& fault) {
     error = std::string("the netlist cannot be read: ") + fault.what();
     return false;
   }

@@ -50,4 +50,4 @@ SourcePlace source_place(const std::string& src);
 
 // Reads the netlist's module `top` (the only one, when `top` is empty); false,
 // with `error` saying why, when the text is no such netlist.
-bool read_netlist(const std::string& json, const std::string& top, Netlist& netlist, std::string& error);
+bool read_netlist(const std::string& text, const std::string& top, Netlist& netlist, std::string& error);

@@ -86,7 +86,8 @@ TEST(DeviceModel, BothColumnsOfAPinMakeARowFalse) {
 }
 
 // Every bit checked against the definition, on words of mixed bits (a
-// fault in one step of the transpose moves bits of some blocks only).
+// fault in one step of the transpose moves bits of some blocks only), on every
+// path the machine has.
 TEST(BitMatrix, TransposeMovesBitJOfWordIToBitIOfWordJ) {
   uint64_t a[64];
   uint64_t seed = 0x9E3779B97F4A7C15ULL;
@@ -94,11 +95,17 @@ TEST(BitMatrix, TransposeMovesBitJOfWordIToBitIOfWordJ) {
     seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
     word = seed;
   }
-  uint64_t before[64];
-  std::copy(std::begin(a), std::end(a), before);
-  transpose64(a);
-  for (int i = 0; i < 64; ++i) {
-    for (int j = 0; j < 64; ++j) ASSERT_EQ(a[j] >> i & 1, before[i] >> j & 1) << "bit " << j << " of word " << i;
+  TransposePath paths[2];
+  int n = transpose64_paths(paths);
+  for (int p = 0; p < n; ++p) {
+    uint64_t turned[64];
+    std::copy(std::begin(a), std::end(a), turned);
+    paths[p].transpose(turned);
+    for (int i = 0; i < 64; ++i) {
+      for (int j = 0; j < 64; ++j) {
+        ASSERT_EQ(turned[j] >> i & 1, a[i] >> j & 1) << paths[p].name << ": bit " << j << " of word " << i;
+      }
+    }
   }
 }
 

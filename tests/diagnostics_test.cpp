@@ -112,7 +112,8 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
        "D.PLD:10:5: error: pin 18 (R) cannot be used as an input: its output set is combinatorial (=) and has no "
        "feedback\nS = R * A\n    ^\n"},
       {"short pin list", d40, pins40.substr(0, pins40.size() - 6) + "\r\nQ = A\r\nDESCRIPTION\r\n", {}, 1,
-       "D.PLD:9:3: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator\n"
+       "D.PLD:9:3: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator "
+       "(line 8 holds fewer names than the others)\n"
        "Q = A\n"
        "  ^\n"},
       {"pin list cut short by the end of the design", d40, "A B C\r\nD E\r\n", {}, 1,
@@ -222,6 +223,19 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "D.PLD:9:5: error: ZZ is not a pin name\n"
        "Q = ZZ;c\n"
        "    ^~\n"},
+      {"a pin list with a name left out in its second line", d40,
+       "P1 P2 P3 P4 P5 CLK P7 P8 P9 GND\r\nA B P13 P14 P15 Q R P19 P20\r\nP21 P22 P23 P24 P25 P26 P27 P28 P29 P30\r\n"
+       "P31 P32 P33 P34 P35 P36 S P38 P39 P40\r\nQ = A\r\nDESCRIPTION\r\n", 1,
+       "D.PLD:9:3: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator "
+       "(line 6 holds fewer names than the others)\n"
+       "Q = A\n"
+       "  ^\n"},
+      {"two equations on one line", d40, pins40 + "Q = A  S := B\r\nDESCRIPTION\r\n", 1,
+       "D.PLD:9:5: error: two equations stand on one line: the compiler reads a line's terms from its first \"=\" for "
+       "every equation on it, until the output pair of pin 37 (S) holds more than 16 product terms; put each equation "
+       "on a line of its own\n"
+       "Q = A  S := B\n"
+       "    ^\n"},
       {"a heading with two blanks", d40, pins40 + "Q = A\r\nFUNCTION  TABLE\r\nA Q\r\n", 1,
        "D.PLD:10:1: error: a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is "
        "read as a symbol of the equations\n"

@@ -58,6 +58,9 @@ TEST(FunctionTable, EveryFaultAtItsLineAndColumn) {
       {"CK NC A Y\r\nC 0 1 L\r\n0 C 1 L\r\n", "0 C 1 L", 3,
        "C in the column of NC: another column already holds C, and the table has one clock"},
       {"; nothing but a comment\r\n", "FUNCTION TABLE", 1, "the function table has no line of pin names"},
+      {"CK A B Y\r\nC 1 1 H\r\nDescription\r\nAN AND GATE\r\n", "Description", 1,
+       "headings are written in capitals: \"Description\" ends neither the table nor the design, so the lines after it "
+       "would be read as vectors; write DESCRIPTION"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.table);

@@ -98,7 +98,8 @@ TEST(ZedraxCheck, AnErrorComesAfterTheWarningsOnTextTheLoaderLeftOut) {
   const std::string expected =
       "CUT.PLD:5:80: warning: only the first 79 columns of a line are read; \"LOAD GND\" is lost\n" +
       long_line.substr(0, long_line.size() - 2) + "\n" + std::string(79, ' ') + "^" + std::string(7, '~') + "\n"
-      "CUT.PLD:9:8: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator\n"
+      "CUT.PLD:9:8: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator "
+      "(line 5 holds fewer names than the others)\n"
       "Q0 = A * B\n"
       "       ^\n";
   for (const char* command : {"check", "build"}) {

@@ -18,8 +18,9 @@ if [[ ! -f $build/compile_commands.json ]]; then
   exit 2
 fi
 
-# The folders of the code; others (the web page's scripts, editors' files) are no C++ of this build.
-folders=(base devices records design frontend fuses compiler jedec sim reports session cli programs tests fuzz bench)
+# The folders of the code: the layers (ZEDRAX_LAYERS in CMakeLists.txt) and
+# what stands on them; others (the page's scripts, editors' files) hold no C++ of this build.
+read -r -a folders <<<"$(sed -n 's/^set(ZEDRAX_LAYERS \(.*\))$/\1/p' CMakeLists.txt) programs tests fuzz bench"
 patterns=()
 for folder in "${folders[@]}"; do patterns+=("$folder/*.cpp" "$folder/*.h"); done
 

@@ -255,6 +255,14 @@ def check_textmate(vscode):
     manifest = json.loads((vscode / "package.json").read_text())
     grammars = manifest["contributes"]["grammars"]
     languages = {language["id"]: language for language in manifest["contributes"]["languages"]}
+    # A .pld file is ours only when its first line says so, as the Vim detection has it
+    # (other tools' designs end in .pld too); .PLD is ours.
+    for language in languages.values():
+        if ".pld" in language.get("extensions", []):
+            fail(f"language {language['id']} claims every .pld file, not only ours")
+        first = re.compile(language["firstLine"])
+        if not first.match("VQL57K09 COUNTER") or not first.match("VQL93K41 REGISTER") or first.match("Name     PLD1 ;"):
+            fail(f"language {language['id']}'s firstLine does not tell our designs from others")
     for entry in grammars:
         if entry["language"] not in languages:
             fail(f"grammar {entry['path']} is for the undeclared language {entry['language']}")
