@@ -120,6 +120,8 @@ expected_files() {
   echo share/zedrax/vscode/package.json
   echo share/zedrax/vscode/language-configuration.json
   echo share/zedrax/vscode/syntaxes/zedrax.tmLanguage.json
+  echo share/zedrax/vscode/README.md
+  echo share/zedrax/vscode/LICENSE
 }
 
 # A listing of package contents (one path per line, relative to the prefix)
@@ -291,6 +293,10 @@ check_editors() {
   python3 "$test" textmate "$tmp/usr/share/zedrax/vscode"
   python3 "$test" matcher "$tmp/usr/share/zedrax/vscode" "$tmp/usr/bin/zedrax"
   python3 "$test" vim "$tmp/usr/share/vim/vimfiles"
+  # The extension is shipped on its own too, so it carries the project's licence.
+  cmp -s "$tmp/usr/share/zedrax/vscode/LICENSE" "$source/LICENSE" ||
+    fail "the VS Code extension's LICENSE is not the project's"
+  [ -s "$tmp/usr/share/zedrax/vscode/README.md" ] || fail "the VS Code extension has no README.md"
 }
 
 check_package() {
