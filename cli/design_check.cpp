@@ -758,17 +758,22 @@ bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& s
   });
 }
 
-int short_pin_list_line(const DeviceProfile& device, const DesignText& text) {
+ShortPinList short_pin_list(const DeviceProfile& device, const DesignText& text) {
   ScanState scan{{}, {}, true};
   reset_scan(text, scan);
   scan_next(text, scan);
   std::vector<int> lines;
+  ShortPinList found;
   for (int pin = 1; pin <= device.pin_count && !scan.cursor.ended; ++pin) {
     NameEntry entry;
     scan_symbol(text, scan, entry);
     lines.push_back(symbol_line(text, text_index(text, scan.cursor)));
+    const ScanFlags& f = scan.flags;
+    bool operator_follows = f.equal || f.star || f.plus || f.left_paren || f.right_paren;
+    if (operator_follows && found.names == 0) found.names = pin - 1;
   }
-  return line_of_fewer_names(lines);
+  found.line = line_of_fewer_names(lines);
+  return found;
 }
 
 std::vector<DesignWarning> check_loaded_text(const DesignText& text, const WrittenLines& lines) {

@@ -21,9 +21,15 @@ struct Strictness {
 };
 
 // How `finding` is reported under `strictness`.
-// The design-file line of the pin list that holds fewer names than every other
-// full line of it (a name left out in the middle); 0 when no one line does.
-int short_pin_list_line(const DeviceProfile& device, const DesignText& text);
+// A pin list that runs into the equations: the design-file line of it that
+// holds fewer names than every other full line (a name left out in the middle;
+// 0 when no one line does), and the names before the first that an operator
+// follows (the equations' first output).
+struct ShortPinList {
+  int line = 0;
+  int names = 0;
+};
+ShortPinList short_pin_list(const DeviceProfile& device, const DesignText& text);
 
 DiagnosticSeverity reported_severity(const DesignWarning& finding, const Strictness& strictness);
 

@@ -141,10 +141,27 @@ std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const
   return "";
 }
 
-// " (line 6 holds fewer names than the others)", when one line of the pin list does.
+// That the pin list, up to the equations, is as long as the other device's,
+// whose part type the header then wants; empty when it is not.
+std::string other_device_text(const DeviceProfile& device, const DesignState& run) {
+  ShortPinList list = short_pin_list(device, run.text);
+  for (int i = 0; i < known_device_count; ++i) {
+    const DeviceProfile& other = *known_device(i);
+    if (&other == &device || list.names != other.pin_count) continue;
+    return ": the pin list holds " + std::to_string(list.names) + " names, as one for the " +
+           std::to_string(other.pin_count) + "-pin device does, whose part type is " + std::string(other.part_type, 5) +
+           ", not " + std::string(device.part_type, 5);
+  }
+  return "";
+}
+
+// " (line 6 holds fewer names than the others)", when one line of the pin list
+// does; before that, that the list is the other device's.
 std::string fewer_names_text(const DeviceProfile& device, const DesignState& run) {
-  int line = short_pin_list_line(device, run.text);
-  return line == 0 ? "" : " (line " + std::to_string(line) + " holds fewer names than the others)";
+  std::string other = other_device_text(device, run);
+  if (!other.empty()) return other;
+  ShortPinList list = short_pin_list(device, run.text);
+  return list.line == 0 ? "" : " (line " + std::to_string(list.line) + " holds fewer names than the others)";
 }
 
 std::string part_type_message(const DeviceProfile* device, const DesignState& run) {
@@ -250,8 +267,9 @@ std::string error_message(const DesignError& e, const DeviceProfile* device, con
     case DesignErrorKind::wrong_part_type: break;
     case DesignErrorKind::short_pin_list:
       return "fewer than " + std::to_string(d.pin_count) + " pin names in the pin list: " +
-             (run.scan.cursor.ended ? "the design ends after " + std::to_string(named_pins(d, run)) + " of them"
-                               : "the last name taken is followed by an operator" + fewer_names_text(d, run));
+             (run.scan.cursor.ended ? "the design ends after " + std::to_string(named_pins(d, run)) + " of them" +
+                                          other_device_text(d, run)
+                                    : "the last name taken is followed by an operator" + fewer_names_text(d, run));
     case DesignErrorKind::unknown_symbol:
       if (symbol.empty()) return "the text ends where a literal is expected";
       return symbol + " is not a pin name" + symbol_hint(e, device, run);

@@ -33,12 +33,17 @@ add_custom_target(zedrax_web_page ALL DEPENDS ${ZEDRAX_WEB_COPIES} ${ZEDRAX_WEB_
 add_dependencies(zedrax_web zedrax_web_page)
 
 # The page's tests, run on the host: the module against a native zedrax on
-# every example, and the page in headless Chromium. The module has no CaDiCaL,
-# which no WebAssembly build of it exists for, so its zedrax vectors proves
-# less: the native program it is held to is built without it too, by the
-# host's compiler in native/ (the test Web.NativeProgram builds it, so it is
-# never older than the module), unless ZEDRAX_NATIVE names one.
-set(ZEDRAX_NATIVE "" CACHE FILEPATH "A native zedrax, built without CaDiCaL, for the web tests to compare with")
+# every example, and the page in headless Chromium. The native program it is
+# held to is built as the module is, with CaDiCaL (the host's libcadical-dev)
+# when the module has it and without it when not, by the host's compiler in
+# native/ (the test Web.NativeProgram builds it, so it is never older than the
+# module), unless ZEDRAX_NATIVE names one.
+set(ZEDRAX_NATIVE "" CACHE FILEPATH "A native zedrax, built with CaDiCaL as the module is, for the web tests to compare with")
+if(TARGET zedrax::cadical)
+  set(native_cadical "")
+else()
+  set(native_cadical -DCADICAL_INCLUDE_DIR=OFF)
+endif()
 find_program(ZEDRAX_HOST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(ZEDRAX_HOST_PYTHON python3)
 enable_testing()
@@ -47,7 +52,7 @@ if(NOT native)
   include(ExternalProject)
   ExternalProject_Add(zedrax_native
     SOURCE_DIR ${PROJECT_SOURCE_DIR} BINARY_DIR ${CMAKE_BINARY_DIR}/native
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZEDRAX_TESTS=OFF -DCADICAL_INCLUDE_DIR=OFF -DZEDRAX_WERROR=${ZEDRAX_WERROR}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZEDRAX_TESTS=OFF ${native_cadical} -DZEDRAX_WERROR=${ZEDRAX_WERROR}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zedrax --parallel 4
     INSTALL_COMMAND "" BUILD_ALWAYS ON EXCLUDE_FROM_ALL ON)
   set(native ${CMAKE_BINARY_DIR}/native/zedrax)

@@ -230,6 +230,11 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "(line 6 holds fewer names than the others)\n"
        "Q = A\n"
        "  ^\n"},
+      {"a 40-pin design under the 84-pin part type", "VQL93K41", pins40 + "Q = A\r\nDESCRIPTION\r\n", 1,
+       "D.PLD:10:12: error: fewer than 84 pin names in the pin list: the design ends after 43 of them: the pin list "
+       "holds 40 names, as one for the 40-pin device does, whose part type is 57K09, not 93K41\n"
+       "DESCRIPTION\n"
+       "           ^\n"},
       {"two equations on one line", d40, pins40 + "Q = A  S := B\r\nDESCRIPTION\r\n", 1,
        "D.PLD:9:5: error: two equations stand on one line: the compiler reads a line's terms from its first \"=\" for "
        "every equation on it, until the output pair of pin 37 (S) holds more than 16 product terms; put each equation "

@@ -120,6 +120,8 @@ expected_files() {
   echo share/zedrax/vscode/package.json
   echo share/zedrax/vscode/language-configuration.json
   echo share/zedrax/vscode/syntaxes/zedrax.tmLanguage.json
+  echo share/zedrax/vscode/README.md
+  echo share/zedrax/vscode/LICENSE
 }
 
 # A listing of package contents (one path per line, relative to the prefix)
@@ -202,7 +204,8 @@ check_links() {
 
 # The installed Makefile builds every installed example into the standard file
 # that the tests expect of it, builds nothing on a second run, and stops on a
-# design with an error without writing its JEDEC file.
+# design with an error without writing its JEDEC file; make check passes on
+# every example.
 check_makefile() {
   need make "Debian package make"
   install_into "$tmp/usr"
@@ -217,6 +220,7 @@ check_makefile() {
     [ ! -f "$expected" ] || cmp -s "$work/$name.jed" "$expected" || fail "make's $name.jed differs from $expected"
   done
   make -q -C "$work" ZEDRAX="$zedrax" || fail "a second make would build again"
+  make -s -C "$work" ZEDRAX="$zedrax" check >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log" >&2; fail "make check of the examples"; }
 
   # A lower-case design whose equation names no pin.
   sed 's/^Q0 := \/CLR/Q0 := \/CLR * NOPIN/' "$work/DEMO.PLD" >"$work/broken.pld"
@@ -289,6 +293,10 @@ check_editors() {
   python3 "$test" textmate "$tmp/usr/share/zedrax/vscode"
   python3 "$test" matcher "$tmp/usr/share/zedrax/vscode" "$tmp/usr/bin/zedrax"
   python3 "$test" vim "$tmp/usr/share/vim/vimfiles"
+  # The extension is shipped on its own too, so it carries the project's licence.
+  cmp -s "$tmp/usr/share/zedrax/vscode/LICENSE" "$source/LICENSE" ||
+    fail "the VS Code extension's LICENSE is not the project's"
+  [ -s "$tmp/usr/share/zedrax/vscode/README.md" ] || fail "the VS Code extension has no README.md"
 }
 
 check_package() {

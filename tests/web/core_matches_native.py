@@ -61,6 +61,7 @@ def jobs_for(name: str, text: str, jedec: str) -> list:
         {"files": design, "args": ["sim", "--fill", name], "wanted": []},
         {"files": design, "args": ["sim", name], "wanted": []},
         {"files": design, "args": ["vectors", "-o", stem + ".vec", name], "wanted": [stem + ".vec"]},
+        {"files": with_jedec, "args": ["equiv", name, stem + ".jed"], "wanted": []},
         {"files": with_jedec, "args": ["view", "--svg", stem + ".view.svg", "--design", name, stem + ".jed"],
          "wanted": [stem + ".view.svg"]},
         {"files": {name: misspelt(text)}, "args": ["check", name], "wanted": []},
