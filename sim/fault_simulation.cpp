@@ -169,6 +169,28 @@ std::vector<OutputLevels> good_states(const TestContext& c, const std::vector<Te
   return states;
 }
 
+// Run from all X, a vector that takes the registers to known levels takes
+// them to the same levels from any state (a level known from X is known, and
+// the same, from every level in its place).
+std::vector<bool> resetting_vectors(const TestContext& c, const std::vector<TestVector>& vectors) {
+  std::vector<OutputLevels> states = good_states(c, vectors);
+  FaultyModel good;
+  prepare(c, good);
+  auto batch = std::make_unique<VectorBatch>();
+  auto levels = std::make_unique<BatchLevels>();
+  std::vector<bool> resets(vectors.size(), false);
+  for (size_t i = 0; i < vectors.size(); ++i) {
+    if (!vectors[i].pulse) continue;
+    load_batch(c, vectors, i, *batch);
+    batch->count = 1;
+    batch->clock &= 1;
+    OutputLevels state = power_up_state();
+    evaluate_batch(*good.model, *batch, state, *levels);
+    resets[i] = state.high == states[i + 1].high && state.low == states[i + 1].low;
+  }
+  return resets;
+}
+
 void measure_table(TestContext& c) {
   std::vector<TestVector>& vectors = c.out.vectors;
   GoodRun run(c, vectors);

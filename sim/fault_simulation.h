@@ -55,6 +55,10 @@ std::vector<size_t> showing_vectors(const TestContext& c, const std::vector<Test
 // The good map's registered outputs before each vector of `vectors` and after the last.
 std::vector<OutputLevels> good_states(const TestContext& c, const std::vector<TestVector>& vectors);
 
+// The vectors after which the good map's registered outputs hold the same
+// levels whatever they held before.
+std::vector<bool> resetting_vectors(const TestContext& c, const std::vector<TestVector>& vectors);
+
 // Every fault with a plan, run on the model over the whole table c.out.vectors:
 // detected where it shows, else as the search left it. Fills in the table's
 // expected levels, and ends the table at the last vector that shows a fault
