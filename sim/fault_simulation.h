@@ -3,6 +3,7 @@
 // and comparing with the good map: a fault is shown when a checked output is
 // known both ways and differs.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,16 @@ class FaultRunner {
   std::unique_ptr<BatchLevels> good_levels_ = std::make_unique<BatchLevels>();
   std::unique_ptr<BatchLevels> faulty_levels_ = std::make_unique<BatchLevels>();
 };
+
+inline constexpr size_t not_shown = SIZE_MAX;
+
+// Each fault of `faults` run over `vectors` from power-up: the first vector
+// that shows it (with `last`, the last one), or not_shown.
+std::vector<size_t> showing_vectors(const TestContext& c, const std::vector<TestVector>& vectors,
+                                    const std::vector<size_t>& faults, bool last);
+
+// The good map's registered outputs before each vector of `vectors` and after the last.
+std::vector<OutputLevels> good_states(const TestContext& c, const std::vector<TestVector>& vectors);
 
 // Every fault with a plan, run on the model over the whole table c.out.vectors:
 // detected where it shows, else as the search left it. Fills in the table's

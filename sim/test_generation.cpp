@@ -7,6 +7,7 @@
 #include "sim/fault_simulation.h"
 #include "sim/single_vector_tests.h"
 #include "sim/state_tests.h"
+#include "sim/table_compaction.h"
 #include "sim/test_pins.h"
 
 GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map, SetKinds kinds, const PinTable& pins) {
@@ -22,5 +23,6 @@ GeneratedTests generate_tests(const DeviceProfile& device, const FuseMap& map, S
   c.out.vectors.insert(c.out.vectors.end(), single.begin(), single.end());
   add_exact_tests(c, c.out.vectors);
   measure_table(c);
+  compact_table(c);
   return std::move(c.out);
 }
