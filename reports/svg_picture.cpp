@@ -113,6 +113,12 @@ const char* kind_word(OutputKind kind) {
                                              : "kind not held";
 }
 
+// The level an output drives while its sum is true: a blown polarity cell
+// passes the sum, an intact one inverts it.
+const char* level_word(const JedecContents& contents, int pin) {
+  return polarity_blown(contents.fuses, pin) ? "high" : "low";
+}
+
 // What the picture knows of every pin.
 struct PinRoles {
   Role role[max_pins + 1] = {};
@@ -245,8 +251,41 @@ void draw_package(Svg& svg, const JedecContents& contents, const PinRoles& roles
       if (names.from_design) {
         svg.text(on_left ? x - 4 : x + box_width + 4, y + 11, name_size, on_left ? "end" : "start", names.shown[pin]);
       }
+      if (roles.role[pin] == Role::output) {
+        int mark_x = on_left ? body_left + 4 : body_left + body_width - 4;
+        svg.text(mark_x, y + 11, number_size, on_left ? "start" : "end", level_word(contents, pin));
+      }
       svg.out += "</g>\n";
     }
+  }
+}
+
+// Below the package: each output set with its kind and its outputs, each with
+// its terms and the level it drives while one of them is true.
+void draw_outputs(Svg& svg, const JedecContents& contents, const PinRoles& roles, const PictureNames& names) {
+  const DeviceProfile& device = *contents.device;
+  int x = margin;
+  int y = margin + title_height + package_height(device) + 30;
+  svg.text(x, y, name_size + 1, "start", "Outputs: the level each drives while one of its terms is true");
+  y += 22;
+  for (int set = 1; set <= device.output_set_count; ++set) {
+    bool unused = set_unused(device, roles, set);
+    OutputKind kind = output_kind(contents, device.set_pins[set][0]);
+    svg.rect(x, y - 10, 12, 12, unused ? unused_colour : kind_colour(set, kind), " stroke=\"#333\"");
+    svg.text(x + 18, y, name_size, "start",
+             "set " + std::to_string(set) + ", " + (unused ? std::string("unused") : std::string(kind_word(kind))));
+    y += 16;
+    for (int pin : device.set_pins[set]) {
+      if (pin == 0 || roles.role[pin] != Role::output) continue;
+      std::string name = names.from_design ? names.word[pin].substr(0, 20) : names.word[pin];
+      svg.text(x + 18, y, name_size, "start", std::to_string(pin));
+      svg.text(x + 48, y, name_size, "start", name);
+      svg.text(x + 200, y, name_size, "start",
+               std::to_string(roles.terms[pin]) + (roles.terms[pin] == 1 ? " term" : " terms"));
+      svg.text(x + 280, y, name_size, "start", std::string("active ") + level_word(contents, pin));
+      y += 16;
+    }
+    y += 6;
   }
 }
 
@@ -356,6 +395,8 @@ void draw_legend(Svg& svg, const JedecContents& contents, const PinRoles& roles)
   svg.text(margin, y + 10, name_size, "start",
            "Rows and columns are numbered from 0, as in the fuse plot. Above each pin's two columns: the pin and its "
            "name; \"/\" marks the column that reads it inverted.");
+  svg.text(margin, y + 46, name_size, "start",
+           "Inside the package, beside an output: high or low, the level it drives while one of its terms is true.");
   svg.text(margin, y + 28, name_size, "start",
            "Steering cells: o connects the row to the odd-numbered pin of its pair, e to the even-numbered one.");
 }
@@ -393,6 +434,7 @@ std::string svg_picture(const JedecContents& contents, const DesignState* design
                (contents.security ? "blown" : "not blown") + ", " + std::to_string(equations.rows_used) + " of " +
                std::to_string(device.rows) + " rows used");
   draw_package(svg, contents, roles, names);
+  draw_outputs(svg, contents, roles, names);
   draw_column_header(svg, contents, roles, names);
   draw_grid(svg, contents, roles, names);
   draw_legend(svg, contents, roles);

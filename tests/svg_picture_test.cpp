@@ -138,4 +138,31 @@ TEST(SvgPicture, NamesNumbersAndFeedback) {
   EXPECT_EQ(svg.find("registered"), std::string::npos);
 }
 
+// Each output's level without hovering: beside its pin inside the package, and
+// in the list of output sets below it. Pin 17 is written as the pin list names
+// it (polarity cell blown: high), pin 18 inverted (intact: low). The package's
+// pins start at y 50 + 20 per pin; its body at x 194; the list 30 below the
+// package's 440, a line of 16 per output after the heading and the set's line,
+// its columns at x 20 + 18, 48, 200 and 280.
+TEST(SvgPicture, ShowsEachOutputsLevel) {
+  JedecSession s = jedec_session(
+      d40, design_file("VQL57K09", design_body(d40, "Q = A * B\r\n/R = A\r\nDESCRIPTION\r\n",
+                                               {{11, "A"}, {12, "B"}, {17, "Q"}, {18, "R"}})));
+  std::string svg = svg_picture(read_back(s), s.run.get());
+  EXPECT_NE(svg.find("<text x=\"198\" y=\"404\" font-size=\"10\" text-anchor=\"start\">high</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"198\" y=\"424\" font-size=\"10\" text-anchor=\"start\">low</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">set 1, combinatorial</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">set 2, unused</text>"), std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"68\" y=\"558\" font-size=\"11\" text-anchor=\"start\">Q</text>\n"
+                     "<text x=\"220\" y=\"558\" font-size=\"11\" text-anchor=\"start\">1 term</text>\n"
+                     "<text x=\"300\" y=\"558\" font-size=\"11\" text-anchor=\"start\">active high</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"300\" y=\"574\" font-size=\"11\" text-anchor=\"start\">active low</text>"),
+            std::string::npos);
+  // Inputs and unused pins get no level.
+  EXPECT_EQ(svg.find("y=\"284\" font-size=\"10\" text-anchor=\"start\">"), std::string::npos);
+}
+
 }  // namespace
