@@ -35,6 +35,7 @@ void generate(benchmark::State& state, const DeviceProfile& device, const Design
   for (FaultVerdict v : tests.verdicts) ++counts[static_cast<int>(v)];
   state.counters["used_rows"] = tests.used_rows;
   state.counters["vectors"] = static_cast<double>(tests.vectors.size());
+  state.counters["vectors_uncompacted"] = static_cast<double>(tests.uncompacted.size());
   state.counters["faults"] = static_cast<double>(tests.faults.size());
   state.counters["detected"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::detected)]);
   state.counters["unchanged"] = static_cast<double>(counts[static_cast<int>(FaultVerdict::unchanged)]);

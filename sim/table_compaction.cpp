@@ -76,6 +76,7 @@ bool drops(const TestContext& c, const std::vector<TestVector>& table, const std
 // registers may reach the rest in another state.
 void compact_table(TestContext& c) {
   const std::vector<TestVector> table = c.out.vectors;
+  c.out.uncompacted = table;
   std::vector<size_t> detected;
   for (size_t f = 0; f < c.plans.size(); ++f) {
     if (c.out.verdicts[f] == FaultVerdict::undecided) return;

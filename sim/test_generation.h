@@ -73,6 +73,7 @@ struct GeneratedTests {
   std::vector<int> input_pins;   // the pins driven, in pin order
   std::vector<int> output_pins;  // the outputs checked: those of every pair with a used row that the table can name
   std::vector<TestVector> vectors;
+  std::vector<TestVector> uncompacted;  // the table before its runs that show nothing new were dropped
   std::vector<FuseFault> faults;  // every fault, as fuse_faults lists them
   std::vector<FaultVerdict> verdicts;
   std::vector<FaultDetail> details;

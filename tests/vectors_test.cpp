@@ -16,6 +16,11 @@
 #include <set>
 #include <sstream>
 
+#include "cli/path_compile.h"
+#include "reports/pin_names.h"
+#include "sim/generated_table.h"
+#include "sim/table_print.h"
+#include "sim/test_generation.h"
 #include "support/compile_session.h"
 #include "support/jedec_reader.h"
 #include "support/own_model.h"
@@ -785,6 +790,60 @@ TEST(VectorsReport, RowsAndColumnsFromZeroAndQuiet) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.err, "");
   EXPECT_EQ(read_file(dir.file("Q.TXT")), read_file(dir.file("T.TXT")));
+}
+
+// Compaction: the table written is no longer than the one it was cut from
+// and shows every fault that one shows, as this test's own simulator runs
+// both; on the counter, whose search leaves runs that later ones repeat, it
+// is shorter.
+TEST(CompactedVectors, ShowEveryFaultTheWholeTableShows) {
+  for (auto [title, text] : {std::make_pair("Counter6", counter(6)), std::make_pair("ShiftRegister", design_of(shift_register)),
+                             std::make_pair("StateMachine", design_of(state_machine))}) {
+    SCOPED_TRACE(title);
+    TempDir dir;
+    write_file(dir.file("D.PLD"), text);
+    ASSERT_EQ(run_command(ZEDRAX_BINARY, {"build", "D.PLD"}, dir.path()).status, 0);
+    const DeviceProfile& device = zedrax40_profile();
+    auto run = std::make_unique<DesignState>();
+    auto streams = std::make_unique<Streams>();
+    setup_discarding_streams(*streams);
+    ASSERT_EQ(compile_design_path(dir.file("D.PLD"), &device, *streams, *run).status, PathCompileStatus::compiled);
+    GeneratedTests tests = generate_tests(device, run->fuses, bypass_set_kinds(device, run->fuses), run->pins);
+    std::vector<std::string> names = listed_names(device, &run->pins);
+    std::string compacted = table_text(generated_table(tests, names));
+    tests.vectors = tests.uncompacted;
+    std::string whole = table_text(generated_table(tests, names));
+
+    Design d = read_design(text);
+    StrictJedec jedec = read_jedec_strictly(read_file(dir.file("D.jed")));
+    CompiledModel good(*d.t, jedec.fuses, d.registered);
+    CompiledModel bad(*d.t, jedec.fuses, d.registered);
+    auto detected_by = [&](const Table& table) {
+      std::vector<std::string> expected =
+          run_table(d, table, [&](int pin, const char* levels) { return good.output(pin, levels); });
+      std::set<int> shown;
+      for (int fuse : fault_fuses(*d.t, jedec.fuses)) {
+        bad.set_fault(fuse);
+        std::vector<std::string> taken =
+            run_table(d, table, [&](int pin, const char* levels) { return bad.output(pin, levels); }, &expected);
+        for (size_t v = 0; v < taken.size(); ++v) {
+          if (shows(expected[v], taken[v])) shown.insert(fuse);
+        }
+      }
+      bad.set_fault(-1);
+      return shown;
+    };
+    Table short_table = read_table(d, compacted);
+    Table whole_table = read_table(d, whole);
+    std::set<int> by_short = detected_by(short_table);
+    std::set<int> by_whole = detected_by(whole_table);
+    EXPECT_LE(short_table.vectors.size(), whole_table.vectors.size());
+    EXPECT_FALSE(by_whole.empty());
+    for (int fuse : by_whole) EXPECT_TRUE(by_short.count(fuse)) << "fuse " << fuse << " is no longer shown";
+    if (std::string(title) == "Counter6") {
+      EXPECT_LT(short_table.vectors.size(), whole_table.vectors.size());
+    }
+  }
 }
 
 }  // namespace
