@@ -18,6 +18,7 @@
 struct Strictness {
   bool lenient = false;  // departures are warnings: the fuse map the interactive programs build
   bool werror = false;   // warnings stop the build as errors do
+  bool notes = false;    // say where the interactive programs report an error also when that is the next line
 };
 
 // How `finding` is reported under `strictness`.

@@ -29,7 +29,7 @@ TextPlace error_place(const DesignError& e, const DesignState& run, const Writte
 }  // namespace
 
 Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
-                                const DesignState& run) {
+                                const DesignState& run, bool next_line_too) {
   constexpr DiagnosticSeverity error = DiagnosticSeverity::error;
   switch (compile.status) {
     case PathCompileStatus::compiled: return {};
@@ -55,9 +55,10 @@ Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lin
                              error_message(e, compile.device, run))};
   // The programs count the error on the line their scanner stood on: a name
   // that ends its line is counted on the next line that holds anything. Said
-  // where that is not simply the next line, which any reader finds.
+  // where that is not simply the next line, which any reader finds, unless asked.
   int counted = e.line + header_line_count;
-  if (e.line != 0 && place.line != 0 && counted != place.line && counted != place.line + 1) {
+  bool next_line = counted == place.line + 1;
+  if (e.line != 0 && place.line != 0 && counted != place.line && (next_line_too || !next_line)) {
     Diagnostic note{DiagnosticKind::reported_line, DiagnosticSeverity::note, path, counted,
                     first_written_column(written_line(lines, counted)), 0, {}, written_line(lines, counted)};
     note.facts.numbers = {counted};

@@ -12,9 +12,10 @@
 
 // Why a design did not compile: the file that cannot be read, or the error at
 // its place, with the note on the line the interactive programs report it on
-// when that is another; none for a compiled design.
+// when that is another (more than the next line unless `next_line_too`); none
+// for a compiled design.
 Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lines, const PathCompile& compile,
-                                const DesignState& run);
+                                const DesignState& run, bool next_line_too = false);
 
 // The design check's findings, each an error, warning or note as `strictness`
 // takes it; `quiet` leaves out all but errors.

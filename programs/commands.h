@@ -82,6 +82,8 @@ inline void add_strictness_options(CLI::App& command, Strictness& strictness) {
                    "Build what the interactive programs build: where the fuse map differs from what the text says, "
                    "warn instead of stopping with an error");
   command.add_flag("--werror", strictness.werror, "Treat warnings as errors: exit with status 1 and write nothing");
+  command.add_flag("--notes", strictness.notes,
+                   "Say on which line the interactive programs report an error also when that is the next line");
 }
 
 // Runs `step` on each design, each on fresh records whose console discards the

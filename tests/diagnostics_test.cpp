@@ -159,6 +159,43 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
   }
 }
 
+// The note on the line the interactive programs report an error on: said when
+// that is two lines or more away; for the very next line only with --notes.
+TEST(Diagnostics, ReportedLineNoteOnlyFarOrWithNotes) {
+  const std::string gnd = "D.PLD:9:9: error: GND is pin 10, which cannot feed a product term in the 40-pin device "
+                          "(part type 57K09)\nQ = A * GND\n        ^~~\n";
+  const struct {
+    const char* name;
+    std::string body;
+    std::string error;
+    std::string note;  // the reported-line note
+    bool note_without_option;
+  } cases[] = {
+      {"same line", pins40 + "Q = A * ZZ + B\r\nFUNCTION TABLE\r\n",
+       "D.PLD:9:9: error: ZZ is not a pin name\nQ = A * ZZ + B\n        ^~\n", "", false},
+      {"next line", pins40 + "Q = ZZ\r\n   + A\r\nDESCRIPTION\r\n",
+       "D.PLD:9:5: error: ZZ is not a pin name\nQ = ZZ\n    ^~\n",
+       "D.PLD:10:4: note: the interactive programs report this error on line 10\n   + A\n   ^\n", false},
+      {"two lines on", pins40 + "Q = A * GND\r\n\r\nR = B\r\nDESCRIPTION\r\n", gnd,
+       "D.PLD:11:1: note: the interactive programs report this error on line 11\nR = B\n^\n", true},
+  };
+  for (const auto& c : cases) {
+    for (const char* command : {"build", "check"}) {
+      for (bool notes : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + command + (notes ? " --notes" : ""));
+        TempDir dir;
+        write_file(dir.file("D.PLD"), design_file(d40, c.body));
+        std::vector<std::string> args{command};
+        if (notes) args.push_back("--notes");
+        args.push_back("D.PLD");
+        CommandResult r = run_command(ZEDRAX_BINARY, args, dir.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.error + (notes || c.note_without_option ? c.note : ""));
+      }
+    }
+  }
+}
+
 TEST(Diagnostics, AFileEndingInsideTheHeader) {
   TempDir dir;
   write_file(dir.file("D.PLD"), "VQL57K09 TITLE\r\nSECOND\r\nTHIRD");
