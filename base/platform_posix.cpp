@@ -93,7 +93,8 @@ extern "C" void note_signal(int signal_number) { caught_signal = signal_number; 
 
 // Only a watched console's calls act: caught_signal is set only once the console is watched.
 void act_on_caught_signal() {
-  if (caught_signal != 0) [[unlikely]] end_by(caught_signal);
+  if (caught_signal != 0) [[unlikely]]
+    end_by(caught_signal);
 }
 
 // Waits until the console input has bytes or an interrupting signal comes. The
@@ -176,8 +177,8 @@ volatile std::sig_atomic_t pending[pending_slots];
 
 // Every signal whose default action ends the process (KILL and STOP cannot be caught).
 const int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
-    SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -269,7 +270,8 @@ std::string base_name_of(const std::string& path) {
 bool open_in_place(const std::string& target, PendingFile& file, std::string& error) {
   file.fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK);
   if (file.fd < 0) {
-    error = "cannot write " + target + ": " + (errno == ENXIO ? "it is a FIFO that nothing reads" : std::strerror(errno));
+    error =
+        "cannot write " + target + ": " + (errno == ENXIO ? "it is a FIFO that nothing reads" : std::strerror(errno));
     return false;
   }
   ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);

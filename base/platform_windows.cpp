@@ -329,8 +329,9 @@ bool begin_file(const std::string& target, PendingFile& file, std::string& error
     file.temporary = temporary;
     return true;
   }
-  error = (directory_refuses(refused) ? "cannot create a file in " + shown_directory(target) : "cannot write " + target) +
-          ": " + refusal(refused);
+  error =
+      (directory_refuses(refused) ? "cannot create a file in " + shown_directory(target) : "cannot write " + target) +
+      ": " + refusal(refused);
   return false;
 }
 
@@ -411,7 +412,8 @@ std::string system_message(DWORD code) {
 ProgramRun run_program(const std::vector<std::string>& command, const std::string& log) {
   ProgramRun run;
   std::wstring line;
-  for (const std::string& argument : command) line += (line.empty() ? L"" : L" ") + quoted_argument(wide_path(argument));
+  for (const std::string& argument : command)
+    line += (line.empty() ? L"" : L" ") + quoted_argument(wide_path(argument));
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE output = CreateFileW(wide_path(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

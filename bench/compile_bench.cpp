@@ -70,7 +70,8 @@ void prepare(const DeviceProfile& device, Prepared& p) {
   if (::chdir(here) != 0) fail("cannot return");
   std::remove(path.c_str());
   ::rmdir(dir);
-  if (p.run->text.char_count > largest_design_chars || p.run->text.char_count < largest_design_chars - 40) fail("the text is not full");
+  if (p.run->text.char_count > largest_design_chars || p.run->text.char_count < largest_design_chars - 40)
+    fail("the text is not full");
   p.scan = p.run->scan;
 }
 

@@ -41,11 +41,17 @@ void equiv_largest(benchmark::State& state, const DeviceProfile& (*profile)(), b
   state.counters["differing_outputs"] = static_cast<double>(differences);
 }
 
-BENCHMARK_CAPTURE(equiv_largest, zedrax40_registered_same, &zedrax40_profile, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(equiv_largest, zedrax40_registered_changed, &zedrax40_profile, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(equiv_largest, zedrax40_combinatorial_same, &zedrax40_profile, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(equiv_largest, zedrax84_registered_same, &zedrax84_profile, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(equiv_largest, zedrax84_registered_changed, &zedrax84_profile, false, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(equiv_largest, zedrax84_combinatorial_same, &zedrax84_profile, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(equiv_largest, zedrax40_registered_same, &zedrax40_profile, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(equiv_largest, zedrax40_registered_changed, &zedrax40_profile, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(equiv_largest, zedrax40_combinatorial_same, &zedrax40_profile, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(equiv_largest, zedrax84_registered_same, &zedrax84_profile, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(equiv_largest, zedrax84_registered_changed, &zedrax84_profile, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(equiv_largest, zedrax84_combinatorial_same, &zedrax84_profile, true, false)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -64,7 +63,11 @@ void vectors_registered_feedback(benchmark::State& state, const DeviceProfile& (
 
 BENCHMARK_CAPTURE(vectors_largest_combinatorial, zedrax40, &zedrax40_profile)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(vectors_largest_combinatorial, zedrax84, &zedrax84_profile)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(vectors_registered_feedback, zedrax40, &zedrax40_profile)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(vectors_registered_feedback, zedrax84, &zedrax84_profile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(vectors_registered_feedback, zedrax40, &zedrax40_profile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(vectors_registered_feedback, zedrax84, &zedrax84_profile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -47,7 +47,7 @@ int line_of_fewer_names(const std::vector<int>& name_lines) {
   for (int line : name_lines) ++names[line];
   if (names.size() < 3) return 0;
   names.erase(std::prev(names.end()));  // the last line runs on into the equations
-  std::map<int, int> lines_with;  // names on a line: how many lines
+  std::map<int, int> lines_with;        // names on a line: how many lines
   for (const auto& [line, count] : names) ++lines_with[count];
   if (lines_with.size() != 2 || lines_with.begin()->second != 1) return 0;
   int fewer = lines_with.begin()->first;
@@ -466,8 +466,10 @@ class Checker {
         const RecordedTerm& term = eq.terms[k];
         int first = term.literals.front().after;
         written.clear();
-        for (const RecordedSymbol& literal : term.literals) written.push_back({{literal.pin, literal.symbol.polarity}, &literal.symbol});
-        std::stable_sort(written.begin(), written.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const RecordedSymbol& literal : term.literals)
+          written.push_back({{literal.pin, literal.symbol.polarity}, &literal.symbol});
+        std::stable_sort(written.begin(), written.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::pair<int, bool>> literals;
         for (const auto& [literal, symbol] : written) {
           if (literals.empty() || literals.back() != literal) literals.push_back(literal);
@@ -480,7 +482,9 @@ class Checker {
         };
         // A pin written with "/" and without: the last of each way it is written.
         for (size_t i = 0; i + 1 < written.size(); ++i) {
-          if (written[i].first.first != written[i + 1].first.first || written[i].first.second == written[i + 1].first.second) continue;
+          if (written[i].first.first != written[i + 1].first.first ||
+              written[i].first.second == written[i + 1].first.second)
+            continue;
           size_t last_plain = i + 1;
           while (last_plain + 1 < written.size() && written[last_plain + 1].first == written[i + 1].first) ++last_plain;
           WarningFacts both = term_facts();
@@ -503,10 +507,10 @@ class Checker {
   void check_security() {
     const DesignHeader& header = run_.header;
     if (!header.security_requested) return;
-    std::string line = std::string(header.family_code, 3) + std::string(header.part_type, 5) +
-                       std::string(header.line1_text, 72);
+    std::string line =
+        std::string(header.family_code, 3) + std::string(header.part_type, 5) + std::string(header.line1_text, 72);
     if (lines_.line(1).size() > line.size()) line += lines_.line(1).substr(line.size());
-    std::vector<size_t> words;  // where the word around each "SEC" begins
+    std::vector<size_t> words;         // where the word around each "SEC" begins
     constexpr size_t last_start = 77;  // "SEC" within columns 9-80
     for (size_t at = line.find("SEC", 8); at <= last_start; at = line.find("SEC", at + 1)) {
       words.push_back(word_start(line, at));
@@ -783,8 +787,8 @@ std::vector<DesignWarning> check_loaded_text(const DesignText& text, const Writt
   return warnings;
 }
 
-std::vector<DesignWarning> check_design(const DeviceProfile& device, const DesignState& run, const CompileRecord& record,
-                                        const WrittenLines& lines) {
+std::vector<DesignWarning> check_design(const DeviceProfile& device, const DesignState& run,
+                                        const CompileRecord& record, const WrittenLines& lines) {
   return Checker(device, run, record, lines).run();
 }
 

@@ -10,9 +10,9 @@
 
 #include "cli/diagnostic.h"
 #include "cli/findings.h"
+#include "cli/written_lines.h"
 #include "compiler/compile_record.h"
 #include "compiler/design_state.h"
-#include "cli/written_lines.h"
 
 // How a build takes the findings.
 struct Strictness {
@@ -39,8 +39,8 @@ bool stops_build(const std::vector<DesignWarning>& findings, const Strictness& s
 
 // Every finding for a design that loaded and compiled without an error, in
 // line order.
-std::vector<DesignWarning> check_design(const DeviceProfile& device, const DesignState& run, const CompileRecord& record,
-                                        const WrittenLines& lines);
+std::vector<DesignWarning> check_design(const DeviceProfile& device, const DesignState& run,
+                                        const CompileRecord& record, const WrittenLines& lines);
 
 // What the loader left out of the stored text: lines cut at the column limit,
 // lines beyond the stored limits, a last line without a line end. Part of

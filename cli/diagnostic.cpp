@@ -28,7 +28,7 @@ std::string shown_source(std::string_view line, int column, int length) {
     std::string piece = " ";  // a place after the line's last character
     if (at <= count) {
       unsigned char c = static_cast<unsigned char>(line[static_cast<size_t>(at - 1)]);
-      piece = c == '\t' ? std::string(tab_stop - shown.size() % tab_stop, ' ')
+      piece = c == '\t'       ? std::string(tab_stop - shown.size() % tab_stop, ' ')
               : is_control(c) ? escaped(c)
                               : std::string(1, static_cast<char>(c));
       shown += piece;

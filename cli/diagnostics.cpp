@@ -51,16 +51,22 @@ Diagnostics compile_diagnostics(const std::string& path, const WrittenLines& lin
   }
   const DesignError& e = compile.error;
   TextPlace place = error_place(e, run, lines);
-  Diagnostics found{at_place(DiagnosticKind::design_error, error, path, lines, place,
-                             error_message(e, compile.device, run))};
+  Diagnostics found{
+      at_place(DiagnosticKind::design_error, error, path, lines, place, error_message(e, compile.device, run))};
   // The programs count the error on the line their scanner stood on: a name
   // that ends its line is counted on the next line that holds anything. Said
   // where that is not simply the next line, which any reader finds, unless asked.
   int counted = e.line + header_line_count;
   bool next_line = counted == place.line + 1;
   if (e.line != 0 && place.line != 0 && counted != place.line && (next_line_too || !next_line)) {
-    Diagnostic note{DiagnosticKind::reported_line, DiagnosticSeverity::note, path, counted,
-                    first_written_column(written_line(lines, counted)), 0, {}, written_line(lines, counted)};
+    Diagnostic note{DiagnosticKind::reported_line,
+                    DiagnosticSeverity::note,
+                    path,
+                    counted,
+                    first_written_column(written_line(lines, counted)),
+                    0,
+                    {},
+                    written_line(lines, counted)};
     note.facts.numbers = {counted};
     found.push_back(note);
   }

@@ -34,7 +34,7 @@ enum class WarningKind {
   xor_read_as_or,          // ":+:" between terms, which separates them as "+" does
   enable_clause_ored,      // an enable clause, whose terms are more terms of the sum (check alone says it)
   security_blown,          // the header blows the security fuse
-  last = security_blown,  // the final kind above: every kind is from 0 to last
+  last = security_blown,   // the final kind above: every kind is from 0 to last
 };
 
 // How a finding is reported. A departure is a fuse map that differs from what
@@ -64,7 +64,7 @@ struct WarningFacts {
   // compilation_ended: the error that the error exit took silently; empty when
   // the heading after the last equation ended the equations.
   std::optional<DesignError> end;
-  std::string end_line;            // compilation_ended: which line ended the equations
+  std::string end_line;  // compilation_ended: which line ended the equations
 };
 
 struct DesignWarning {

@@ -14,8 +14,8 @@ JedecFileRead read_jedec_file(const std::string& path, const DeviceProfile* devi
   file.ok = read.ok;
   file.contents = read.contents;
   if (!read.ok) {
-    file.found.push_back({.kind = DiagnosticKind::jedec_error, .file = path, .line = read.error.line,
-                          .facts = {.found = read.error}});
+    file.found.push_back(
+        {.kind = DiagnosticKind::jedec_error, .file = path, .line = read.error.line, .facts = {.found = read.error}});
   }
   return file;
 }
@@ -29,11 +29,12 @@ FileDesign compile_design_for_file(const std::string& design, const DeviceProfil
   if (compile.device && compile.device != contents.device) {
     return {FileDesignStatus::unusable,
             {{.kind = DiagnosticKind::design_other_device,
-              .facts = {.text = design, .other = file,
-                        .numbers = {compile.device->pin_count, contents.device->pin_count}}}}};
+              .facts = {
+                  .text = design, .other = file, .numbers = {compile.device->pin_count, contents.device->pin_count}}}}};
   }
   if (compile.status != PathCompileStatus::compiled) {
-    return {FileDesignStatus::design_error, compile_diagnostics(design, read_written_lines(design, run.text), compile, run)};
+    return {FileDesignStatus::design_error,
+            compile_diagnostics(design, read_written_lines(design, run.text), compile, run)};
   }
   bool same = fuse_list(*contents.device, run.fuses) == fuse_list(*contents.device, contents.fuses);
   return {same ? FileDesignStatus::same_fuses : FileDesignStatus::other_fuses, {}};

@@ -18,8 +18,8 @@ struct JedecFileRead {
   bool ok = false;
   bool unreadable = false;  // the file could not be read at all
   JedecContents contents;
-  std::string bytes;        // the file as read, for the test vectors it may hold
-  Diagnostics found;        // why it was not read
+  std::string bytes;  // the file as read, for the test vectors it may hold
+  Diagnostics found;  // why it was not read
 };
 
 // Reads the file at `path` for `device`, or for the device of its fuse count when it is null.
@@ -27,9 +27,9 @@ JedecFileRead read_jedec_file(const std::string& path, const DeviceProfile* devi
 
 enum class FileDesignStatus {
   same_fuses,
-  other_fuses,    // compiled, to other fuses than the file holds
-  design_error,   // `found` holds the design's diagnostics
-  unusable,       // unreadable or for the other device; `found` says why
+  other_fuses,   // compiled, to other fuses than the file holds
+  design_error,  // `found` holds the design's diagnostics
+  unusable,      // unreadable or for the other device; `found` says why
 };
 
 struct FileDesign {

@@ -3,7 +3,8 @@
 #include "records/record_end.h"
 #include "reports/menu_reports.h"
 
-bool write_listing(const DeviceProfile& device, Streams& streams, const DesignState& design, std::string_view letters, int fd) {
+bool write_listing(const DeviceProfile& device, Streams& streams, const DesignState& design, std::string_view letters,
+                   int fd) {
   OutputStream& file = streams.output_file;
   attach_stream(file, fd);
   streams.report_to_file = true;

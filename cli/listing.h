@@ -1,8 +1,8 @@
 #pragma once
 #include <string_view>
 
-#include "records/console.h"
 #include "compiler/design_state.h"
+#include "records/console.h"
 
 // The menu letters a listing may answer: every letter of the menu but Q.
 inline constexpr std::string_view listing_letters = "EOPDSTJC";
@@ -12,4 +12,5 @@ inline constexpr std::string_view listing_letters = "EOPDSTJC";
 // the menu and then Q: a page eject per letter, the reports, the padding of the
 // last block. False when a write is refused. The record layer takes `fd` over
 // and closes it.
-bool write_listing(const DeviceProfile& device, Streams& streams, const DesignState& design, std::string_view letters, int fd);
+bool write_listing(const DeviceProfile& device, Streams& streams, const DesignState& design, std::string_view letters,
+                   int fd);

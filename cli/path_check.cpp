@@ -1,8 +1,8 @@
 #include "cli/path_check.h"
 
-#include "compiler/compile_record.h"
 #include "cli/written_lines.h"
 #include "cli/written_place.h"
+#include "compiler/compile_record.h"
 
 CheckedCompile compile_and_check(const std::string& path, const DeviceProfile* forced, const Strictness& strictness,
                                  Streams& streams, DesignState& run) {

@@ -16,8 +16,8 @@ bool equations_end_in_stored_text(const DesignText& text) {
 
 }  // namespace
 
-PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, DesignState& run,
-                                CompileRecord* record) {
+PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams,
+                                DesignState& run, CompileRecord* record) {
   PathCompile result;
   int fd = open_for_reading(path, result.reason);
   if (fd < 0) {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "cli/text_check.h"
-#include "records/console.h"
-#include "design/design_error.h"
 #include "compiler/design_state.h"
+#include "design/design_error.h"
+#include "records/console.h"
 
 struct CompileRecord;
 
@@ -33,5 +33,5 @@ struct PathCompile {
 // the programs' progress dots and load summary: give it a discarding console
 // (setup_discarding_streams).
 // With a record, the compiler notes in it what it read.
-PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams, DesignState& run,
-                                CompileRecord* record = nullptr);
+PathCompile compile_design_path(const std::string& path, const DeviceProfile* forced, Streams& streams,
+                                DesignState& run, CompileRecord* record = nullptr);

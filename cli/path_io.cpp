@@ -22,7 +22,8 @@ ReadEnd read_bytes(const std::string& path, size_t limit, FileBytes& bytes, std:
     if (!standard) close_descriptor(fd);
     return ReadEnd::too_large;
   }
-  size_t capacity = known >= 0 && static_cast<unsigned long long>(known) <= limit ? static_cast<size_t>(known) + 1 : 65536;
+  size_t capacity =
+      known >= 0 && static_cast<unsigned long long>(known) <= limit ? static_cast<size_t>(known) + 1 : 65536;
   bytes.data.reset(new char[capacity]);
   bytes.size = 0;
   long got;
@@ -68,8 +69,8 @@ bool write_all(const std::vector<Output>& outputs, std::string& error) {
   for (const Output& output : outputs) {
     // A reader of standard output that has gone (a pipe into `head`) took what
     // it wanted: the run goes on and the other outputs are still committed.
-    bool written = output.target == "-" ? output.write(standard_output) || reader_has_gone()
-                                        : write_pending(output, files, error);
+    bool written =
+        output.target == "-" ? output.write(standard_output) || reader_has_gone() : write_pending(output, files, error);
     if (written) continue;
     // Worded as the program's other refused writes to standard output.
     if (output.target == "-") error = "cannot write to standard output";
@@ -90,8 +91,8 @@ bool read_whole_file(const std::string& path, size_t limit, FileBytes& bytes, Di
       break;
     case ReadEnd::refused: found.push_back({.kind = DiagnosticKind::file_read_refused, .facts = {.text = path}}); break;
     case ReadEnd::too_large:
-      found.push_back({.kind = DiagnosticKind::file_too_large,
-                       .facts = {.text = path, .numbers = {static_cast<long>(limit)}}});
+      found.push_back(
+          {.kind = DiagnosticKind::file_too_large, .facts = {.text = path, .numbers = {static_cast<long>(limit)}}});
       break;
   }
   return false;

@@ -26,8 +26,8 @@ Diagnostic at_line(const TableCheck& check, DiagnosticKind kind, DiagnosticSever
 
 // What a fault marks from its column: the name or value it is about.
 int marked_length(const TableFault& f) {
-  bool about_text = f.kind == TableFaultKind::no_pin || f.kind == TableFaultKind::pin_repeated ||
-                    f.kind == TableFaultKind::bad_value;
+  bool about_text =
+      f.kind == TableFaultKind::no_pin || f.kind == TableFaultKind::pin_repeated || f.kind == TableFaultKind::bad_value;
   return about_text && f.column > 0 ? static_cast<int>(f.text.size()) : 0;
 }
 
@@ -45,8 +45,12 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
   // many times what the reading does.
   bool search = own_file && !check.table.all_text_read;
   if (std::optional<NotText> at = search ? find_non_text_in(check.text) : std::nullopt) {
-    found.push_back({.kind = DiagnosticKind::design_not_text, .file = check.path, .line = at->line,
-                     .column = at->column, .length = 1, .facts = {.text = not_text_message(*at, "a table file")},
+    found.push_back({.kind = DiagnosticKind::design_not_text,
+                     .file = check.path,
+                     .line = at->line,
+                     .column = at->column,
+                     .length = 1,
+                     .facts = {.text = not_text_message(*at, "a table file")},
                      .source = at->line_bytes});
     return TableLoad::faulty;
   }
@@ -60,10 +64,9 @@ TableLoad load_table(const std::string& design, const std::string& vectors, cons
   // A table that passes without a vector would vouch for a design it never ran.
   if (check.table.vector_count() == 0) {
     const FunctionTable& table = check.table;
-    found.push_back(table.names_line == 0
-                        ? Diagnostic{.kind = DiagnosticKind::table_no_vectors, .file = check.path}
-                        : at_line(check, DiagnosticKind::table_no_vectors, DiagnosticSeverity::error,
-                                  table.names_line, 0, 0, table.names_start));
+    found.push_back(table.names_line == 0 ? Diagnostic{.kind = DiagnosticKind::table_no_vectors, .file = check.path}
+                                          : at_line(check, DiagnosticKind::table_no_vectors, DiagnosticSeverity::error,
+                                                    table.names_line, 0, 0, table.names_start));
     return TableLoad::faulty;
   }
   return TableLoad::loaded;
@@ -75,7 +78,9 @@ TableLoad load_file_vectors(const std::string& path, std::string_view bytes, con
   check.text = bytes;
   VectorFieldsRead read = read_test_vectors(check.text, device.pin_count);
   if (!read.ok) {
-    found.push_back({.kind = DiagnosticKind::vector_field_error, .file = path, .line = read.error.line,
+    found.push_back({.kind = DiagnosticKind::vector_field_error,
+                     .file = path,
+                     .line = read.error.line,
                      .facts = {.found = read.error}});
     return TableLoad::faulty;
   }

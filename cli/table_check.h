@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "compiler/design_state.h"
 #include "cli/diagnostic.h"
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
+#include "compiler/design_state.h"
 #include "sim/table_run.h"
 
 struct TableCheck {
-  std::string path;  // the file the table stands in
+  std::string path;       // the file the table stands in
   FileBytes file;         // that file's bytes
   std::string_view text;  // ... as text
   FunctionTable table;

@@ -12,12 +12,12 @@
 // TAB, CR, LF and form feed (which end or separate lines as the programs read
 // them), or anything but Ctrl-Z and NUL after the Ctrl-Z that ends the text.
 struct NotText {
-  long offset = 0;          // from 0
-  int line = 0;             // from 1, lines ended as the programs end them
-  int column = 0;           // the byte's column in that line, from 1
+  long offset = 0;  // from 0
+  int line = 0;     // from 1, lines ended as the programs end them
+  int column = 0;   // the byte's column in that line, from 1
   unsigned char byte = 0;
-  bool after_end = false;   // the byte follows the Ctrl-Z that ends the text
-  std::string line_bytes;   // that line's bytes as they stand, up to 512
+  bool after_end = false;  // the byte follows the Ctrl-Z that ends the text
+  std::string line_bytes;  // that line's bytes as they stand, up to 512
 };
 
 // Empty when the file is text (or cannot be read: reading it reports that).

@@ -33,8 +33,7 @@ std::string upper_case(std::string text) {
 }
 
 std::string device_name(const DeviceProfile& device) {
-  return "the " + std::to_string(device.pin_count) + "-pin device (part type " + std::string(device.part_type, 5) +
-         ")";
+  return "the " + std::to_string(device.pin_count) + "-pin device (part type " + std::string(device.part_type, 5) + ")";
 }
 
 // "pin 17 (Q0)", or "pin 17" when the pin list gave it no visible name.
@@ -62,10 +61,10 @@ int named_pins(const DeviceProfile& device, const DesignState& run) {
 
 // What the stored text shows around the symbol an error is about.
 struct Surroundings {
-  std::string written;  // the symbol's characters on its line, as stored
-  char before = 0;      // the character before it, blanks, line ends, cut comments and colons passed over; 0: none
-  char after = 0;       // the same after it
-  bool runs_on = false; // a comment touches it, so that it runs on into the next line
+  std::string written;   // the symbol's characters on its line, as stored
+  char before = 0;       // the character before it, blanks, line ends, cut comments and colons passed over; 0: none
+  char after = 0;        // the same after it
+  bool runs_on = false;  // a comment touches it, so that it runs on into the next line
 };
 
 bool passed_between(char c) { return c == ' ' || c == ';' || c == ':'; }
@@ -112,7 +111,8 @@ std::string symbol_hint(const DesignError& e, const DeviceProfile* device, const
   for (int pin = 1; device != nullptr && pin <= device->pin_count; ++pin) {
     const char* name = run.pins.pins[pin].name;
     if (std::equal(e.symbol, e.symbol + 8, name, [](char a, char b) { return upper_ascii(a) == upper_ascii(b); })) {
-      return " (pin " + std::to_string(pin) + " is " + trimmed(run.pins.pins[pin].name) + ": upper and lower case differ)";
+      return " (pin " + std::to_string(pin) + " is " + trimmed(run.pins.pins[pin].name) +
+             ": upper and lower case differ)";
     }
   }
   // A name one character off a pin's, when just one pin's is: first by
@@ -185,12 +185,11 @@ std::string part_type_message(const DeviceProfile* device, const DesignState& ru
 // The next equation's output read as a literal of the equation before, which
 // ends in the operator `before` ("+", "*") or has nothing after its "=".
 std::string output_as_literal(const std::string& output, char before) {
-  std::string ends = before == '=' ? "has nothing after its \"=\""
-                                   : "ends in \"" + std::string(1, before) + "\"";
+  std::string ends = before == '=' ? "has nothing after its \"=\"" : "ends in \"" + std::string(1, before) + "\"";
   std::string fix = before == '=' ? "write its terms after the \"=\""
                                   : "remove the \"" + std::string(1, before) + "\" or write what follows it";
-  return "the equation before " + output + " " + ends + ", so " + output + ", " + warning_stem(WarningKind::output_as_literal) +
-         ": " + fix;
+  return "the equation before " + output + " " + ends + ", so " + output + ", " +
+         warning_stem(WarningKind::output_as_literal) + ": " + fix;
 }
 
 // What the text most likely holds, where the compiler's own reading only meets
@@ -207,29 +206,35 @@ Cause likely_cause(const DesignError& e, const DesignState& run) {
   std::string heading = heading_in_lower_case(s.written);
   if (!heading.empty()) {
     return {"headings are written in capitals: " + quoted(s.written) + " is read as a symbol of the equations; write " +
-                heading, {}};
+                heading,
+            {}};
   }
   // Stored with its blanks collapsed, a line that reads FUNCTION TABLE there
   // and ended no equations was written with more than one blank (or a TAB).
   if (s.written == "FUNCTION" && e.stored.column == 1 &&
       std::string_view(stored_line(run.text, e.stored.line), static_cast<size_t>(run.text.line_length[e.stored.line]))
               .substr(0, 14) == "FUNCTION TABLE") {
-    return {"a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is read as a "
-            "symbol of the equations", {}};
+    return {
+        "a heading is written FUNCTION TABLE, with one blank between the words: this FUNCTION is read as a "
+        "symbol of the equations",
+        {}};
   }
   if (s.runs_on) {
     return {"the comment touches " + s.written + ", so the name runs on into the next line as " + symbol +
-                ": put a blank before the \";\"", {}};
+                ": put a blank before the \";\"",
+            {}};
   }
   bool literal_kind = e.kind == DesignErrorKind::feedback_blocked || e.kind == DesignErrorKind::invalid_input_pin;
   if (literal_kind && s.after == '=') return {output_as_literal(s.written, s.before), {}};
   if (e.kind == DesignErrorKind::misplaced_symbol && s.before == '+') {
     return {s.written + " begins the 17th product term of " + pin_name(run, e.pin) +
-                ": one equation holds at most 16 product terms", {}};
+                ": one equation holds at most 16 product terms",
+            {}};
   }
   if (e.kind == DesignErrorKind::misplaced_symbol && s.before == '(') {
     return {"an enable clause needs a word before its \"(\", such as IF: without one the \"(\" joins " + s.written +
-                " to the equation before, where it makes no sense", {}};
+                " to the equation before, where it makes no sense",
+            {}};
   }
   if (e.kind == DesignErrorKind::too_many_terms && e.stored.line != 0) {
     const char* line = stored_line(run.text, e.stored.line);
@@ -237,17 +242,20 @@ Cause likely_cause(const DesignError& e, const DesignState& run) {
     size_t paren = text.find('(');
     size_t equal = text.find('=');
     if (paren < equal && equal != std::string::npos && text.find(')', paren) > equal) {
-      return {"the enable clause opened here has no \")\" before the \"=\": its terms are read again for each "
-              "equation until the output pair of " + pin_name(run, e.pin) + " holds more than 16 product terms",
-              TextPlace{e.stored.line, static_cast<int>(paren) + 1, 1}};
+      return {
+          "the enable clause opened here has no \")\" before the \"=\": its terms are read again for each "
+          "equation until the output pair of " +
+              pin_name(run, e.pin) + " holds more than 16 product terms",
+          TextPlace{e.stored.line, static_cast<int>(paren) + 1, 1}};
     }
     // Two "=" on one line: each equation's terms are read again from the line's first "=".
     size_t second = equal == std::string::npos ? equal : text.find('=', equal + 1);
     if (second != std::string::npos) {
-      return {"two equations stand on one line: the compiler reads a line's terms from its first \"=\" for every "
-              "equation on it, until the output pair of " + pin_name(run, e.pin) +
-              " holds more than 16 product terms; put each equation on a line of its own",
-              {}};
+      return {
+          "two equations stand on one line: the compiler reads a line's terms from its first \"=\" for every "
+          "equation on it, until the output pair of " +
+              pin_name(run, e.pin) + " holds more than 16 product terms; put each equation on a line of its own",
+          {}};
     }
   }
   return {};
@@ -292,7 +300,8 @@ std::string error_message(const DesignError& e, const DeviceProfile* device, con
       return "output " + pin_name(run, e.pin) +
              " cannot be registered (:=): an output of its set is already combinatorial (=)";
     case DesignErrorKind::feedback_blocked:
-      return pin_name(run, e.pin) + " cannot be used as an input: its output set is combinatorial (=) and has no feedback";
+      return pin_name(run, e.pin) +
+             " cannot be used as an input: its output set is combinatorial (=) and has no feedback";
   }
   return "";
 }
@@ -410,7 +419,8 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
     case WarningKind::text_passed_over: {
       std::vector<std::string> items;
       for (char mark : f.text) items.push_back(quoted(std::string(1, mark)));
-      if (!f.names.empty()) items.push_back((f.names.size() == 1 ? "the pin name " : "the pin names ") + listed(f.names));
+      if (!f.names.empty())
+        items.push_back((f.names.size() == 1 ? "the pin name " : "the pin names ") + listed(f.names));
       return ", though it holds " + listed(items);
     }
     case WarningKind::paren_in_symbol:
@@ -450,7 +460,8 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
       return ": the terms on both sides are ORed into " + f.name +
              "; the language has no exclusive OR, so write it as a sum (A * /B + /A * B)";
     case WarningKind::enable_clause_ored:
-      return " " + f.name + ": its terms are more product terms of the sum, ahead of the equation's; it enables "
+      return " " + f.name +
+             ": its terms are more product terms of the sum, ahead of the equation's; it enables "
              "nothing (the outputs have no enable)";
     case WarningKind::security_blown: return ": header line 1 holds \"SEC\" (in " + quoted(f.name) + ")";
   }
@@ -461,7 +472,8 @@ std::string around_stem(const DesignWarning& w, const DeviceProfile* device, con
 
 std::string warning_message(const DesignWarning& warning, const DeviceProfile* device, const DesignState& run) {
   const WarningFacts& f = warning.facts;
-  if (warning.kind == WarningKind::output_as_literal) return output_as_literal(f.name, f.text.empty() ? '=' : f.text[0]);
+  if (warning.kind == WarningKind::output_as_literal)
+    return output_as_literal(f.name, f.text.empty() ? '=' : f.text[0]);
   std::string before;
   std::string after = around_stem(warning, device, run, before);
   return before + warning_stem(warning.kind) + after;
@@ -469,7 +481,8 @@ std::string warning_message(const DesignWarning& warning, const DeviceProfile* d
 
 std::string text_cut_message(const WarningFacts& limit, int last_line_read) {
   return "the design is read only up to line " + std::to_string(last_line_read) +
-         ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations: the stored design text holds at most " +
+         ", and no FUNCTION TABLE or DESCRIPTION line before it ends the equations: the stored design text holds at "
+         "most " +
          limit_passed(limit);
 }
 

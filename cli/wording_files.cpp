@@ -42,19 +42,22 @@ std::string quoted_part(const std::string& text) {
 std::string table_fault_message(const TableFault& f) {
   switch (f.kind) {
     case TableFaultKind::no_pin:
-      return quoted_part(f.text) + " is no name of the pin list (write a pin's name as the pin list writes it, with its '/')";
+      return quoted_part(f.text) +
+             " is no name of the pin list (write a pin's name as the pin list writes it, with its '/')";
     case TableFaultKind::pin_repeated: return quoted_part(f.text) + " names a pin that the table lists already";
     case TableFaultKind::no_names: return "the function table has no line of pin names";
     case TableFaultKind::value_count:
       return "vector has " + std::to_string(f.found) + plural(f.found, " value", " values") + " for " +
              std::to_string(f.expected) + plural(f.expected, " pin", " pins");
-    case TableFaultKind::bad_value: return quoted_part(f.text) + " is no value: use L or 0, H or 1, X, or C for the clock";
+    case TableFaultKind::bad_value:
+      return quoted_part(f.text) + " is no value: use L or 0, H or 1, X, or C for the clock";
     case TableFaultKind::clock_not_here:
       return "C in the column of " + f.text + ": only the clock column, of a pin that owns no input column, holds C";
     case TableFaultKind::two_clocks:
       return "C in the column of " + f.text + ": another column already holds C, and the table has one clock";
     case TableFaultKind::heading_case:
-      return "headings are written in capitals: \"" + f.text + "\" ends neither the table nor the design, so the lines "
+      return "headings are written in capitals: \"" + f.text +
+             "\" ends neither the table nor the design, so the lines "
              "after it would be read as vectors; write DESCRIPTION";
     case TableFaultKind::clock_name_shared:
       return "C in the column of " + f.text + ", a name that " + std::to_string(f.found) +
@@ -98,7 +101,8 @@ std::string vector_field_message(const VectorFieldError& e) {
   switch (e.kind) {
     case VectorFieldErrorKind::count_missing: return "QV field without a number";
     case VectorFieldErrorKind::number_missing: return "V field without a vector number";
-    case VectorFieldErrorKind::number_out_of_order: return "V field of vector " + n(0) + " where vector " + n(1) + " is due";
+    case VectorFieldErrorKind::number_out_of_order:
+      return "V field of vector " + n(0) + " where vector " + n(1) + " is due";
     case VectorFieldErrorKind::value_bad: return "'" + e.text + "' in a V field is none of 0 1 X C H L N";
     case VectorFieldErrorKind::pin_count:
       return "V field of vector " + n(0) + " holds " + n(1) + " pins, the device has " + n(2);
@@ -115,9 +119,11 @@ std::string jedec_error_message(const JedecError& e) {
   switch (e.kind) {
     case JedecErrorKind::number_too_large: return "the number " + e.text + " is too large for a fuse address or count";
     case JedecErrorKind::field_contradicts:
-      return field_value(e.text, e.numbers[0]) + " contradicts " + field_value(e.text, e.numbers[1]) + " at line " + n(2);
+      return field_value(e.text, e.numbers[0]) + " contradicts " + field_value(e.text, e.numbers[1]) + " at line " +
+             n(2);
     case JedecErrorKind::fuse_number_missing: return "L field without a fuse number";
-    case JedecErrorKind::fuse_value_bad: return "'" + e.text + "' in the L field of fuse " + n(0) + " is no fuse value (0 or 1)";
+    case JedecErrorKind::fuse_value_bad:
+      return "'" + e.text + "' in the L field of fuse " + n(0) + " is no fuse value (0 or 1)";
     case JedecErrorKind::fuse_beyond_devices:
       return "fuse " + n(0) + " lies beyond the last fuse of either device (" + device_counts_text() + ")";
     case JedecErrorKind::fuse_set_twice: return "fuse " + n(0) + " is set a second time";
@@ -171,8 +177,8 @@ std::string not_text_message(const NotText& at, const char* holder) {
   std::string what = at.after_end ? "follows the Ctrl-Z that ends the text, after which only Ctrl-Z and NUL bytes "
                                     "may pad the file"
                                   : "is " + shown_message(std::string(1, static_cast<char>(at.byte))) +
-                                        (at.byte == 0 ? " (NUL)" : " (a control character)") +
-                                        "; " + holder + " holds only printable characters, blanks, TABs and line ends";
+                                        (at.byte == 0 ? " (NUL)" : " (a control character)") + "; " + holder +
+                                        " holds only printable characters, blanks, TABs and line ends";
   return "this is not a text file: the byte at offset " + std::to_string(at.offset) + " " + what;
 }
 
@@ -235,7 +241,8 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::output_not_nameable:
       return f.text + " is not a regular file in a directory of files: name the " + f.other + " with -o";
     case DiagnosticKind::overwrite_refused:
-      return "refusing to overwrite " + f.text + " with " + f.other + (!f.numbers.empty() && f.numbers[0] != 0 ? "; name it with -o" : "");
+      return "refusing to overwrite " + f.text + " with " + f.other +
+             (!f.numbers.empty() && f.numbers[0] != 0 ? "; name it with -o" : "");
     case DiagnosticKind::design_overwrite_refused:
       return "refusing to overwrite the design file " + f.text + " with " + f.other;
     case DiagnosticKind::table_overwrite_refused:
@@ -245,8 +252,7 @@ std::string diagnostic_message(const Diagnostic& d) {
              " a file for the " + std::to_string(f.numbers[1]) + "-pin device";
     case DiagnosticKind::design_fuses_differ: return f.text + " compiles to other fuses than " + f.other + " holds";
     case DiagnosticKind::jedec_set_kinds_differ:
-      return "in this file " + comma_listed(f.names) + ", unlike in " + f.text +
-             ": the file's kinds are simulated";
+      return "in this file " + comma_listed(f.names) + ", unlike in " + f.text + ": the file's kinds are simulated";
     case DiagnosticKind::design_names_may_differ:
       return f.text + " compiles to other fuses than " + f.other + " holds: its pin names may not fit the file";
     case DiagnosticKind::design_security_differs:
@@ -272,9 +278,10 @@ std::string diagnostic_message(const Diagnostic& d) {
       return "--fill prints a table back; a JEDEC file's V fields are no table to print back";
     case DiagnosticKind::option_unknown: return "unknown option '" + f.text + "'";
     case DiagnosticKind::jedec_too_large:
-      return "the standard file of " + f.text + " with its " + std::to_string(f.numbers[0]) + " test vectors would be " +
-             std::to_string(f.numbers[1]) + " bytes, more than zedrax view and sim --jedec read (" +
-             std::to_string(f.numbers[2]) + "): give fewer vectors";
+      return "the standard file of " + f.text + " with its " + std::to_string(f.numbers[0]) +
+             " test vectors would be " + std::to_string(f.numbers[1]) +
+             " bytes, more than zedrax view and sim --jedec read (" + std::to_string(f.numbers[2]) +
+             "): give fewer vectors";
     case DiagnosticKind::subcommand_missing: return "a subcommand is required: " + and_listed(f.names);
     case DiagnosticKind::subcommand_unknown:
       return "'" + f.text + "' is no subcommand; the subcommands are " + and_listed(f.names);
@@ -285,7 +292,8 @@ std::string diagnostic_message(const Diagnostic& d) {
     case DiagnosticKind::standard_output_unwritable: return "cannot write to standard output";
     case DiagnosticKind::module_name_bad:
       return "--module: '" + f.text +
-             "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, not a word of the language)";
+             "' is no Verilog identifier (letters, digits, _ and $, not a digit or $ first, not a word of the "
+             "language)";
     case DiagnosticKind::set_kinds_unknown:
       return f.text + " does not say which output sets are registered (the " + std::to_string(f.numbers[0]) +
              "-pin file holds no bypass cells): give the design with --design";

@@ -27,10 +27,8 @@ std::string wrong_pin_reason(const SynthError& error) {
 std::string synth_error_message(const SynthError& e) {
   using K = SynthErrorKind;
   switch (e.kind) {
-    case K::unreadable_netlist:
-      return "yosys's netlist cannot be read: " + fact(e, 0);
-    case K::unmapped_cell:
-      return "yosys left a cell of type " + fact(e, 0) + ", which maps to nothing on the device";
+    case K::unreadable_netlist: return "yosys's netlist cannot be read: " + fact(e, 0);
+    case K::unmapped_cell: return "yosys left a cell of type " + fact(e, 0) + ", which maps to nothing on the device";
     case K::latch:
       return named(fact(e, 0), "a signal") +
              " is a latch: it holds its value while a condition is false, and the device has no latches; "
@@ -57,17 +55,15 @@ std::string synth_error_message(const SynthError& e) {
     case K::clock_read:
       return "the clock " + fact(e, 0) +
              " is read as a signal: the clock pin owns no input column, so no logic and no output can read it";
-    case K::logic_loop:
-      return named(fact(e, 0), "a signal") + " depends on itself through logic without a register";
+    case K::logic_loop: return named(fact(e, 0), "a signal") + " depends on itself through logic without a register";
     case K::too_complex:
       return named(fact(e, 0), "the logic here") + " needs more than " + fact(e, 1) +
              " product terms before minimising: far more than an output pair holds";
     case K::too_many_variables:
-      return "the logic reads " + fact(e, 0) + " inputs and " + fact(e, 1) + " registers, more than the " +
-             fact(e, 2) + " signals that the largest device can read";
+      return "the logic reads " + fact(e, 0) + " inputs and " + fact(e, 1) + " registers, more than the " + fact(e, 2) +
+             " signals that the largest device can read";
     case K::too_many_inputs:
-      return "the design reads " + fact(e, 0) + " inputs, and the device has " + fact(e, 1) +
-             " pins left to take them";
+      return "the design reads " + fact(e, 0) + " inputs, and the device has " + fact(e, 1) + " pins left to take them";
     case K::too_many_outputs:
       return "the design needs " + fact(e, 0) + " registered and " + fact(e, 1) +
              " combinatorial outputs, which take more than the device's " + fact(e, 2) +
@@ -91,21 +87,17 @@ std::string synth_error_message(const SynthError& e) {
     case K::reserved_name:
       return fact(e, 0) + " would be a pin name that begins with " + fact(e, 1) +
              ", which a design line reads as a heading: rename it";
-    case K::constraint_syntax:
-      return "\"" + fact(e, 0) + "\" is no pin constraint: write set_io NAME PIN";
-    case K::constraint_no_port:
-      return fact(e, 0) + " is no port of the module";
+    case K::constraint_syntax: return "\"" + fact(e, 0) + "\" is no pin constraint: write set_io NAME PIN";
+    case K::constraint_no_port: return fact(e, 0) + " is no port of the module";
     case K::constraint_no_pin:
       return fact(e, 0) + " cannot go on pin " + fact(e, 1) + ": the device has pins 1 to " + fact(e, 2);
-    case K::constraint_wrong_pin:
-      return fact(e, 0) + " cannot go on pin " + fact(e, 1) + ": " + wrong_pin_reason(e);
-    case K::constraint_taken:
-      return "pin " + fact(e, 0) + " is given to both " + fact(e, 1) + " and " + fact(e, 2);
-    case K::constraint_twice:
-      return fact(e, 0) + " is constrained twice";
+    case K::constraint_wrong_pin: return fact(e, 0) + " cannot go on pin " + fact(e, 1) + ": " + wrong_pin_reason(e);
+    case K::constraint_taken: return "pin " + fact(e, 0) + " is given to both " + fact(e, 1) + " and " + fact(e, 2);
+    case K::constraint_twice: return fact(e, 0) + " is constrained twice";
     case K::too_long:
       return "the design does not fit the 9000 characters and 350 lines of stored text that the programs read, "
-             "even packed: it stores " + fact(e, 0) + " characters in " + fact(e, 1) + " lines";
+             "even packed: it stores " +
+             fact(e, 0) + " characters in " + fact(e, 1) + " lines";
   }
   return "";
 }

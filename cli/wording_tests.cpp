@@ -39,8 +39,7 @@ std::string fault_text(const DeviceProfile& device, const FuseMap& map, const Pi
     }
     case FaultKind::steering:
       return "row " + std::to_string(f.row - 1) + ", steering cell to " + output(f.pin) + ": " + how;
-    case FaultKind::polarity:
-      return "polarity cell of " + output(f.pin) + ": " + how;
+    case FaultKind::polarity: return "polarity cell of " + output(f.pin) + ": " + how;
   }
   return "";
 }
@@ -128,7 +127,9 @@ std::string fault_list(const GeneratedTests& tests) {
                                                      : "model-disagrees";
         break;
     }
-    const char* kind = fault.kind == FaultKind::and_cell ? "and-cell" : fault.kind == FaultKind::steering ? "steering" : "polarity";
+    const char* kind = fault.kind == FaultKind::and_cell   ? "and-cell"
+                       : fault.kind == FaultKind::steering ? "steering"
+                                                           : "polarity";
     int row = fault.kind == FaultKind::polarity ? 0 : fault.row - 1;
     int column = fault.kind == FaultKind::and_cell ? fault.column - 1 : 0;
     text += klass + " " + reason + " " + kind + " " + std::to_string(row) + " " + std::to_string(column) + " " +
@@ -136,4 +137,3 @@ std::string fault_list(const GeneratedTests& tests) {
   }
   return text;
 }
-

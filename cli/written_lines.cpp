@@ -34,7 +34,8 @@ int each_line(const std::string& path, const std::function<void(int, const char*
   std::string line(width, ' ');
   int count = 0;
   try {
-    while (read_design_line(*streams, line.data(), static_cast<int>(width)) == LineRead::line) visit(++count, line.data());
+    while (read_design_line(*streams, line.data(), static_cast<int>(width)) == LineRead::line)
+      visit(++count, line.data());
     // At the end of the file the buffer holds what came after the last line end.
     unended = without_trailing_blanks(line.data());
   } catch (const RecordEnd&) {

@@ -3,9 +3,9 @@
 // each stage reads and writes, passed to the stages piece by piece.
 
 #include "compiler/compile_tables.h"
-#include "fuses/fuse_map.h"
 #include "design/design_text.h"
 #include "frontend/scanner.h"
+#include "fuses/fuse_map.h"
 
 struct DesignState {
   DesignHeader header;

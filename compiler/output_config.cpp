@@ -35,6 +35,7 @@ void check_output_config(const DeviceProfile& device, DesignState& run, int pin,
 }
 
 int input_column(const DeviceProfile& device, const DesignState& run, int pin, bool polarity) {
-  if (!owns_input_column(device, pin) || run.tables.feedback_blocked[pin]) fail(DesignErrorKind::feedback_blocked, run, pin);
+  if (!owns_input_column(device, pin) || run.tables.feedback_blocked[pin])
+    fail(DesignErrorKind::feedback_blocked, run, pin);
   return literal_column(device, pin, polarity == run.pins.pins[pin].polarity);
 }

@@ -7,18 +7,18 @@
 #include <cstring>
 
 enum class DesignErrorKind {
-  header_incomplete,           // the file ends inside the four header lines
-  wrong_part_type,             // the part type is not the device's own
-  short_pin_list,              // the last pin name is directly followed by an operator
-  unknown_symbol,              // an output or literal that names no pin
-  misplaced_symbol,            // a symbol after an equation that neither joins it nor starts the next
-  invalid_output_pin,          // an equation for a pin that is no output
-  invalid_input_pin,           // a literal on a pin that owns no input column
-  too_many_terms,              // the output pair has more than 16 product terms
-  cannot_be_bypassed,          // "=" for an output of a registered set
-  used_in_feedback,            // "=" for an output already used as a literal
-  cannot_be_registered,        // ":=" for an output of a bypassed set
-  feedback_blocked,            // a literal on an output of a bypassed set
+  header_incomplete,     // the file ends inside the four header lines
+  wrong_part_type,       // the part type is not the device's own
+  short_pin_list,        // the last pin name is directly followed by an operator
+  unknown_symbol,        // an output or literal that names no pin
+  misplaced_symbol,      // a symbol after an equation that neither joins it nor starts the next
+  invalid_output_pin,    // an equation for a pin that is no output
+  invalid_input_pin,     // a literal on a pin that owns no input column
+  too_many_terms,        // the output pair has more than 16 product terms
+  cannot_be_bypassed,    // "=" for an output of a registered set
+  used_in_feedback,      // "=" for an output already used as a literal
+  cannot_be_registered,  // ":=" for an output of a bypassed set
+  feedback_blocked,      // a literal on an output of a bypassed set
 };
 
 // Where something stands in a text: its line, the column of its first

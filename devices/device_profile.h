@@ -16,24 +16,24 @@ enum class PlotLayout { grouped_with_row_numbers, wide_rows };
 
 // The role of one pin in the fuse map.
 struct PinGeometry {
-  int true_column = 0;        // 0: the pin owns no input column
+  int true_column = 0;  // 0: the pin owns no input column
   int complement_column = 0;
-  int output_set = 0;         // 1..; 0: the pin is no output
-  int first_row = 0;          // output pins: the row of the pin's first product term
-  int row_step = 0;           // +1 for the first pin of its pair (counts up), -1 for the second
-  int partner = 0;            // the other pin of the output pair
+  int output_set = 0;  // 1..; 0: the pin is no output
+  int first_row = 0;   // output pins: the row of the pin's first product term
+  int row_step = 0;    // +1 for the first pin of its pair (counts up), -1 for the second
+  int partner = 0;     // the other pin of the output pair
 };
 
 // The device's texts and shape in the fuse plot (reports/fuse_plot.cpp); its
 // column rulers and the digits of its polarity heading are derived.
 struct PlotTexts {
   PlotLayout layout;
-  const char* title;                          // the plot's first heading
-  int polarity_groups[max_output_sets + 1];   // outputs per blank-separated group of the polarity heading, 0 ends
-  const char* output_sets;                    // the record that names the output sets
-  const char* bypass_prefix;                  // the bypass record up to its first cell
-  int bypass_gap;                             // blanks between two bypass cells
-  int blown_width;                            // positions of the total of blown fuses
+  const char* title;                         // the plot's first heading
+  int polarity_groups[max_output_sets + 1];  // outputs per blank-separated group of the polarity heading, 0 ends
+  const char* output_sets;                   // the record that names the output sets
+  const char* bypass_prefix;                 // the bypass record up to its first cell
+  int bypass_gap;                            // blanks between two bypass cells
+  int blown_width;                           // positions of the total of blown fuses
 };
 
 struct DeviceProfile {
@@ -45,9 +45,9 @@ struct DeviceProfile {
   int output_set_count;
   int output_count;
 
-  PinGeometry pins[max_pins + 1];                     // index 1..pin_count
-  int set_pins[max_output_sets + 1][pins_per_set];    // pins of set 1..output_set_count
-  int report_order[max_output_pins];                  // output pins in the order the reports print them
+  PinGeometry pins[max_pins + 1];                   // index 1..pin_count
+  int set_pins[max_output_sets + 1][pins_per_set];  // pins of set 1..output_set_count
+  int report_order[max_output_pins];                // output pins in the order the reports print them
   int clock_pin;  // the pin that boards wire to the registers' clock (it owns no input column)
 
   // Texts of the console dialogue.

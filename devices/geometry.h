@@ -78,7 +78,8 @@ constexpr void check_pairs(const DeviceProfile& d) {
     require(g.partner >= 1 && g.partner <= d.pin_count && d.pins[g.partner].partner == pin, "partners of each other");
     if (g.row_step != 1) continue;
     const PinGeometry& second = d.pins[g.partner];
-    require(second.row_step == -1 && second.first_row == g.first_row + rows_per_pair - 1, "a pair's rows from both ends");
+    require(second.row_step == -1 && second.first_row == g.first_row + rows_per_pair - 1,
+            "a pair's rows from both ends");
     require(g.first_row >= 1 && second.first_row <= d.rows, "a pair's rows within the array");
     for (int row = g.first_row; row <= second.first_row; ++row) ++owners[row];
   }
@@ -117,7 +118,8 @@ constexpr void check_reports(const DeviceProfile& d) {
   long fuses = long{d.rows} * d.columns + d.output_count + 2L * d.rows + (d.jedec_bypass_line ? d.output_set_count : 0);
   long limit = 1;
   for (int i = 0; i < d.jedec_address_digits; ++i) limit *= 10;
-  require(d.jedec_address_digits >= 2 && d.jedec_address_digits <= 8 && fuses <= limit, "JEDEC addresses fit their digits");
+  require(d.jedec_address_digits >= 2 && d.jedec_address_digits <= 8 && fuses <= limit,
+          "JEDEC addresses fit their digits");
 }
 
 }  // namespace profile_checks
@@ -131,8 +133,8 @@ constexpr bool profile_is_sound(const DeviceProfile& device) {
   check_sets_and_order(device);
   check_reports(device);
   const PinGeometry& clock = device.pins[device.clock_pin];
-  require(device.clock_pin >= 1 && device.clock_pin <= device.pin_count && clock.true_column == 0 &&
-              clock.output_set == 0,
-          "the clock pin owns no input column and drives no output");
+  require(
+      device.clock_pin >= 1 && device.clock_pin <= device.pin_count && clock.true_column == 0 && clock.output_set == 0,
+      "the clock pin owns no input column and drives no output");
   return true;
 }

@@ -26,7 +26,8 @@ void insert(PinIndex& index, const PinTable& pins, int pin) {
 void index_pins(const DeviceProfile& device, const PinTable& pins, PinIndex& index) {
   std::memset(index.pin, 0, sizeof index.pin);
   // The pin that find_pin prefers among equal names goes in last.
-  for (int i = 1; i <= device.pin_count; ++i) insert(index, pins, device.find_pin_takes_highest ? i : device.pin_count + 1 - i);
+  for (int i = 1; i <= device.pin_count; ++i)
+    insert(index, pins, device.find_pin_takes_highest ? i : device.pin_count + 1 - i);
 }
 
 int find_indexed_pin(const PinIndex& index, const char (&name)[8]) {

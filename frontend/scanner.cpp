@@ -124,7 +124,8 @@ bool rescan_at_once(const DesignText& text, ScanState& scan) {
   while (first_stop < length && !rescan_stops[static_cast<unsigned char>(line[first_stop])]) ++first_stop;
   int mark = first_stop;
   while (mark < length && (line[mark] == ':' || is_blank(line[mark]))) ++mark;
-  if (mark == length || (marks_word(marks_of[static_cast<unsigned char>(line[mark])]) & clause_marks) == 0) return false;
+  if (mark == length || (marks_word(marks_of[static_cast<unsigned char>(line[mark])]) & clause_marks) == 0)
+    return false;
   int last_step_from = first_stop - 1;  // the character the last step starts from (-1: before the line)
   while (last_step_from >= 0 && is_blank(line[last_step_from])) --last_step_from;
   bool blank = false;

@@ -7,20 +7,20 @@
 #include "devices/device_profile.h"
 
 struct ScanCursor {
-  int line;     // stored line, from 1
-  int column;   // position in the line, from 1; 0 stands before its first character
-  bool ended;   // a step ran past the last stored line: the text has ended
+  int line;    // stored line, from 1
+  int column;  // position in the line, from 1; 0 stands before its first character
+  bool ended;  // a step ran past the last stored line: the text has ended
 };
 
 struct ScanFlags {
   bool blank_before;  // a blank was passed over during the step
   bool left_paren;
   bool star;
-  bool plus;          // also ':+:'
+  bool plus;  // also ':+:'
   bool slash;
-  bool equal;         // also ':='
+  bool equal;  // also ':='
   bool right_paren;
-  bool xor_pending;   // a colon and a plus were passed over in this step
+  bool xor_pending;  // a colon and a plus were passed over in this step
 };
 
 // Where the scanner stands and what its last step found: the one value the pin

@@ -29,7 +29,7 @@ class FuseMap {
   bool steering_[max_rows + 1][3];      // [row][cell 1 or 2], true = blown
   bool output_polarity_[max_pins + 1];  // true = blown
   OutputSet output_sets_[max_output_sets + 1];
-  int32_t blown_count_;                 // blown cells of and_array and steering
+  int32_t blown_count_;  // blown cells of and_array and steering
 
   friend void clear_fuse_map(FuseMap& map);
   friend void clear_output_sets(FuseMap& map);

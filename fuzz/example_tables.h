@@ -13,8 +13,8 @@
 struct ExampleDesign {
   const DeviceProfile* device = nullptr;
   std::unique_ptr<DesignState> run = std::make_unique<DesignState>();
-  std::string standard;             // its standard JEDEC file, without test vectors
-  std::vector<std::string> names;   // index: pin; the pin list's names
+  std::string standard;            // its standard JEDEC file, without test vectors
+  std::vector<std::string> names;  // index: pin; the pin list's names
 };
 
 // examples/DEMO.PLD (40 pins) or examples/DEMO84.PLD (84 pins), compiled once.

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "cli/wording.h"
 #include "devices/known_devices.h"
 #include "jedec/fuse_list.h"
-#include "cli/wording.h"
 #include "jedec/jedec_reader.h"
 #include "jedec/standard_jedec.h"
 
@@ -38,7 +38,8 @@ std::string run_jedec_input(const uint8_t* data, size_t size) {
   StandardJedecNotes notes{"zedrax fuzz", first.contents.header_line};
   std::string written = standard_jedec(first.contents, notes);
   JedecRead again = read_jedec(written, nullptr);
-  if (!again.ok) return "the standard file written from what was read is refused: " + jedec_error_message(again.error) + "\n";
+  if (!again.ok)
+    return "the standard file written from what was read is refused: " + jedec_error_message(again.error) + "\n";
   std::string problem = differences(first.contents, again.contents);
   again.contents.header_line = first.contents.header_line;
   if (standard_jedec(again.contents, notes) != written) problem += "the standard file written again differs\n";

@@ -10,8 +10,10 @@ namespace {
 // quicker paths to be held against; 0xff for a character that is no value.
 uint8_t plain_level(char c) {
   switch (c) {
-    case 'L': case '0': return level_low;
-    case 'H': case '1': return level_high;
+    case 'L':
+    case '0': return level_low;
+    case 'H':
+    case '1': return level_high;
     case 'X': return level_unknown;
     case 'C': return level_pulse;
     default: return 0xff;

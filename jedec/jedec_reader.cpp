@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "devices/known_devices.h"
 #include "jedec/fuse_list.h"
 #include "jedec/set_kinds_note.h"
-#include "devices/known_devices.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ std::optional<long> take_number(std::string_view& text, int line) {
   long value = 0;
   while (n < text.size() && is_digit(text[n])) {
     if (value > 99999999) {
-      fail(line, JedecErrorKind::number_too_large, {}, std::string(text.substr(0, text.find_first_not_of("0123456789"))));
+      fail(line, JedecErrorKind::number_too_large, {},
+           std::string(text.substr(0, text.find_first_not_of("0123456789"))));
     }
     value = value * 10 + (text[n++] - '0');
   }
@@ -140,15 +141,9 @@ void read_field(std::string_view field, int line, Fields& fields) {
   char letter = field[0];
   std::string_view rest = field.substr(1);
   switch (letter) {
-    case 'L':
-      read_fuse_list(rest, line, fields);
-      return;
-    case 'G':
-      set_field(fields.security, fields.security_line, read_bit(rest, line, "G"), line, "G");
-      return;
-    case 'F':
-      set_field(fields.default_fuse, fields.default_fuse_line, read_bit(rest, line, "F"), line, "F");
-      return;
+    case 'L': read_fuse_list(rest, line, fields); return;
+    case 'G': set_field(fields.security, fields.security_line, read_bit(rest, line, "G"), line, "G"); return;
+    case 'F': set_field(fields.default_fuse, fields.default_fuse_line, read_bit(rest, line, "F"), line, "F"); return;
     case 'C': {
       int sum = 0;
       bool hex = rest.size() >= 4 && rest_is_blank(rest.substr(4));
@@ -244,7 +239,8 @@ void check_transmission_checksum(std::string_view bytes, size_t stx_at, size_t e
   if (digits.size() < 4 || written < 0) fail(line, JedecErrorKind::transmission_checksum_missing);
   if (written == 0) return;  // 0000: no checksum given
   unsigned sum = transmission_checksum(bytes.substr(stx_at, etx_at - stx_at + 1));
-  if (static_cast<int>(sum) != written) fail(line, JedecErrorKind::transmission_checksum_wrong, {written, static_cast<long>(sum)});
+  if (static_cast<int>(sum) != written)
+    fail(line, JedecErrorKind::transmission_checksum_wrong, {written, static_cast<long>(sum)});
 }
 
 const DeviceProfile& choose_device(const Fields& fields, const DeviceProfile* forced) {
@@ -291,7 +287,8 @@ std::vector<bool> listed_fuses(const Fields& fields, int count) {
 void check_fuse_checksum(const Fields& fields, const std::vector<bool>& fuses) {
   if (fields.checksum < 0) return;
   unsigned sum = fuse_checksum(fuses);
-  if (static_cast<int>(sum) != fields.checksum) fail(fields.checksum_line, JedecErrorKind::fuse_checksum_wrong, {fields.checksum, static_cast<long>(sum)});
+  if (static_cast<int>(sum) != fields.checksum)
+    fail(fields.checksum_line, JedecErrorKind::fuse_checksum_wrong, {fields.checksum, static_cast<long>(sum)});
 }
 
 // Places the fuse list in the map, in the order of the device's file: the AND
@@ -326,8 +323,7 @@ JedecContents read_transmission(std::string_view bytes, const DeviceProfile* for
     fail(0, JedecErrorKind::no_transmission);
   }
   size_t etx_at = bytes.find(jedec_etx, from);
-  if (etx_at == std::string_view::npos)
-    fail(lines.line_at(bytes.size()), JedecErrorKind::no_etx);
+  if (etx_at == std::string_view::npos) fail(lines.line_at(bytes.size()), JedecErrorKind::no_etx);
   Fields fields = read_fields(bytes, from, etx_at, lines);
   if (standard) check_transmission_checksum(bytes, stx_at, etx_at, lines);
   const DeviceProfile& device = choose_device(fields, forced);

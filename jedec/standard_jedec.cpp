@@ -44,7 +44,9 @@ std::string standard_jedec(const JedecContents& contents, const StandardJedecNot
   std::vector<bool> fuses = fuse_list(device, contents.fuses);
   std::string file(1, jedec_stx);
   file.append("*").append(line_end);
-  auto note = [&file](const std::string& text) { file.append("N ").append(note_text(text)).append("*").append(line_end); };
+  auto note = [&file](const std::string& text) {
+    file.append("N ").append(note_text(text)).append("*").append(line_end);
+  };
   note(std::string(notes.program));
   note(std::to_string(device.pin_count) + "-PIN DEVICE, PART TYPE " + std::string(device.part_type, 5));
   if (!notes.design_line.empty()) note("DESIGN: " + std::string(notes.design_line));

@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "fuses/fuse_map.h"
 #include "design/design_text.h"
+#include "fuses/fuse_map.h"
 #include "jedec/jedec_reader.h"
 
 // What the notes of a standard file name besides the device: the program that

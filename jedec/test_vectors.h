@@ -23,13 +23,13 @@ struct VectorField {
 // What is wrong with the V fields, as a kind and the facts its comment names
 // (zedrax words it, cli/wording.h).
 enum class VectorFieldErrorKind : uint8_t {
-  count_missing,       // a QV field without a number
-  number_missing,      // a V field without its vector's number
-  number_out_of_order, // numbers: {the vector's number, the number due}
-  value_bad,           // text: the character
-  pin_count,           // numbers: {the vector's number, the pins it holds, the device's pins}
-  count_differs,       // numbers: {the QV count, the vectors the file holds}
-  count_absent,        // V fields and no QV field
+  count_missing,        // a QV field without a number
+  number_missing,       // a V field without its vector's number
+  number_out_of_order,  // numbers: {the vector's number, the number due}
+  value_bad,            // text: the character
+  pin_count,            // numbers: {the vector's number, the pins it holds, the device's pins}
+  count_differs,        // numbers: {the QV count, the vectors the file holds}
+  count_absent,         // V fields and no QV field
 };
 
 struct VectorFieldError {

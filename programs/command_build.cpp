@@ -6,21 +6,21 @@
 #include <memory>
 #include <optional>
 
+#include "base/platform.h"
 #include "cli/diagnostics.h"
 #include "cli/listing.h"
 #include "cli/path_check.h"
 #include "cli/path_io.h"
-#include "base/platform.h"
+#include "cli/table_check.h"
 #include "devices/known_devices.h"
+#include "jedec/standard_jedec.h"
+#include "jedec/test_vectors.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
-#include "jedec/standard_jedec.h"
-#include "jedec/test_vectors.h"
-#include "cli/table_check.h"
-#include "sim/vector_fields.h"
 #include "reports/svg_picture.h"
 #include "reports/verilog_model.h"
+#include "sim/vector_fields.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ int refused(Diagnostic diagnostic) {
 // or one existing file under two names (a link, another case).
 bool same_target(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty() || a == "-" || b == "-") return false;
-  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
-         same_file(a, b);
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() || same_file(a, b);
 }
 
 // Two designs whose default JEDEC files are one file (a.pld and a.PLD): the
@@ -69,7 +68,6 @@ std::optional<Diagnostic> shared_default_output(const std::vector<std::string>& 
   }
   return std::nullopt;
 }
-
 
 char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -128,16 +126,17 @@ int add_test_vectors(const BuildOptions& o, const std::string& design, const Dev
   if (load != TableLoad::loaded) return load == TableLoad::unreadable ? exit_usage_or_file : exit_design_error;
   run_table_check(device, run.fuses, bypass_set_kinds(device, run.fuses), check);
   bool warnings_stop = o.strictness.werror && !check.warnings.empty();
-  if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, run.pins, o.strictness.werror), command);
+  if (!o.quiet || warnings_stop)
+    print_diagnostics(table_warning_diagnostics(check, run.pins, o.strictness.werror), command);
   print_diagnostics(mismatch_diagnostics(check), command);
   if (!check.run.mismatches.empty() || warnings_stop) return exit_design_error;
   standard = with_test_vectors(standard, vector_field_pins(device, check.table));
   // A file that view and sim --jedec would refuse for its size is no file to write.
   if (standard.size() > largest_jedec_file) {
     print_diagnostics({{.kind = DiagnosticKind::jedec_too_large,
-                        .facts = {.text = design, .numbers = {check.table.vector_count(),
-                                                              static_cast<long>(standard.size()),
-                                                              static_cast<long>(largest_jedec_file)}}}},
+                        .facts = {.text = design,
+                                  .numbers = {check.table.vector_count(), static_cast<long>(standard.size()),
+                                              static_cast<long>(largest_jedec_file)}}}},
                       command);
     return exit_design_error;
   }
@@ -175,7 +174,10 @@ int build_design(const BuildOptions& o, const std::string& design, Streams& stre
     outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(compiled, &run)); }});
   }
   if (!o.verilog.empty()) {
-    VerilogModelSource model{&device, &run.fuses, bypass_set_kinds(device, run.fuses), &run.pins,
+    VerilogModelSource model{&device,
+                             &run.fuses,
+                             bypass_set_kinds(device, run.fuses),
+                             &run.pins,
                              o.module.empty() ? module_name_for(design) : o.module,
                              "compiled from " + design + " by " + std::string(program_and_version)};
     outputs.push_back({o.verilog, false, [model](int fd) { return write_bytes(fd, verilog_model(model)); }});
@@ -202,28 +204,34 @@ void add_build_command(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<BuildOptions>();
   CLI::App* build = app.add_subcommand("build", "Compile designs into standard JEDEC files");
   add_device_option(*build, options->device);
-  build->add_option("-o,--output", options->output,
-                    "Write the JEDEC file here, - for standard output. Default: the design's path with the "
-                    "extension .jed")
+  build
+      ->add_option("-o,--output", options->output,
+                   "Write the JEDEC file here, - for standard output. Default: the design's path with the "
+                   "extension .jed")
       ->type_name("OUT.jed");
-  CLI::Option* listing = build->add_option(
-      "--listing", options->listing,
-      "Also write the output file an interactive session answering the --reports letters leaves (- for standard "
-      "output)")
-      ->type_name("FILE");
-  build->add_option("--reports", options->reports,
-                    "Menu letters answered for the listing, any of EOPDSTJC (E echo, O pinout, P plot, J JEDEC; "
-                    "default EOPJ)")
+  CLI::Option* listing = build
+                             ->add_option("--listing", options->listing,
+                                          "Also write the output file an interactive session answering the --reports "
+                                          "letters leaves (- for standard "
+                                          "output)")
+                             ->type_name("FILE");
+  build
+      ->add_option("--reports", options->reports,
+                   "Menu letters answered for the listing, any of EOPDSTJC (E echo, O pinout, P plot, J JEDEC; "
+                   "default EOPJ)")
       ->type_name("LETTERS")
       ->needs(listing);
   build->add_flag("--equations", options->equations, "Print what the fuses program, as zedrax view does");
-  build->add_option("--svg", options->svg,
-                    "Also draw the device as an SVG picture into this file (- for standard output)")
+  build
+      ->add_option("--svg", options->svg,
+                   "Also draw the device as an SVG picture into this file (- for standard output)")
       ->type_name("OUT.svg");
-  CLI::Option* verilog = build->add_option(
-      "--verilog", options->verilog,
-      "Also write a Verilog model of the fuse map into this file (- for standard output), made from the fuses")
-      ->type_name("OUT.v");
+  CLI::Option* verilog =
+      build
+          ->add_option(
+              "--verilog", options->verilog,
+              "Also write a Verilog model of the fuse map into this file (- for standard output), made from the fuses")
+          ->type_name("OUT.v");
   build->add_option("--module", options->module, "Name the Verilog model's module. Default: the design's file name")
       ->type_name("NAME")
       ->needs(verilog);
@@ -231,8 +239,9 @@ void add_build_command(CLI::App& app, int& exit_status) {
       "--test-vectors", options->test_vectors,
       "Run the function table on the fuse map and, when every vector passes, write its vectors into the JEDEC "
       "file (QV and V fields)");
-  build->add_option("--vectors", options->vectors,
-                    "Take the function table from this file (the heading optional) instead of the design")
+  build
+      ->add_option("--vectors", options->vectors,
+                   "Take the function table from this file (the heading optional) instead of the design")
       ->type_name("FILE")
       ->needs(test_vectors);
   add_strictness_options(*build, options->strictness);

@@ -30,9 +30,9 @@ std::string pair_summary(const std::string& design, const DeviceProfile& device,
       unused += (unused.empty() ? " " : ", ") + pins;
       continue;
     }
-    text += design + ": " + pin_name(run.pins, pair.first_pin) + "/" + pin_name(run.pins, pair.second_pin) + " (pins " + pins +
-            "): " + std::to_string(pair.used) + " of " + std::to_string(rows_per_pair) + " product terms used, " +
-            std::to_string(rows_per_pair - pair.used) + " left\n";
+    text += design + ": " + pin_name(run.pins, pair.first_pin) + "/" + pin_name(run.pins, pair.second_pin) + " (pins " +
+            pins + "): " + std::to_string(pair.used) + " of " + std::to_string(rows_per_pair) +
+            " product terms used, " + std::to_string(rows_per_pair - pair.used) + " left\n";
   }
   if (!unused.empty()) text += design + ": output pairs unused (pins):" + unused + "\n";
   return text;
@@ -55,8 +55,9 @@ void add_check_command(CLI::App& app, int& exit_status) {
   add_device_option(*check, options->device);
   add_strictness_options(*check, options->strictness);
   check->add_option("DESIGN", options->designs, "Design files")->type_name("")->required();
-  check->footer(exit_statuses("every design compiles to the fuse map its text says; warnings do not count without --werror",
-                              "a design has an error, or a warning with --werror"));
+  check->footer(
+      exit_statuses("every design compiles to the fuse map its text says; warnings do not count without --werror",
+                    "a design has an error, or a warning with --werror"));
   check->callback([options, &exit_status] {
     exit_status = for_each_design(options->designs, [&](const std::string& design, Streams& streams, DesignState& run) {
       return check_one(*options, design, streams, run);

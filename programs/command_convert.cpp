@@ -1,14 +1,14 @@
 // zedrax convert: turns the programs' J file, alone or inside an output file,
 // into the standard JEDEC file of the same fuses, as zedrax build writes it.
+#include "base/platform.h"
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
 #include "cli/table_check.h"
-#include "base/platform.h"
-#include "programs/command_steps.h"
-#include "programs/commands.h"
 #include "fuses/set_kinds.h"
 #include "jedec/standard_jedec.h"
 #include "jedec/test_vectors.h"
+#include "programs/command_steps.h"
+#include "programs/commands.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ int convert_with_design(const ConvertOptions& o, const std::string& output, Jede
       case FileDesignStatus::design_error: return reported(named.found, exit_design_error);
       case FileDesignStatus::other_fuses:
         return reported({command_error(DiagnosticKind::design_fuses_differ, o.design, o.file)}, exit_design_error);
-      case FileDesignStatus::same_fuses:
-        break;
+      case FileDesignStatus::same_fuses: break;
     }
     if (!same_set_kinds(contents, run.fuses)) {
       return reported({command_error(DiagnosticKind::design_fuses_differ, o.design, o.file)}, exit_design_error);
@@ -96,7 +95,8 @@ int run_convert(const ConvertOptions& o) {
   print_diagnostics(found, command);
   if (load != TableLoad::loaded) return exit_design_error;
   if (check.table.vector_count() != 0) {
-    print_diagnostics({{.kind = DiagnosticKind::vectors_left_out, .severity = DiagnosticSeverity::warning,
+    print_diagnostics({{.kind = DiagnosticKind::vectors_left_out,
+                        .severity = DiagnosticSeverity::warning,
                         .facts = {.text = o.file, .numbers = {check.table.vector_count()}}}},
                       command);
   }
@@ -109,18 +109,21 @@ int run_convert(const ConvertOptions& o) {
 void add_convert_command(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<ConvertOptions>();
   CLI::App* convert = app.add_subcommand("convert", "Turn the programs' J file into a standard JEDEC file");
-  convert->add_option("FILE", options->file,
-                      "The programs' J file, alone or inside the output file of a session (a standard JEDEC file "
-                      "is rewritten as this version writes it)")
+  convert
+      ->add_option("FILE", options->file,
+                   "The programs' J file, alone or inside the output file of a session (a standard JEDEC file "
+                   "is rewritten as this version writes it)")
       ->type_name("")
       ->required();
-  convert->add_option("-o,--output", options->output,
-                      "Write the standard file here, - for standard output. Default: FILE's path with the "
-                      "extension .jed")
+  convert
+      ->add_option("-o,--output", options->output,
+                   "Write the standard file here, - for standard output. Default: FILE's path with the "
+                   "extension .jed")
       ->type_name("OUT.jed");
-  convert->add_option("--design", options->design,
-                      "Name this design in the file's notes, with its whole first header line; it must compile to "
-                      "the file's fuses and security fuse, or nothing is written")
+  convert
+      ->add_option("--design", options->design,
+                   "Name this design in the file's notes, with its whole first header line; it must compile to "
+                   "the file's fuses and security fuse, or nothing is written")
       ->type_name("DESIGN");
   convert->footer(exit_statuses("the standard file is written",
                                 "the --design has an error or other fuses than the file, or the file's test vectors "

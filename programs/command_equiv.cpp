@@ -99,10 +99,10 @@ int run_equiv(const EquivOptions& o) {
               << " outputs is the same function of the inputs and registers\n";
     return 0;
   }
-  const PinTable* names = first.is_design                                    ? &first.run->pins
+  const PinTable* names = first.is_design                                 ? &first.run->pins
                           : !o.design.empty() && design.device == &device ? &design.run->pins
-                          : second.is_design                                 ? &second.run->pins
-                                                                             : nullptr;
+                          : second.is_design                              ? &second.run->pins
+                                                                          : nullptr;
   std::cout << difference_report(device, first.fuses, second.fuses, differences, names, o.first, o.second).text;
   return exit_design_error;
 }
@@ -113,13 +113,15 @@ void add_equiv_command(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<EquivOptions>();
   CLI::App* equiv = app.add_subcommand(
       "equiv", "Decide whether two designs or JEDEC files program the same behaviour, output by output");
-  equiv->add_option("-d,--device", options->device,
-                    "Read both as the 40-pin or the 84-pin device's. Default: each file's own device")
+  equiv
+      ->add_option("-d,--device", options->device,
+                   "Read both as the 40-pin or the 84-pin device's. Default: each file's own device")
       ->type_name("40|84")
       ->check(device_choice());
-  equiv->add_option("--design", options->design,
-                    "Take the output sets' kinds of a JEDEC file that does not hold them (an 84-pin one without "
-                    "its kinds note) and the pin names from this design")
+  equiv
+      ->add_option("--design", options->design,
+                   "Take the output sets' kinds of a JEDEC file that does not hold them (an 84-pin one without "
+                   "its kinds note) and the pin names from this design")
       ->type_name("DESIGN");
   add_strictness_options(*equiv, options->strictness);
   equiv->add_option("A", options->first, "A design or a JEDEC file")->type_name("")->required();

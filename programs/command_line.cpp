@@ -11,7 +11,8 @@ namespace {
 
 std::vector<std::string> subcommand_names(const CLI::App& app) {
   std::vector<std::string> names;
-  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) names.push_back(sub->get_name());
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+    names.push_back(sub->get_name());
   return names;
 }
 
@@ -85,8 +86,7 @@ int flushed(int status) {
 }  // namespace
 
 int run_command_line(int argc, char** argv) {
-  CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).",
-               "zedrax"};
+  CLI::App app{"Builds VQL designs for the 40-pin device (part type 57K09) and the 84-pin device (93K41).", "zedrax"};
   app.set_version_flag("--version", program_and_version);
   app.require_subcommand(0, 1);
   int exit_status = 0;

@@ -3,19 +3,19 @@
 #include <iostream>
 #include <memory>
 
+#include "base/platform.h"
 #include "cli/diagnostics.h"
 #include "cli/jedec_file.h"
 #include "cli/path_check.h"
+#include "cli/path_io.h"
 #include "cli/table_check.h"
 #include "devices/known_devices.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/pin_names.h"
+#include "reports/verilog_model.h"
 #include "sim/table_print.h"
 #include "sim/waveform.h"
-#include "base/platform.h"
-#include "cli/path_io.h"
-#include "reports/verilog_model.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ int run_and_report(const SimOptions& o, const DeviceProfile& device, const FuseM
     }
   }
   bool warnings_stop = o.strictness.werror && (warned || !check.warnings.empty());
-  if (!o.quiet || warnings_stop) print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), command);
+  if (!o.quiet || warnings_stop)
+    print_diagnostics(table_warning_diagnostics(check, pins, o.strictness.werror), command);
   if (o.vcd == "-") {
     // the waveform has standard output
   } else if (o.fill) {
@@ -64,7 +65,8 @@ Diagnostics set_kinds_differ(const SimOptions& o, const DeviceProfile& device, c
   if (!file.set_kinds_known) return {};
   Diagnostic d{.kind = DiagnosticKind::jedec_set_kinds_differ,
                .severity = o.strictness.werror ? DiagnosticSeverity::error : DiagnosticSeverity::warning,
-               .file = o.jedec, .facts = {.text = o.design}};
+               .file = o.jedec,
+               .facts = {.text = o.design}};
   for (int set = 1; set <= device.output_set_count; ++set) {
     bool combinatorial = output_set(file.fuses, set).bypass;
     if (combinatorial == design.combinatorial(set)) continue;
@@ -118,8 +120,8 @@ void add_sim_command(CLI::App& app, int& exit_status) {
                   "Read the function table from this file (the heading optional) instead of the design")
       ->type_name("FILE");
   sim->add_option("--jedec", options->jedec,
-                                       "Run the test vectors of this JEDEC file (or those of --vectors) on its own "
-                                       "fuses; the design gives the pin names and the output sets' kinds")
+                  "Run the test vectors of this JEDEC file (or those of --vectors) on its own "
+                  "fuses; the design gives the pin names and the output sets' kinds")
       ->type_name("FILE.jed");
   sim->add_flag("--fill", options->fill,
                 "Print the table back with every output value X replaced by the level the output took (with "
@@ -137,16 +139,17 @@ void add_sim_command(CLI::App& app, int& exit_status) {
       "  2  a usage error, or a file that cannot be read");
   sim->callback([options, &exit_status] {
     for (const std::string& input : {options->design, options->vectors, options->jedec}) {
-      if (!options->vcd.empty() && options->vcd != "-" && !input.empty() && input != "-" && same_file(options->vcd, input)) {
+      if (!options->vcd.empty() && options->vcd != "-" && !input.empty() && input != "-" &&
+          same_file(options->vcd, input)) {
         print_diagnostics({command_error(DiagnosticKind::overwrite_refused, input, "the waveform")}, command);
         exit_status = exit_usage_or_file;
         return;
       }
     }
     if (options->fill && options->vcd == "-") {
-      print_diagnostics({Diagnostic{.kind = DiagnosticKind::standard_output_shared,
-                                    .facts = {.names = {"--fill", "--vcd -"}}}},
-                        command);
+      print_diagnostics(
+          {Diagnostic{.kind = DiagnosticKind::standard_output_shared, .facts = {.names = {"--fill", "--vcd -"}}}},
+          command);
       exit_status = exit_usage_or_file;
       return;
     }

@@ -15,7 +15,8 @@ int compile_for_command(const char* command, const std::string& design, int devi
   }
   const PathCompile& compile = checked.compile;
   std::string name = std::string("zedrax ") + command;
-  print_diagnostics(warning_diagnostics(design, checked.lines, checked.warnings, compile, run, strictness, quiet), name);
+  print_diagnostics(warning_diagnostics(design, checked.lines, checked.warnings, compile, run, strictness, quiet),
+                    name);
   print_diagnostics(compile_diagnostics(design, checked.lines, compile, run, strictness.notes), name);
   if (compile.status == PathCompileStatus::unreadable) return exit_usage_or_file;
   bool as_written = compile.status == PathCompileStatus::compiled && !stops_build(checked.warnings, strictness);

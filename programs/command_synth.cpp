@@ -14,10 +14,10 @@
 #include "cli/path_io.h"
 #include "cli/synth_diagnostics.h"
 #include "devices/known_devices.h"
+#include "fuses/set_kinds.h"
 #include "jedec/standard_jedec.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
-#include "fuses/set_kinds.h"
 #include "reports/verilog_model.h"
 #include "synth/proof.h"
 #include "synth/synthesis.h"
@@ -114,8 +114,10 @@ int compile_written_design(const std::string& scratch, const std::string& design
     return w.kind == WarningKind::bypass_not_in_file || w.severity == Severity::note;
   });
   if (status == 0 && clean) return 0;
-  if (status == 0) print_diagnostics(warning_diagnostics(path, checked.lines, checked.warnings, checked.compile, run,
-                                                         Strictness{}, false), "zedrax synth");
+  if (status == 0)
+    print_diagnostics(
+        warning_diagnostics(path, checked.lines, checked.warnings, checked.compile, run, Strictness{}, false),
+        "zedrax synth");
   complain("internal: the design written does not compile cleanly (the messages above); please report it");
   return exit_design_error;
 }
@@ -126,27 +128,29 @@ int prove_fitted(const SynthRequest& request, const SynthResult& result, const D
   const DeviceProfile& device = *result.device;
   const std::string model = "zedrax_model";
   const std::string wrapper = "zedrax_fitted";
-  VerilogModelSource source{&device, &run.fuses, bypass_set_kinds(device, run.fuses), &run.pins, model,
-                            "written by " + program_and_version + " synth"};
-  std::string wrapped = fitted_wrapper(result.ports, result.plan, device, verilog_port_names(device, &run.pins), model, wrapper);
-  Proof proof = run_proof(request.yosys, request.sources, result.module, verilog_model(source), wrapped, wrapper,
-                          request.work);
+  VerilogModelSource source{&device,   &run.fuses, bypass_set_kinds(device, run.fuses),
+                            &run.pins, model,      "written by " + program_and_version + " synth"};
+  std::string wrapped =
+      fitted_wrapper(result.ports, result.plan, device, verilog_port_names(device, &run.pins), model, wrapper);
+  Proof proof =
+      run_proof(request.yosys, request.sources, result.module, verilog_model(source), wrapped, wrapper, request.work);
   std::string steps = std::to_string(proof_steps);
   switch (proof.outcome) {
     case ProofOutcome::proven:
       if (!quiet) report << "zedrax synth: proven: the fuses behave as module " << result.module << "\n";
       return 0;
     case ProofOutcome::differs:
-      complain("the fuses do not behave as module " + result.module + ": yosys found inputs under which an output "
+      complain("the fuses do not behave as module " + result.module +
+               ": yosys found inputs under which an output "
                "differs; please report it");
       return exit_design_error;
     case ProofOutcome::unproven:
-      complain("the proof did not close: no difference within " + steps + " clock cycles from power-up, but "
-               "induction over " + steps + " cycles does not show the fuses and module " + result.module +
-               " equal in every state");
+      complain("the proof did not close: no difference within " + steps +
+               " clock cycles from power-up, but "
+               "induction over " +
+               steps + " cycles does not show the fuses and module " + result.module + " equal in every state");
       return exit_design_error;
-    case ProofOutcome::failed:
-      break;
+    case ProofOutcome::failed: break;
   }
   for (const YosysMessage& message : yosys_messages(proof.log)) print_diagnostics({yosys_diagnostic(message)}, command);
   complain("yosys could not run the proof (above)");
@@ -209,11 +213,8 @@ int run_synth(const SynthOptions& o) {
       }
       complain("yosys found errors in the sources (above): nothing is written");
       return exit_design_error;
-    case SynthStatus::refused:
-      print_diagnostics({synth_diagnostic(*result.error)}, command);
-      return exit_design_error;
-    case SynthStatus::done:
-      break;
+    case SynthStatus::refused: print_diagnostics({synth_diagnostic(*result.error)}, command); return exit_design_error;
+    case SynthStatus::done: break;
   }
   auto streams = std::make_unique<Streams>();
   auto run = std::make_unique<DesignState>();
@@ -254,10 +255,13 @@ void add_synth_command(CLI::App& app, int& exit_status) {
       ->type_name("NAME");
   synth->add_option("--pins", options->pins, "Pin constraints, one \"set_io PORT PIN\" a line (set_io q[0] 17)")
       ->type_name("FILE");
-  synth->add_option("-o,--output", options->output,
-                    "The design file to write (- for standard output). Default: the first source's name with .PLD")
+  synth
+      ->add_option("-o,--output", options->output,
+                   "The design file to write (- for standard output). Default: the first source's name with .PLD")
       ->type_name("DESIGN.PLD");
-  synth->add_option("--jedec", options->jedec, "Also write the standard JEDEC file of the design (- for standard output)")
+  synth
+      ->add_option("--jedec", options->jedec,
+                   "Also write the standard JEDEC file of the design (- for standard output)")
       ->type_name("FILE.jed");
   synth->add_flag("--secure", options->secure, "Ask for the security fuse: the title line ends in SECURE");
   synth->add_flag("--verify", options->verify,

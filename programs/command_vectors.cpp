@@ -12,8 +12,8 @@
 #include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/pin_names.h"
-#include "sim/table_print.h"
 #include "sim/generated_table.h"
+#include "sim/table_print.h"
 
 namespace {
 

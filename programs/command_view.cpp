@@ -3,17 +3,17 @@
 #include <iostream>
 #include <optional>
 
+#include "base/platform.h"
 #include "cli/jedec_file.h"
 #include "cli/path_io.h"
 #include "cli/table_check.h"
-#include "sim/table_print.h"
-#include "base/platform.h"
 #include "devices/known_devices.h"
 #include "programs/command_steps.h"
 #include "programs/commands.h"
 #include "reports/fuse_equations.h"
 #include "reports/svg_picture.h"
 #include "reports/verilog_model.h"
+#include "sim/table_print.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ int model_source(const ViewOptions& o, const JedecContents& contents, const Desi
 int show(const ViewOptions& o, const JedecFileRead& read, const DesignState* design) {
   const JedecContents& contents = read.contents;
   std::vector<Output> outputs;
-  if (!o.svg.empty()) outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }});
+  if (!o.svg.empty())
+    outputs.push_back({o.svg, false, [&](int fd) { return write_bytes(fd, svg_picture(contents, design)); }});
   VerilogModelSource model;
   if (!o.verilog.empty()) {
     if (int status = model_source(o, contents, design, model); status != 0) return status;
@@ -114,7 +115,8 @@ int run_view(const ViewOptions& o) {
   }
   std::optional<Diagnostic> problem;
   if (o.svg == "-" && o.verilog == "-") {
-    problem = Diagnostic{.kind = DiagnosticKind::standard_output_shared, .facts = {.names = {"--svg -", "--verilog -"}}};
+    problem =
+        Diagnostic{.kind = DiagnosticKind::standard_output_shared, .facts = {.names = {"--svg -", "--verilog -"}}};
   } else if (!o.svg.empty() && o.svg != "-" && o.svg == o.verilog) {
     problem = command_error(DiagnosticKind::options_name_one_file, "--svg", "--verilog");
   } else if (!o.module.empty() && !is_verilog_identifier(o.module)) {

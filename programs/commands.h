@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "records/console.h"
 #include "base/platform.h"
-#include "compiler/design_state.h"
 #include "cli/design_check.h"
+#include "compiler/design_state.h"
+#include "records/console.h"
 
 inline constexpr int exit_design_error = 1;
 inline constexpr int exit_usage_or_file = 2;
@@ -70,8 +70,12 @@ inline void add_device_option(CLI::App& command, int& device) {
 // The exit statuses for a subcommand's help: what 0 and 1 mean for it.
 inline std::string exit_statuses(const std::string& done, const std::string& failed) {
   return "Exit status:\n"
-         "  0  " + done + "\n"
-         "  1  " + failed + "\n"
+         "  0  " +
+         done +
+         "\n"
+         "  1  " +
+         failed +
+         "\n"
          "  2  a usage error, or a file that cannot be read or written\n"
          "Standard output whose reader has gone (zedrax ... | head) is no error: the run goes on quietly.";
 }

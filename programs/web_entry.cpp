@@ -54,8 +54,8 @@ std::string json_records(const Diagnostics& diagnostics) {
     std::string shown = printed.substr(printed.find('\n') + 1);
     if (text.size() > 1) text += ",";
     text += "{\"file\":" + json_string(d.file) + ",\"line\":" + std::to_string(d.line) +
-            ",\"column\":" + std::to_string(d.column) + ",\"length\":" + std::to_string(d.length) +
-            ",\"severity\":\"" + severity_name(d.severity) + "\",\"text\":" + json_string(diagnostic_message(d)) +
+            ",\"column\":" + std::to_string(d.column) + ",\"length\":" + std::to_string(d.length) + ",\"severity\":\"" +
+            severity_name(d.severity) + "\",\"text\":" + json_string(diagnostic_message(d)) +
             ",\"shown\":" + json_string(shown) + "}";
   }
   return text + "]";

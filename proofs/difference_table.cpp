@@ -114,8 +114,10 @@ DifferenceReport difference_report(const DeviceProfile& device, const FuseMapSid
   std::vector<bool> used = pins_in_use(device, first, second);
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     if (!used[static_cast<size_t>(pin)] || !pin_has_own_name(device, pins, pin)) continue;
-    if (is_output_pin(device, pin)) tests.output_pins.push_back(pin);
-    else if (owns_input_column(device, pin)) tests.input_pins.push_back(pin);
+    if (is_output_pin(device, pin))
+      tests.output_pins.push_back(pin);
+    else if (owns_input_column(device, pin))
+      tests.input_pins.push_back(pin);
   }
   // A sequence from power-up for what needs the registers' levels, then one
   // vector for each difference that needs none.
@@ -140,7 +142,8 @@ DifferenceReport difference_report(const DeviceProfile& device, const FuseMapSid
   expect_first_levels(device, first, column_names, tests);
   FunctionTable table = generated_table(tests, column_names);
   if (!passes(device, first, table) || passes(device, second, table)) {
-    report.text += "; (no table: the vectors found do not pass on " + first_name + " and fail on " + second_name + ")\n";
+    report.text +=
+        "; (no table: the vectors found do not pass on " + first_name + " and fail on " + second_name + ")\n";
     return report;
   }
   report.text += "; a table that passes on " + first_name + " and fails on " + second_name + ":\n" + table_text(table);

@@ -11,8 +11,8 @@
 #include "proofs/equivalence.h"
 
 struct DifferenceReport {
-  std::string text;      // the comment lines, then the table when there is one
-  int table_vectors = 0; // the vectors of the table
+  std::string text;       // the comment lines, then the table when there is one
+  int table_vectors = 0;  // the vectors of the table
 };
 
 // `first_name`, `second_name`: how the report calls the two maps; `names`:

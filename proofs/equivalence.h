@@ -26,7 +26,7 @@ enum class OutputRole : uint8_t { combinatorial, registered };
 
 struct OutputDifference {
   int pin = 0;
-  bool roles_differ = false;  // one map's set makes it registered, the other's combinatorial
+  bool roles_differ = false;                    // one map's set makes it registered, the other's combinatorial
   OutputRole role = OutputRole::combinatorial;  // in the first map
   // Where the functions differ (when the roles agree): by pin, 1 H, 0 L, -1 a
   // pin neither function reads; the output's level (or next level) in each

@@ -31,7 +31,8 @@ void write_report(Streams& streams, std::string_view report) {
 }
 
 [[noreturn]] void fail_output_file(Streams& streams, int reason) {
-  fail_stream(streams, " WRITE ERROR ON OUTPUT FILE", RecordEnd{RecordStream::output_file, RecordFailure::write_refused, reason});
+  fail_stream(streams, " WRITE ERROR ON OUTPUT FILE",
+              RecordEnd{RecordStream::output_file, RecordFailure::write_refused, reason});
 }
 
 void release(OutputStream& s) {
@@ -241,7 +242,10 @@ void Out::put(char c) {
   at_record_start_ = false;
   switch (c) {
     case '1': put_byte(stream_, '\f'); break;
-    case '0': put_byte(stream_, '\r'); put_byte(stream_, '\n'); break;
+    case '0':
+      put_byte(stream_, '\r');
+      put_byte(stream_, '\n');
+      break;
     case '-':
       for (int i = 0; i < 2; ++i) {
         put_byte(stream_, '\r');

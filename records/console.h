@@ -139,7 +139,7 @@ class Out {
   Out& blanks(int count);
   Out& ch(char character) { return chars(&character, 1); }
   Out& integer(long value, int width);  // right-aligned; "-" before negatives; asterisks when too wide
-  Out& next() {  // record separator
+  Out& next() {                         // record separator
     finish_record();
     return *this;
   }

@@ -10,12 +10,9 @@ namespace {
 
 const char* kind_text(OutputKind kind) {
   switch (kind) {
-    case OutputKind::registered:
-      return "registered";
-    case OutputKind::combinatorial:
-      return "combinatorial";
-    case OutputKind::not_recorded:
-      break;
+    case OutputKind::registered: return "registered";
+    case OutputKind::combinatorial: return "combinatorial";
+    case OutputKind::not_recorded: break;
   }
   return "registered or combinatorial not held in the file";
 }
@@ -59,8 +56,8 @@ std::string header_text(const JedecContents& contents) {
                            : (bypassed ? "combinatorial (by the file's note; a part programmed from the fuse list "
                                          "keeps it registered)"
                                        : "registered (by the file's note)");
-    append_line(out, "  set " + std::to_string(set) + ", pins " + pin_runs(device.set_pins[set], pins_per_set) + ": " +
-                         kind);
+    append_line(
+        out, "  set " + std::to_string(set) + ", pins " + pin_runs(device.set_pins[set], pins_per_set) + ": " + kind);
   }
   return out;
 }

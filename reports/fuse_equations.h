@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "jedec/jedec_reader.h"
 #include "frontend/scanner.h"
 #include "fuses/fuse_terms.h"
+#include "jedec/jedec_reader.h"
 
 struct OutputTerms {
   int pin;

@@ -81,7 +81,8 @@ void grouped_row(Out& out, const DeviceProfile& device, const FuseMap& map, int 
     text[i] = i == number_width - 1 || number != 0 ? static_cast<char>('0' + number % 10) : ' ';
     number /= 10;
   }
-  int groups = std::min(device.columns, max_columns) / cells_per_group;  // bounded for the compiler, which cannot see that the profile fits the buffer
+  int groups = std::min(device.columns, max_columns) /
+               cells_per_group;  // bounded for the compiler, which cannot see that the profile fits the buffer
   for (int k = 0; k < groups; ++k) {
     text[number_width + 9 * k] = ' ';
     write_cell_glyphs(plot_glyphs, &cells[k], cells_per_group, text + number_width + 9 * k + 1);

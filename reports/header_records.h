@@ -1,6 +1,6 @@
 #pragma once
-#include "records/console.h"
 #include "design/design_text.h"
+#include "records/console.h"
 
 // The design's four header lines as four records of an output operation, each
 // after a record separator: the family word, part type and the first line's

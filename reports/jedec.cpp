@@ -71,7 +71,7 @@ void write_fuse_line(OutputStream& jedec, FuseLine& line, const bool* fuses, int
 // characters are made in a loop of fixed length.
 void write_array_line(OutputStream& jedec, FuseLine& line, const uint8_t* cells) {
   constexpr int length = fuses_per_array_line;
-  int head = 2 + line.digits;  // "L", the address and the blank
+  int head = 2 + line.digits;               // "L", the address and the blank
   static_assert(2 + 2 + length + 1 >= 16);  // the 16 bytes copied first lie within the line
   Out(jedec)
       .ch(' ')

@@ -1,7 +1,7 @@
 #include "reports/pinout.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/words.h"
@@ -50,7 +50,8 @@ Marking device_marking(const DesignHeader& header) {
 int short_name(const char* c, const char* end, char* name) {
   if (end - c < 8) return 0;
   uint64_t word = load_word(c);
-  uint64_t blanks = bytes_below(word ^ blank_word, 1);  // a blank is a zero byte here; the lowest flag is the first blank
+  uint64_t blanks =
+      bytes_below(word ^ blank_word, 1);  // a blank is a zero byte here; the lowest flag is the first blank
   if (blanks == 0) return 0;
   int length = first_flagged_byte(blanks);
   uint64_t kept = (uint64_t{1} << (8 * length)) - 1;

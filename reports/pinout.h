@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "records/console.h"
 #include "design/design_text.h"
 #include "devices/device_profile.h"
+#include "records/console.h"
 
 // Draws the device package with the pin names taken from the words of the stored text.
 void draw_pinout(const DeviceProfile& device, Streams& streams, const DesignHeader& header, const DesignText& text);

@@ -20,11 +20,11 @@ constexpr int box_height = 14;
 constexpr int body_width = 100;
 constexpr int pin_pitch = 20;
 constexpr int package_width = 2 * name_width + 2 * box_width + body_width;
-constexpr int package_gap = 30;        // between the package and the grid's row labels
-constexpr int row_label_width = 180;   // "NAME (17)" beside a pin's first row
-constexpr int band_label_height = 160; // a pin's two columns, named upwards
-constexpr int mark_height = 12;        // "/" over a complement column
-constexpr int ruler_height = 18;       // column numbers
+constexpr int package_gap = 30;         // between the package and the grid's row labels
+constexpr int row_label_width = 180;    // "NAME (17)" beside a pin's first row
+constexpr int band_label_height = 160;  // a pin's two columns, named upwards
+constexpr int mark_height = 12;         // "/" over a complement column
+constexpr int ruler_height = 18;        // column numbers
 constexpr int column_header_height = band_label_height + mark_height + ruler_height;
 constexpr int row_number_width = 30;
 constexpr int cell = 8;
@@ -139,12 +139,9 @@ PinRoles pin_roles(const JedecContents& contents, const FuseEquations& equations
 
 const char* pin_colour(const JedecContents& contents, const PinRoles& roles, int pin) {
   switch (roles.role[pin]) {
-    case Role::output:
-      return kind_colour(contents.device->pins[pin].output_set, output_kind(contents, pin));
-    case Role::input:
-      return input_colour;
-    case Role::unused:
-      break;
+    case Role::output: return kind_colour(contents.device->pins[pin].output_set, output_kind(contents, pin));
+    case Role::input: return input_colour;
+    case Role::unused: break;
   }
   return unused_colour;
 }
@@ -169,20 +166,11 @@ std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
     }
   }
   return out;
@@ -219,12 +207,8 @@ std::string pin_tooltip(const JedecContents& contents, const PinRoles& roles, co
               std::to_string(roles.terms[pin]) + (roles.terms[pin] == 1 ? " product term" : " product terms") +
               ", polarity fuse " + (polarity_blown(contents.fuses, pin) ? "blown" : "not blown");
       break;
-    case Role::input:
-      text += ": input";
-      break;
-    case Role::unused:
-      text += g.true_column == 0 && g.output_set == 0 ? ": no fuse of the array" : ": unused";
-      break;
+    case Role::input: text += ": input"; break;
+    case Role::unused: text += g.true_column == 0 && g.output_set == 0 ? ": no fuse of the array" : ": unused"; break;
   }
   return text;
 }
@@ -305,8 +289,8 @@ void draw_column_header(Svg& svg, const JedecContents& contents, const PinRoles&
                                                       : input_colour;
     int first = std::min(g.true_column, g.complement_column);
     svg.rect(column_x(first), top, 2 * cell, band_label_height - 2, colour, " opacity=\"0.5\"");
-    std::string label = (names.from_design ? std::to_string(pin) + " " : "") + names.word[pin] +
-                        (blocked ? " (no feedback)" : "");
+    std::string label =
+        (names.from_design ? std::to_string(pin) + " " : "") + names.word[pin] + (blocked ? " (no feedback)" : "");
     svg.text(column_x(first) + cell + 4, marks - 4, name_size, "start", label, true);
     svg.text(column_x(g.complement_column) + cell / 2, marks + mark_height - 2, number_size, "middle", "/");
   }

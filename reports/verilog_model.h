@@ -19,7 +19,7 @@ struct VerilogModelSource {
   SetKinds kinds;
   const PinTable* names = nullptr;  // the design's pin list; null: pins named P1, P2, ...
   std::string module;               // a legal identifier (is_verilog_identifier)
-  std::string origin;  // where the fuses come from, for the heading ("compiled from D.PLD", "of F.jed")
+  std::string origin;               // where the fuses come from, for the heading ("compiled from D.PLD", "of F.jed")
 };
 
 // The port name of every pin, by pin number (entry 0 unused): the pin-list

@@ -40,9 +40,7 @@ void write_error_records(const DeviceProfile& device, Streams& streams, const De
                          const DesignText& text, const DesignError& error) {
   Out out(streams.console_out);
   switch (error.kind) {
-    case DesignErrorKind::header_incomplete:
-      out.text(" ").next().text(" END OF FILE ON DESIGN FILE").end();
-      break;
+    case DesignErrorKind::header_incomplete: out.text(" ").next().text(" END OF FILE ON DESIGN FILE").end(); break;
     case DesignErrorKind::wrong_part_type:
       out.next()
           .text(" VQL PART TYPE ")
@@ -77,12 +75,7 @@ void write_error_records(const DeviceProfile& device, Streams& streams, const De
       write_output_pin_message(out, error.pin, " CANNOT BE REGISTERED ");
       break;
     case DesignErrorKind::feedback_blocked:
-      out.next()
-          .text(" PIN SYMBOL  ")
-          .integer(error.pin, 2)
-          .text(" IS BYPASED AND CANT HAVE")
-          .text("  FEEDBACK")
-          .end();
+      out.next().text(" PIN SYMBOL  ").integer(error.pin, 2).text(" IS BYPASED AND CANT HAVE").text("  FEEDBACK").end();
       break;
   }
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "records/console.h"
 #include "design/design_error.h"
 #include "design/design_text.h"
 #include "devices/device_profile.h"
+#include "records/console.h"
 
 // Prints a design error on the console as the interactive programs' records:
 // the part-type and pin-list messages, the error block with its symbol, line

@@ -35,7 +35,8 @@ uint64_t pairs_holding(uint64_t rows) {
   uint64_t sums = 0;
   for (int w = 0; w < SimModel::words; ++w) {  // words beyond the device's rows hold none
     if (rows[w] == 0) continue;
-    uint64_t both = pairs_holding(rows[w] & model.first_rows[w]) >> 15 | pairs_holding(rows[w] & model.second_rows[w]) >> 14;
+    uint64_t both =
+        pairs_holding(rows[w] & model.first_rows[w]) >> 15 | pairs_holding(rows[w] & model.second_rows[w]) >> 14;
     sums |= ((both * spread) >> 48 & 0xFF) << (8 * w);
   }
   return sums;
@@ -52,8 +53,10 @@ uint64_t pairs_holding(uint64_t rows) {
   const __m128i low_bytes = _mm_set1_epi16(0x00FF);
   auto half = [&](int w) {
     __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + w));
-    __m128i first = _mm_cmpeq_epi16(_mm_and_si128(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(model.first_rows + w))), zero);
-    __m128i second = _mm_cmpeq_epi16(_mm_and_si128(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(model.second_rows + w))), zero);
+    __m128i first = _mm_cmpeq_epi16(
+        _mm_and_si128(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(model.first_rows + w))), zero);
+    __m128i second = _mm_cmpeq_epi16(
+        _mm_and_si128(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(model.second_rows + w))), zero);
     __m128i none = _mm_or_si128(_mm_and_si128(first, low_bytes), _mm_andnot_si128(low_bytes, second));
     return static_cast<uint64_t>(~_mm_movemask_epi8(none) & 0xFFFF);
   };
@@ -123,7 +126,8 @@ void load_row(const FuseMap& map, int row, SimModel& model) {
       model.complement_column_rows[o][w] &= ~bit;
     }
   }
-  model.no_batch_rows[w] = columns.empty() && !both_columns ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
+  model.no_batch_rows[w] =
+      columns.empty() && !both_columns ? model.no_batch_rows[w] | bit : model.no_batch_rows[w] & ~bit;
   for (int o = 0; o < model.output_count; ++o) {
     int pin = model.output_pins[o];
     if (!pair_holds_row(device, pin, row)) continue;
@@ -176,7 +180,8 @@ void load_whole(const FuseMap& map, SimModel& model) {
 // registered output's): then no row is X, and a row is true when its input
 // part is and no registered output's level makes it false; a true row makes
 // its sums true, every other sum is false.
-[[gnu::always_inline]] inline OutputLevels known_levels(const SimModel& model, const uint64_t* input_true, const OutputLevels& state) {
+[[gnu::always_inline]] inline OutputLevels known_levels(const SimModel& model, const uint64_t* input_true,
+                                                        const OutputLevels& state) {
   constexpr int words = SimModel::words;
   uint64_t false_rows[words];
   for (int w = 0; w < words; ++w) false_rows[w] = model.dead_rows[w];
@@ -192,9 +197,9 @@ void load_whole(const FuseMap& map, SimModel& model) {
 
 // The levels of every output in one vector, from the input part of its rows
 // (true rows and false rows as far as the batch's levels decide them; no false
-// rows given: those that are not true) and the registered outputs' levels. Every word of rows and every group of outputs is
-// gone through, whatever the device: those beyond it are all zero, and loops
-// of a fixed length cost no counting.
+// rows given: those that are not true) and the registered outputs' levels. Every word of rows and every group of
+// outputs is gone through, whatever the device: those beyond it are all zero, and loops of a fixed length cost no
+// counting.
 OutputLevels output_levels(const SimModel& model, const uint64_t* input_true, const uint64_t* input_false,
                            const OutputLevels& state) {
   constexpr int words = SimModel::words;
@@ -323,7 +328,8 @@ void evaluate_batch(const SimModel& model, const VectorBatch& batch, OutputLevel
   if (all_known) {
     for (const SimModel::BatchRow& row : model.batch_rows) {
       uint64_t t = all_lanes;
-      for (; k < row.end; k += 4) t &= column_high[list[k]] & column_high[list[k + 1]] & column_high[list[k + 2]] & column_high[list[k + 3]];
+      for (; k < row.end; k += 4)
+        t &= column_high[list[k]] & column_high[list[k + 1]] & column_high[list[k + 2]] & column_high[list[k + 3]];
       row_true[row.row] = t;
     }
   } else {

@@ -63,9 +63,9 @@ inline constexpr int lanes_per_batch = 64;
 constexpr uint64_t batch_lanes(size_t count) { return count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1; }
 
 struct VectorBatch {
-  int count = 0;                  // vectors in the batch, 1..64
-  Lanes pins[max_pins + 1];       // levels driven on the pins, by pin number; output pins' entries are not read
-  uint64_t clock = 0;             // the vectors that pulse the clock
+  int count = 0;             // vectors in the batch, 1..64
+  Lanes pins[max_pins + 1];  // levels driven on the pins, by pin number; output pins' entries are not read
+  uint64_t clock = 0;        // the vectors that pulse the clock
 };
 
 struct BatchLevels {
@@ -99,7 +99,7 @@ struct SimModel {
   // Each row's intact columns of pins whose levels come from the batch (inputs
   // and combinatorial outputs), as 2 pin + 1 for a complement column.
   std::vector<uint16_t> batch_columns[max_rows];  // by row - 1
-  std::vector<int> batch_pins;     // the pins those columns belong to
+  std::vector<int> batch_pins;                    // the pins those columns belong to
   // The same for the evaluator's loop, the rows that have such columns only:
   // row (from 0) and where its columns end in batch_list. Each row's columns
   // are filled up to a multiple of 4 with ones_column, true in every lane, so
@@ -114,10 +114,10 @@ struct SimModel {
   // The input part of every row before the batch's levels are ANDed in: the
   // rows that read no pin of the batch true in every lane, the others false.
   uint64_t input_start[words][64] = {};
-  uint64_t dead_rows[words] = {};  // rows that are false whatever the levels (both columns of a pin intact)
+  uint64_t dead_rows[words] = {};      // rows that are false whatever the levels (both columns of a pin intact)
   uint64_t no_batch_rows[words] = {};  // rows that read no pin whose level comes from the batch
-  uint64_t first_rows[words] = {};   // rows whose steering cell connects them to their pair's first pin
-  uint64_t second_rows[words] = {};  // ... to its second pin
+  uint64_t first_rows[words] = {};     // rows whose steering cell connects them to their pair's first pin
+  uint64_t second_rows[words] = {};    // ... to its second pin
   // Per registered output: the rows whose cell in its true / complement column is intact.
   uint64_t true_column_rows[max_output_pins][words] = {};
   uint64_t complement_column_rows[max_output_pins][words] = {};

@@ -161,12 +161,8 @@ class ExactSearch {
         runner.catch_up(true);
         if (!runner.shown(f)) detail.limit = SearchLimit::model_disagrees;
         break;
-      case JointOutcome::never_shown:
-        c_.out.verdicts[f] = FaultVerdict::unreachable;
-        break;
-      case JointOutcome::limit:
-        detail.limit = outcome.out_of_calls ? SearchLimit::calls : SearchLimit::states;
-        break;
+      case JointOutcome::never_shown: c_.out.verdicts[f] = FaultVerdict::unreachable; break;
+      case JointOutcome::limit: detail.limit = outcome.out_of_calls ? SearchLimit::calls : SearchLimit::states; break;
     }
   }
 

@@ -56,7 +56,9 @@ void load_output(const DeviceProfile& device, const FuseMap& map, int pin, TermL
     live = live || !logic.rows[static_cast<size_t>(row)].dead;
   }
   logic.registered[pin] = logic.kinds.registered(set);
-  logic.role[pin] = !logic.registered[pin] || !logic.clocked ? PinRole::unknown : live ? PinRole::state : PinRole::fixed;
+  logic.role[pin] = !logic.registered[pin] || !logic.clocked ? PinRole::unknown
+                    : live                                   ? PinRole::state
+                                                             : PinRole::fixed;
   // A sum that no row makes true is false: the level is its complement unless the polarity cell is blown.
   logic.fixed_level[pin] = polarity_blown(map, pin) ? 0 : 1;
 }
@@ -133,9 +135,7 @@ std::vector<TermGoal> effect_goals(const TermLogic& logic, const FaultEffect& ef
   std::vector<TermGoal> goals;
   switch (effect.kind) {
     case FaultEffect::joins:
-    case FaultEffect::leaves:
-      goals.push_back({row, others(effect.row)});
-      break;
+    case FaultEffect::leaves: goals.push_back({row, others(effect.row)}); break;
     case FaultEffect::changes: {
       TermGoal was_true{row, others(effect.row)};
       was_true.false_terms.push_back(&effect.changed);
@@ -186,9 +186,7 @@ uint64_t effect_lanes(const TermLogic& logic, const std::vector<TermLanes>& rows
     case FaultEffect::joins:
       faulty = sum_lanes(logic, rows, effect.pin, 0, &rows[static_cast<size_t>(effect.row)]);
       break;
-    case FaultEffect::leaves:
-      faulty = sum_lanes(logic, rows, effect.pin, effect.row, nullptr);
-      break;
+    case FaultEffect::leaves: faulty = sum_lanes(logic, rows, effect.pin, effect.row, nullptr); break;
     default: {
       TermLanes changed = term_lanes(effect.changed, pins);
       faulty = sum_lanes(logic, rows, effect.pin, effect.row, &changed);

@@ -60,8 +60,8 @@ void reload_term_logic(const FuseMap& map, const FuseFault& fault, TermLogic& lo
 // One output's change under a fault.
 struct FaultEffect {
   enum Kind { joins, leaves, changes, inverts } kind;
-  int pin;       // the output
-  int row = 0;   // joins, leaves, changes: the row
+  int pin;           // the output
+  int row = 0;       // joins, leaves, changes: the row
   FuseTerm changed;  // changes: the row's faulty term
 };
 

@@ -45,7 +45,8 @@ constexpr std::array<uint8_t, 256> value_levels = [] {
 constexpr uint8_t not_quick = 3;
 constexpr std::array<uint8_t, 256> quick_codes = [] {
   std::array<uint8_t, 256> codes{};
-  for (int c = 0; c < 256; ++c) codes[c] = value_levels[c] == level_none || value_levels[c] == level_pulse ? not_quick : value_levels[c];
+  for (int c = 0; c < 256; ++c)
+    codes[c] = value_levels[c] == level_none || value_levels[c] == level_pulse ? not_quick : value_levels[c];
   return codes;
 }();
 
@@ -102,7 +103,9 @@ class LineCursor {
   // A control byte within a line other than a TAB, or a Ctrl-Z, has been passed.
   bool odd_bytes() const { return odd_bytes_; }
   int number() const { return number_; }  // the line that next() returned, from 1
-  uint32_t offset() const { return static_cast<uint32_t>(pos_); }  // where the next line begins  // the line that next() returned, from 1
+  uint32_t offset() const {
+    return static_cast<uint32_t>(pos_);
+  }  // where the next line begins  // the line that next() returned, from 1
   uint32_t start() const { return static_cast<uint32_t>(start_); }
 
  private:
@@ -252,7 +255,7 @@ class TableReader {
           break;
         }
       }
-      ColumnRole role = is_output_pin(device_, pin)   ? ColumnRole::output
+      ColumnRole role = is_output_pin(device_, pin)       ? ColumnRole::output
                         : owns_input_column(device_, pin) ? ColumnRole::input
                                                           : ColumnRole::other;
       table_.columns.push_back({pin, role, number, token.offset + 1, std::string(token.text)});
@@ -311,7 +314,8 @@ class TableReader {
     if (layout.other_blanks) {
       size_t i = 0;
       for (; i + 8 <= size; i += 8) {
-        if (((load_word(p + i) ^ load_word(layout.blanks.data() + i)) & load_word(layout.blank_mask.data() + i)) != 0) return false;
+        if (((load_word(p + i) ^ load_word(layout.blanks.data() + i)) & load_word(layout.blank_mask.data() + i)) != 0)
+          return false;
       }
       for (; i < size; ++i) {
         if (layout.blank_mask[i] != 0 && p[i] != layout.blanks[i]) return false;
@@ -398,7 +402,8 @@ class TableReader {
     }
     layout_.other_blanks = layout_.blank_mask.find('\xFF') != std::string::npos;
     layout_.one_apart = true;
-    for (size_t c = 1; c < offsets.size(); ++c) layout_.one_apart = layout_.one_apart && offsets[c] == offsets[0] + 2 * c;
+    for (size_t c = 1; c < offsets.size(); ++c)
+      layout_.one_apart = layout_.one_apart && offsets[c] == offsets[0] + 2 * c;
     layout_.offsets = std::move(offsets);
     layout_.usable = true;
   }
@@ -531,6 +536,7 @@ std::string_view line_at(std::string_view text, uint32_t start) {
 
 std::vector<uint32_t> value_offsets(std::string_view text, uint32_t start) {
   std::vector<uint32_t> offsets;
-  for (const Token& token : tokens_of(line_at(text, start))) offsets.push_back(start + static_cast<uint32_t>(token.offset));
+  for (const Token& token : tokens_of(line_at(text, start)))
+    offsets.push_back(start + static_cast<uint32_t>(token.offset));
   return offsets;
 }

@@ -26,24 +26,24 @@ enum class ColumnRole {
 struct TableColumn {
   int pin;
   ColumnRole role;
-  int line;    // where the name stands: file line and column, from 1
+  int line;  // where the name stands: file line and column, from 1
   int column;
   std::string name;
 };
 
 enum class TableFaultKind {
-  no_pin,           // a name that is no pin-list name
-  pin_repeated,     // a pin named twice
-  no_names,         // a heading and no line of names
-  value_count,      // a vector with more or fewer values than names
-  bad_value,        // a value that is none of L H 0 1 X C
-  clock_not_here,   // C in the column of an output, or of a pin other than the clock
-  two_clocks,       // C in the columns of two pins that own no input column
-  clock_on_input,   // C in the column of a pin that owns an input column
-  heading_case,     // "Description": a heading in other than capitals, which ends nothing; text: as written
+  no_pin,             // a name that is no pin-list name
+  pin_repeated,       // a pin named twice
+  no_names,           // a heading and no line of names
+  value_count,        // a vector with more or fewer values than names
+  bad_value,          // a value that is none of L H 0 1 X C
+  clock_not_here,     // C in the column of an output, or of a pin other than the clock
+  two_clocks,         // C in the columns of two pins that own no input column
+  clock_on_input,     // C in the column of a pin that owns an input column
+  heading_case,       // "Description": a heading in other than capitals, which ends nothing; text: as written
   clock_name_shared,  // C in the column of a name that several pins bear: found: how many
-  field_value_bad,  // a V field's value that its pin does not take: found: the value, expected: the pin's
-                    // FieldPinKind, pin: the pin
+  field_value_bad,    // a V field's value that its pin does not take: found: the value, expected: the pin's
+                      // FieldPinKind, pin: the pin
 };
 
 // What a pin is in a V field, for the values it takes: an input 0, 1, X; an
@@ -53,13 +53,13 @@ enum class FieldPinKind { input, output, clock, other };
 
 struct TableFault {
   TableFaultKind kind;
-  int line;    // file line and column, from 1
+  int line;  // file line and column, from 1
   int column;
   uint32_t start;    // the line's offset in the text parsed
   std::string text;  // the name or value concerned
   int expected = 0;  // value_count: the names; the values found
   int found = 0;
-  int pin = 0;       // field_value_bad: the pin
+  int pin = 0;  // field_value_bad: the pin
 };
 
 // A vector's value in one column: one bit each for H, L and a pulse, none for X.
@@ -77,8 +77,8 @@ uint8_t value_level(char c);
 inline uint64_t level_code(uint8_t level) { return level == level_pulse ? 3 : level & 3; }
 
 struct FunctionTable {
-  bool present = false;   // a heading, or a table file
-  int heading_line = 0;   // file line of the heading; 0 when there is none
+  bool present = false;  // a heading, or a table file
+  int heading_line = 0;  // file line of the heading; 0 when there is none
   int names_line = 0;
   std::vector<TableColumn> columns;
   int clock_column = -1;  // index into columns, -1 when no column holds C
@@ -88,12 +88,12 @@ struct FunctionTable {
   // Every value is that small, and 64 vectors' words turned by one transpose
   // give 32 columns' H and L lanes.
   std::vector<uint64_t> codes;
-  std::vector<int> lines;       // each vector's file line
-  std::vector<uint32_t> starts; // each vector's line: its offset in the text parsed
+  std::vector<int> lines;        // each vector's file line
+  std::vector<uint32_t> starts;  // each vector's line: its offset in the text parsed
   std::vector<TableFault> faults;
-  uint32_t names_start = 0;   // the names line's offset in the text parsed
-  uint32_t begin = 0;         // the table's text: from its heading (or the file's start) up to
-  uint32_t end = 0;           // the DESCRIPTION line or the end of the text
+  uint32_t names_start = 0;  // the names line's offset in the text parsed
+  uint32_t begin = 0;        // the table's text: from its heading (or the file's start) up to
+  uint32_t end = 0;          // the DESCRIPTION line or the end of the text
   // Every byte of the text from the table's start to its end was read as text:
   // none is a control byte but line ends and TABs (a Ctrl-Z not included), and
   // no text follows the table.

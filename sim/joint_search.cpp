@@ -6,8 +6,8 @@ namespace {
 
 struct Node {
   JointState state;
-  int parent;         // -1 for the pair searched from
-  PinLevels inputs;   // the pulse that leads here from the parent
+  int parent;        // -1 for the pair searched from
+  PinLevels inputs;  // the pulse that leads here from the parent
 };
 
 struct StateHash {
@@ -22,7 +22,8 @@ struct StateHash {
 
 void path_to(const std::vector<Node>& nodes, int at, std::vector<SearchStep>& steps) {
   std::vector<int> chain;
-  for (int n = at; nodes[static_cast<size_t>(n)].parent >= 0; n = nodes[static_cast<size_t>(n)].parent) chain.push_back(n);
+  for (int n = at; nodes[static_cast<size_t>(n)].parent >= 0; n = nodes[static_cast<size_t>(n)].parent)
+    chain.push_back(n);
   for (auto n = chain.rbegin(); n != chain.rend(); ++n) steps.push_back({nodes[static_cast<size_t>(*n)].inputs, true});
 }
 

@@ -52,8 +52,10 @@ class Unrolling {
     for (int o = 0; o < m_.output_count; ++o) {
       if (!((m_.observed & m_.checked) >> o & 1)) continue;
       bool registered = m_.registered >> o & 1;
-      Dual g = registered ? states_[0][static_cast<size_t>(t)][static_cast<size_t>(o)] : levels[0][static_cast<size_t>(o)];
-      Dual b = registered ? states_[1][static_cast<size_t>(t)][static_cast<size_t>(o)] : levels[1][static_cast<size_t>(o)];
+      Dual g =
+          registered ? states_[0][static_cast<size_t>(t)][static_cast<size_t>(o)] : levels[0][static_cast<size_t>(o)];
+      Dual b =
+          registered ? states_[1][static_cast<size_t>(t)][static_cast<size_t>(o)] : levels[1][static_cast<size_t>(o)];
       shown.push_back(and_of({g.high, b.low}));
       shown.push_back(and_of({g.low, b.high}));
     }
@@ -80,7 +82,8 @@ class Unrolling {
     if (found) {
       for (int s = 0; s <= t; ++s) {
         SearchStep step;
-        for (int pin : m_.input_pins) step.inputs.level[pin] = solver_->val(inputs_[static_cast<size_t>(s)][static_cast<size_t>(pin)]) > 0 ? 1 : 0;
+        for (int pin : m_.input_pins)
+          step.inputs.level[pin] = solver_->val(inputs_[static_cast<size_t>(s)][static_cast<size_t>(pin)]) > 0 ? 1 : 0;
         step.pulse = s < t;
         steps.push_back(step);
       }

@@ -48,10 +48,10 @@ bool sse2_codes(const char* first, size_t count, uint64_t* codes) {
   auto chunk = [&](size_t c) {  // values c .. c + 7
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 2 * c));
     auto mask = [](__m128i m) { return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m))); };
-    uint64_t code = chunk_code(mask(_mm_or_si128(_mm_cmpeq_epi8(v, one), _mm_cmpeq_epi8(v, h))),
-                               mask(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, l))),
-                               mask(_mm_cmpeq_epi8(v, x)),
-                               mask(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab))), 0x5555, bad_blank);
+    uint64_t code =
+        chunk_code(mask(_mm_or_si128(_mm_cmpeq_epi8(v, one), _mm_cmpeq_epi8(v, h))),
+                   mask(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, l))), mask(_mm_cmpeq_epi8(v, x)),
+                   mask(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab))), 0x5555, bad_blank);
     put_codes(code, c, 8, codes);
   };
   size_t c = 0;

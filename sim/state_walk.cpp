@@ -30,7 +30,12 @@ class Walk {
  public:
   Walk(TestContext& c, const StepMachines& good, const std::vector<size_t>& pending, FaultRunner& runner,
        std::vector<TestVector>& table, bool regress)
-      : c_(c), good_(good), pending_(pending), runner_(runner), table_(table), aimed_(c.plans.size(), false),
+      : c_(c),
+        good_(good),
+        pending_(pending),
+        runner_(runner),
+        table_(table),
+        aimed_(c.plans.size(), false),
         regress_(regress) {}
 
   void run(RegisterLevels from, int max_states) {
@@ -39,7 +44,7 @@ class Walk {
     Visits visited;
     RegisterLevels at = from;
     int revisits = 0;
-    for (int step = 0; step < max_states && *good_.calls_left > 0 && goal_tries_left_ > 0; ++step) {
+    for (int step = 0; step<max_states&& * good_.calls_left> 0 && goal_tries_left_ > 0; ++step) {
       step_ = step;
       visited[at] = step;
       at = show_faults_at(at, visited);

@@ -49,7 +49,6 @@ struct StepSolver::Problem {
   std::vector<uint64_t> row_reads;   // by row: the registered outputs whose columns it reads
   std::vector<bool> same_row;        // by row: the faulty machine's term is the good one's
   std::vector<int> lits;             // scratch
-
 };
 
 bool step_solver_available() { return true; }

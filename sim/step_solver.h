@@ -45,8 +45,8 @@ struct StepMachines {
   // left X), and the outputs whose difference it looks for: the fault's cone.
   uint64_t tracked = 0;
   uint64_t observed = 0;
-  std::vector<int> input_pins;       // the pins the table drives
-  bool clocked = false;              // the table can pulse the clock
+  std::vector<int> input_pins;  // the pins the table drives
+  bool clocked = false;         // the table can pulse the clock
   // The solver calls that the searches may still make, shared by all of them
   // (a count, not a time, so that a design always gets the same table).
   long* calls_left = nullptr;

@@ -56,15 +56,15 @@ std::string table_view(const SimModel& model, const FunctionTable& table, const 
   return out;
 }
 
-std::string filled_table(std::string_view text, const SimModel& model, const FunctionTable& table, const TableRun& run) {
+std::string filled_table(std::string_view text, const SimModel& model, const FunctionTable& table,
+                         const TableRun& run) {
   std::string out(text.substr(table.begin, table.end - table.begin));
   for (int v = 0; v < table.vector_count(); ++v) {
     std::vector<uint32_t> offsets = value_offsets(text, table.starts[static_cast<size_t>(v)]);
     for (size_t c = 0; c < table.columns.size() && c < offsets.size(); ++c) {
       const TableColumn& column = table.columns[c];
       if (column.role != ColumnRole::output || table.level(v, c) != level_unknown) continue;
-      out[offsets[c] - table.begin] =
-          level_char(taken_level(model, run, v, column.pin));
+      out[offsets[c] - table.begin] = level_char(taken_level(model, run, v, column.pin));
     }
   }
   return out;

@@ -130,7 +130,8 @@ std::vector<TableWarning> check_table(const SimModel& model, const FunctionTable
     }
   }
   std::vector<int> unchecked;
-  for (uint64_t left = used & ~checked; left != 0; left &= left - 1) unchecked.push_back(model.output_pins[std::countr_zero(left)]);
+  for (uint64_t left = used & ~checked; left != 0; left &= left - 1)
+    unchecked.push_back(model.output_pins[std::countr_zero(left)]);
   std::sort(unchecked.begin(), unchecked.end());
   if (!unchecked.empty()) warnings.push_back({TableWarningKind::output_unchecked, table.names_line, unchecked});
   std::sort(undriven.begin(), undriven.end());

@@ -14,7 +14,7 @@ struct TableMismatch {
 };
 
 struct TableRun {
-  std::vector<OutputLevels> taken;  // per vector: every output's level after it
+  std::vector<OutputLevels> taken;        // per vector: every output's level after it
   std::vector<TableMismatch> mismatches;  // in table order
 };
 
@@ -34,14 +34,14 @@ inline Level taken_level(const SimModel& model, const TableRun& run, int vector,
 }
 
 enum class TableWarningKind {
-  no_clock,       // registered outputs, and no column holds C
+  no_clock,          // registered outputs, and no column holds C
   output_unchecked,  // outputs with product terms that no vector checks
   output_undriven,   // table columns of output pins that no product term drives: their values are expected, not driven
 };
 
 struct TableWarning {
   TableWarningKind kind;
-  int line;  // file line
+  int line;               // file line
   std::vector<int> pins;  // output_unchecked, output_undriven: the outputs, in pin order
 };
 

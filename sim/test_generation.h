@@ -56,16 +56,16 @@ enum class FaultVerdict : uint8_t {
 
 enum class SearchLimit : uint8_t {
   none,
-  states,          // more pairs of states than the search keeps
-  calls,           // the search's solver calls ran out
-  no_solver,       // the build has no solver
-  model_disagrees, // the sequence found does not show the fault on the device model
+  states,           // more pairs of states than the search keeps
+  calls,            // the search's solver calls ran out
+  no_solver,        // the build has no solver
+  model_disagrees,  // the sequence found does not show the fault on the device model
 };
 
 struct FaultDetail {
   int unknown_register = 0;  // unreachable: a register it needs known that never becomes known (0: none named)
   SearchLimit limit = SearchLimit::none;  // undecided
-  int states = 0;  // unreachable, undecided: the pairs of good and faulty states searched
+  int states = 0;                         // unreachable, undecided: the pairs of good and faulty states searched
 };
 
 struct GeneratedTests {
@@ -74,7 +74,7 @@ struct GeneratedTests {
   std::vector<int> output_pins;  // the outputs checked: those of every pair with a used row that the table can name
   std::vector<TestVector> vectors;
   std::vector<TestVector> uncompacted;  // the table before its runs that show nothing new were dropped
-  std::vector<FuseFault> faults;  // every fault, as fuse_faults lists them
+  std::vector<FuseFault> faults;        // every fault, as fuse_faults lists them
   std::vector<FaultVerdict> verdicts;
   std::vector<FaultDetail> details;
   int used_rows = 0;

@@ -92,10 +92,11 @@ FunctionTable table_from_vector_fields(const DeviceProfile& device, const std::v
       FieldPinKind pin_kind = field_pin_kind(column.role);
       bool stray_pulse = c == 'C' && column.role != ColumnRole::clock && column.role != ColumnRole::output;
       if (!stray_pulse && !takes(pin_kind, c)) {
-        table.faults.push_back({TableFaultKind::field_value_bad, line, 0, start, column.name, static_cast<int>(pin_kind),
-                                c, column.pin});
+        table.faults.push_back(
+            {TableFaultKind::field_value_bad, line, 0, start, column.name, static_cast<int>(pin_kind), c, column.pin});
       } else if (stray_pulse) {
-        TableFaultKind kind = column.role == ColumnRole::input ? TableFaultKind::clock_on_input : TableFaultKind::two_clocks;
+        TableFaultKind kind =
+            column.role == ColumnRole::input ? TableFaultKind::clock_on_input : TableFaultKind::two_clocks;
         table.faults.push_back({kind, line, 0, start, column.name});
       }
       levels.push_back(level);

@@ -159,13 +159,15 @@ void write_equation(const PlannedOutput& out, const std::vector<std::vector<std:
 
 }  // namespace
 
-std::string design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin, DesignLayout layout) {
+std::string design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin,
+                        DesignLayout layout) {
   std::string sources = joined(origin.sources);
   std::string text = title_line(device, origin) + "\n";
   text += "SYNTHESISED FROM VERILOG BY ZEDRAX SYNTH\n";
   text += cut("MODULE " + origin.module + " FROM " + sources, line_columns) + "\n";
   text += cut(origin.constraints.empty() ? std::string("PINS CHOSEN BY THE FITTER") : "PINS FROM " + origin.constraints,
-              line_columns) + "\n";
+              line_columns) +
+          "\n";
   std::vector<std::string> names = pin_names(device, plan);
   write_pin_list(names, layout, text);
   text += "\n";
@@ -210,8 +212,8 @@ StoredSize stored_size(const std::string& text) {
   return size;
 }
 
-std::optional<std::string> fitting_design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin,
-                                               StoredSize& packed) {
+std::optional<std::string> fitting_design_text(const DeviceProfile& device, const PinPlan& plan,
+                                               const DesignOrigin& origin, StoredSize& packed) {
   for (DesignLayout layout : {DesignLayout::readable, DesignLayout::packed}) {
     std::string text = design_text(device, plan, origin, layout);
     StoredSize size = stored_size(text);

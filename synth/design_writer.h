@@ -21,7 +21,8 @@ struct DesignOrigin {
 // the stored text (several terms a line, single blanks, a short description).
 enum class DesignLayout { readable, packed };
 
-std::string design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin, DesignLayout layout);
+std::string design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin,
+                        DesignLayout layout);
 
 // What the programs keep of a design text's body (after the four header lines):
 // blanks collapsed, comments cut after their ";", a blank added to each line.
@@ -36,5 +37,5 @@ inline constexpr int stored_line_limit = 350;
 
 // The design text in the first layout that fits the stored limits; none when
 // none does, with the smallest size in `packed`.
-std::optional<std::string> fitting_design_text(const DeviceProfile& device, const PinPlan& plan, const DesignOrigin& origin,
-                                               StoredSize& packed);
+std::optional<std::string> fitting_design_text(const DeviceProfile& device, const PinPlan& plan,
+                                               const DesignOrigin& origin, StoredSize& packed);

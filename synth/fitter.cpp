@@ -155,7 +155,7 @@ std::string pair_text(const PairSlot& slot) {
 struct Fixed {
   std::map<const PlannedOutput*, int> outputs;
   std::map<PlannedInput*, int> inputs;
-  std::vector<SetKind> kinds;       // per set: what the constraints ask; unused when they ask nothing
+  std::vector<SetKind> kinds;  // per set: what the constraints ask; unused when they ask nothing
   std::vector<bool> kind_fixed;
   std::map<int, std::string> by_pin;  // pin -> the port constrained to it
 };
@@ -166,15 +166,17 @@ SynthError constraint_error(SynthErrorKind kind, const PinConstraints& constrain
   return SynthError{kind, {constraints.file, line == constraints.lines.end() ? 0 : line->second}, std::move(facts)};
 }
 
-std::optional<SynthError> read_constraints(const DeviceProfile& device, const PinConstraints& constraints, PinPlan& plan,
-                                           Fixed& fixed) {
+std::optional<SynthError> read_constraints(const DeviceProfile& device, const PinConstraints& constraints,
+                                           PinPlan& plan, Fixed& fixed) {
   fixed.kinds.assign(static_cast<size_t>(device.output_set_count + 1), SetKind::unused);
   fixed.kind_fixed.assign(fixed.kinds.size(), false);
   std::map<int, std::string> set_owner;
   auto fix_set = [&](int set, SetKind kind, const std::string& port, int pin) -> std::optional<SynthError> {
     size_t s = static_cast<size_t>(set);
     if (fixed.kind_fixed[s] && fixed.kinds[s] != kind) {
-      const char* why = fixed.kinds[s] == SetKind::registered ? "registered" : fixed.kinds[s] == SetKind::combinatorial ? "combinatorial" : "input";
+      const char* why = fixed.kinds[s] == SetKind::registered      ? "registered"
+                        : fixed.kinds[s] == SetKind::combinatorial ? "combinatorial"
+                                                                   : "input";
       return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port,
                               {port, std::to_string(pin), std::string("set_") + why, set_owner[set]});
     }
@@ -189,7 +191,8 @@ std::optional<SynthError> read_constraints(const DeviceProfile& device, const Pi
                               {port, std::to_string(pin), std::to_string(device.pin_count)});
     }
     if (auto other = fixed.by_pin.find(pin); other != fixed.by_pin.end()) {
-      return constraint_error(SynthErrorKind::constraint_taken, constraints, port, {std::to_string(pin), other->second, port});
+      return constraint_error(SynthErrorKind::constraint_taken, constraints, port,
+                              {std::to_string(pin), other->second, port});
     }
     fixed.by_pin[pin] = port;
     const PinGeometry& geometry = device.pins[pin];
@@ -201,7 +204,8 @@ std::optional<SynthError> read_constraints(const DeviceProfile& device, const Pi
       }
       continue;
     }
-    auto input = std::find_if(plan.inputs.begin(), plan.inputs.end(), [&wanted = port](const PlannedInput& in) { return in.source == wanted; });
+    auto input = std::find_if(plan.inputs.begin(), plan.inputs.end(),
+                              [&wanted = port](const PlannedInput& in) { return in.source == wanted; });
     if (input != plan.inputs.end()) {
       if (geometry.true_column == 0) {
         return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port, {port, pin_text, "no_column"});
@@ -212,10 +216,12 @@ std::optional<SynthError> read_constraints(const DeviceProfile& device, const Pi
       fixed.inputs[&*input] = pin;
       continue;
     }
-    auto output = std::find_if(plan.outputs.begin(), plan.outputs.end(), [&wanted = port](const PlannedOutput& out) { return out.source == wanted; });
+    auto output = std::find_if(plan.outputs.begin(), plan.outputs.end(),
+                               [&wanted = port](const PlannedOutput& out) { return out.source == wanted; });
     if (output != plan.outputs.end()) {
       if (geometry.output_set == 0) {
-        return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port, {port, pin_text, "not_output"});
+        return constraint_error(SynthErrorKind::constraint_wrong_pin, constraints, port,
+                                {port, pin_text, "not_output"});
       }
       SetKind kind = output->registered ? SetKind::registered : SetKind::combinatorial;
       if (auto refused = fix_set(geometry.output_set, kind, port, pin)) return refused;
@@ -238,7 +244,8 @@ std::vector<std::vector<SetKind>> set_kind_choices(const DeviceProfile& device, 
     bool allowed = true;
     for (int s = 1, rest = code; s <= sets; ++s, rest /= 3) {
       kinds[static_cast<size_t>(s)] = static_cast<SetKind>(rest % 3);
-      if (fixed.kind_fixed[static_cast<size_t>(s)] && kinds[static_cast<size_t>(s)] != fixed.kinds[static_cast<size_t>(s)]) {
+      if (fixed.kind_fixed[static_cast<size_t>(s)] &&
+          kinds[static_cast<size_t>(s)] != fixed.kinds[static_cast<size_t>(s)]) {
         allowed = false;
       }
     }
@@ -279,11 +286,13 @@ std::optional<SynthError> fit_plan(const DeviceProfile& device, const PinConstra
   if (auto refused = read_constraints(device, constraints, plan, fixed)) return refused;
   std::vector<PlannedOutput*> registered, combinatorial;
   for (PlannedOutput& out : plan.outputs) (out.registered ? registered : combinatorial).push_back(&out);
-  size_t read_inputs = static_cast<size_t>(std::count_if(plan.inputs.begin(), plan.inputs.end(), [](const PlannedInput& in) { return in.read; }));
+  size_t read_inputs = static_cast<size_t>(
+      std::count_if(plan.inputs.begin(), plan.inputs.end(), [](const PlannedInput& in) { return in.read; }));
   size_t per_set = pins_per_set;
   size_t sets_needed = (registered.size() + per_set - 1) / per_set + (combinatorial.size() + per_set - 1) / per_set;
   if (sets_needed > static_cast<size_t>(device.output_set_count)) {
-    return SynthError{SynthErrorKind::too_many_outputs, {},
+    return SynthError{SynthErrorKind::too_many_outputs,
+                      {},
                       {std::to_string(registered.size()), std::to_string(combinatorial.size()),
                        std::to_string(device.output_set_count)}};
   }
@@ -292,7 +301,8 @@ std::optional<SynthError> fit_plan(const DeviceProfile& device, const PinConstra
   for (const std::vector<SetKind>& kinds : set_kind_choices(device, fixed)) {
     std::vector<PairSlot> registered_pairs = pairs_of_sets(device, kinds, SetKind::registered);
     std::vector<PairSlot> combinatorial_pairs = pairs_of_sets(device, kinds, SetKind::combinatorial);
-    if (2 * registered_pairs.size() < registered.size() || 2 * combinatorial_pairs.size() < combinatorial.size()) continue;
+    if (2 * registered_pairs.size() < registered.size() || 2 * combinatorial_pairs.size() < combinatorial.size())
+      continue;
     std::vector<int> free_input_pins = input_pins(device, kinds);
     most_input_pins = std::max(most_input_pins, free_input_pins.size());
     if (free_input_pins.size() < read_inputs) continue;
@@ -334,5 +344,6 @@ std::optional<SynthError> fit_plan(const DeviceProfile& device, const PinConstra
     return std::nullopt;
   }
   if (first_failure) return first_failure;
-  return SynthError{SynthErrorKind::too_many_inputs, {}, {std::to_string(read_inputs), std::to_string(most_input_pins)}};
+  return SynthError{
+      SynthErrorKind::too_many_inputs, {}, {std::to_string(read_inputs), std::to_string(most_input_pins)}};
 }

@@ -23,7 +23,8 @@ SynthError error_at(SynthErrorKind kind, SourcePlace place, std::vector<std::str
 std::optional<SynthError> refused_cell(const Netlist& netlist, const NetCell& cell) {
   auto output_name = [&](const char* pin) {
     auto bits = cell.connections.find(pin);
-    return bits == cell.connections.end() || bits->second.empty() ? std::string() : signal_name(netlist, bits->second[0]);
+    return bits == cell.connections.end() || bits->second.empty() ? std::string()
+                                                                  : signal_name(netlist, bits->second[0]);
   };
   if (starts(cell.type, "$_DLATCH") || starts(cell.type, "$_SR_")) {
     return error_at(SynthErrorKind::latch, cell.place, {output_name("Q")});
@@ -128,7 +129,8 @@ std::optional<SynthError> Collapser::run() {
       return error_at(SynthErrorKind::off_clock, flop->place, {name, c >= 2 ? signal_name(netlist_, c) : "a constant"});
     }
     if (clock != no_clock && c != clock) {
-      return error_at(SynthErrorKind::several_clocks, flop->place, {signal_name(netlist_, clock), signal_name(netlist_, c)});
+      return error_at(SynthErrorKind::several_clocks, flop->place,
+                      {signal_name(netlist_, clock), signal_name(netlist_, c)});
     }
     clock = c;
   }
@@ -159,15 +161,16 @@ std::optional<SynthError> Collapser::run() {
   }
   size_t variables = logic_.inputs.size() + logic_.registers.size();
   if (variables > static_cast<size_t>(max_variables)) {
-    return error_at(SynthErrorKind::too_many_variables, {},
-                    {std::to_string(logic_.inputs.size()), std::to_string(logic_.registers.size()),
-                     std::to_string(max_variables)});
+    return error_at(
+        SynthErrorKind::too_many_variables, {},
+        {std::to_string(logic_.inputs.size()), std::to_string(logic_.registers.size()), std::to_string(max_variables)});
   }
   for (const NetCell* flop : flops) {
     Bit q = flop->connections.at("Q").at(0);
     LogicRegister& reg = logic_.registers[static_cast<size_t>(register_of_[q])];
     if (auto refused = function_of(flop->connections.at("D").at(0), reg.next)) return refused;
-    if (rails_.overflow) return error_at(SynthErrorKind::too_complex, flop->place, {reg.name, std::to_string(max_cover)});
+    if (rails_.overflow)
+      return error_at(SynthErrorKind::too_complex, flop->place, {reg.name, std::to_string(max_cover)});
   }
   for (const NetPort& port : netlist_.ports) {
     if (!port.output) continue;
@@ -180,7 +183,8 @@ std::optional<SynthError> Collapser::run() {
       } else if (auto refused = function_of(bit, out.value)) {
         return refused;
       }
-      if (rails_.overflow) return error_at(SynthErrorKind::too_complex, port.place, {out.name, std::to_string(max_cover)});
+      if (rails_.overflow)
+        return error_at(SynthErrorKind::too_complex, port.place, {out.name, std::to_string(max_cover)});
       logic_.outputs.push_back(out);
     }
   }
@@ -248,23 +252,40 @@ std::optional<SynthError> Collapser::gate(const NetCell& cell, Function& f) {
   }
   Rails& r = rails_;
   const std::string& t = cell.type;
-  if (t == "$_BUF_") f = in['A'];
-  else if (t == "$_NOT_") f = r.invert(in['A']);
-  else if (t == "$_AND_") f = r.both(in['A'], in['B']);
-  else if (t == "$_NAND_") f = r.invert(r.both(in['A'], in['B']));
-  else if (t == "$_OR_") f = r.either(in['A'], in['B']);
-  else if (t == "$_NOR_") f = r.invert(r.either(in['A'], in['B']));
-  else if (t == "$_XOR_") f = r.differ(in['A'], in['B']);
-  else if (t == "$_XNOR_") f = r.invert(r.differ(in['A'], in['B']));
-  else if (t == "$_ANDNOT_") f = r.both(in['A'], r.invert(in['B']));
-  else if (t == "$_ORNOT_") f = r.either(in['A'], r.invert(in['B']));
-  else if (t == "$_MUX_") f = r.choose(in['S'], in['A'], in['B']);
-  else if (t == "$_NMUX_") f = r.invert(r.choose(in['S'], in['A'], in['B']));
-  else if (t == "$_AOI3_") f = r.invert(r.either(r.both(in['A'], in['B']), in['C']));
-  else if (t == "$_OAI3_") f = r.invert(r.both(r.either(in['A'], in['B']), in['C']));
-  else if (t == "$_AOI4_") f = r.invert(r.either(r.both(in['A'], in['B']), r.both(in['C'], in['D'])));
-  else if (t == "$_OAI4_") f = r.invert(r.both(r.either(in['A'], in['B']), r.either(in['C'], in['D'])));
-  else return error_at(SynthErrorKind::unmapped_cell, cell.place, {t});
+  if (t == "$_BUF_")
+    f = in['A'];
+  else if (t == "$_NOT_")
+    f = r.invert(in['A']);
+  else if (t == "$_AND_")
+    f = r.both(in['A'], in['B']);
+  else if (t == "$_NAND_")
+    f = r.invert(r.both(in['A'], in['B']));
+  else if (t == "$_OR_")
+    f = r.either(in['A'], in['B']);
+  else if (t == "$_NOR_")
+    f = r.invert(r.either(in['A'], in['B']));
+  else if (t == "$_XOR_")
+    f = r.differ(in['A'], in['B']);
+  else if (t == "$_XNOR_")
+    f = r.invert(r.differ(in['A'], in['B']));
+  else if (t == "$_ANDNOT_")
+    f = r.both(in['A'], r.invert(in['B']));
+  else if (t == "$_ORNOT_")
+    f = r.either(in['A'], r.invert(in['B']));
+  else if (t == "$_MUX_")
+    f = r.choose(in['S'], in['A'], in['B']);
+  else if (t == "$_NMUX_")
+    f = r.invert(r.choose(in['S'], in['A'], in['B']));
+  else if (t == "$_AOI3_")
+    f = r.invert(r.either(r.both(in['A'], in['B']), in['C']));
+  else if (t == "$_OAI3_")
+    f = r.invert(r.both(r.either(in['A'], in['B']), in['C']));
+  else if (t == "$_AOI4_")
+    f = r.invert(r.either(r.both(in['A'], in['B']), r.both(in['C'], in['D'])));
+  else if (t == "$_OAI4_")
+    f = r.invert(r.both(r.either(in['A'], in['B']), r.either(in['C'], in['D'])));
+  else
+    return error_at(SynthErrorKind::unmapped_cell, cell.place, {t});
   return std::nullopt;
 }
 

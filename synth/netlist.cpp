@@ -28,7 +28,10 @@ std::vector<Bit> read_bits(const Json& bits) {
       read.push_back(bit.get<int>());
     } else {
       std::string constant = bit.get<std::string>();
-      read.push_back(constant == "0" ? bit_zero : constant == "1" ? bit_one : constant == "z" ? bit_floating : bit_undefined);
+      read.push_back(constant == "0"   ? bit_zero
+                     : constant == "1" ? bit_one
+                     : constant == "z" ? bit_floating
+                                       : bit_undefined);
     }
   }
   return read;
@@ -87,7 +90,8 @@ bool read_netlist(const std::string& text, const std::string& top, Netlist& netl
       }
       for (size_t i = 0; i < bits.size(); ++i) {
         if (bits[i] < 2) continue;
-        if (!hidden && !netlist.bit_names.count(bits[i])) netlist.bit_names[bits[i]] = bit_name(name, net, i, bits.size());
+        if (!hidden && !netlist.bit_names.count(bits[i]))
+          netlist.bit_names[bits[i]] = bit_name(name, net, i, bits.size());
         if (place.line != 0 && !netlist.bit_places.count(bits[i])) netlist.bit_places[bits[i]] = place;
       }
     }

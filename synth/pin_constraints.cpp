@@ -21,8 +21,8 @@ std::optional<SynthError> read_pin_constraints(const std::string& text, const st
     }
     if (fields.empty()) continue;
     SourcePlace place{file, number};
-    bool number_given = fields.size() == 3 && fields[2].find_first_not_of("0123456789") == std::string::npos &&
-                        fields[2].size() <= 4;
+    bool number_given =
+        fields.size() == 3 && fields[2].find_first_not_of("0123456789") == std::string::npos && fields[2].size() <= 4;
     if (fields[0] != "set_io" || !number_given) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       return SynthError{SynthErrorKind::constraint_syntax, place, {line}};

@@ -9,7 +9,7 @@
 #include "synth/synth_error.h"
 
 struct PinConstraints {
-  std::map<std::string, int> pins;  // source name -> pin
+  std::map<std::string, int> pins;   // source name -> pin
   std::map<std::string, int> lines;  // source name -> its line in the file
   std::string file;
 };

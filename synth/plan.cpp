@@ -98,7 +98,8 @@ std::optional<SynthError> plan_logic(Logic logic, PinPlan& plan) {
     owner[static_cast<size_t>(r)] = static_cast<int>(o);
   }
   std::map<std::string, std::string> taken;  // pin name -> source name
-  auto name_of = [&](const std::string& source, const SourcePlace& place, std::string& name) -> std::optional<SynthError> {
+  auto name_of = [&](const std::string& source, const SourcePlace& place,
+                     std::string& name) -> std::optional<SynthError> {
     char bad = 0;
     name = pin_name_of(source, bad);
     if (name.empty()) return SynthError{SynthErrorKind::unwritable_name, place, {source, std::string(1, bad)}};
@@ -164,7 +165,8 @@ std::optional<SynthError> plan_logic(Logic logic, PinPlan& plan) {
   }
   for (const PlannedOutput& out : plan.outputs) {
     if (out.rows() > max_terms) {
-      return SynthError{SynthErrorKind::output_too_large, out.place,
+      return SynthError{SynthErrorKind::output_too_large,
+                        out.place,
                         {out.source, std::to_string(out.true_terms), std::to_string(out.inverted_terms)}};
     }
   }

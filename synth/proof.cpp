@@ -13,7 +13,9 @@ namespace {
 // named q[0] to q[7] from the lowest, "" for a single bit.
 std::string port_range(const NetPort& port) {
   if (port.bits.size() < 2) return "";
-  auto index = [](const std::string& name) { return name.substr(name.rfind('[') + 1, name.size() - name.rfind('[') - 2); };
+  auto index = [](const std::string& name) {
+    return name.substr(name.rfind('[') + 1, name.size() - name.rfind('[') - 2);
+  };
   return "[" + index(port.bit_names.back()) + ":" + index(port.bit_names.front()) + "] ";
 }
 
@@ -43,8 +45,8 @@ std::string fitted_wrapper(const std::vector<NetPort>& ports, const PinPlan& pla
   text += ");\n  " + model + " fitted (\n";
   for (int pin = 1; pin <= device.pin_count; ++pin) {
     auto connected = on_pin.find(pin);
-    text += "      ." + pin_ports[static_cast<size_t>(pin)] + "(" + (connected != on_pin.end() ? connected->second : "") +
-            ")" + (pin < device.pin_count ? ",\n" : "\n");
+    text += "      ." + pin_ports[static_cast<size_t>(pin)] + "(" +
+            (connected != on_pin.end() ? connected->second : "") + ")" + (pin < device.pin_count ? ",\n" : "\n");
   }
   return text + "  );\nendmodule\n";
 }

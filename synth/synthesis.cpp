@@ -42,11 +42,12 @@ SynthResult synthesise(const SynthRequest& request) {
     StoredSize packed;
     std::optional<std::string> text = fitting_design_text(*device, result.plan, origin, packed);
     if (!text) {
-      refusal = SynthError{SynthErrorKind::too_long, {}, {std::to_string(packed.characters), std::to_string(packed.lines)}};
+      refusal =
+          SynthError{SynthErrorKind::too_long, {}, {std::to_string(packed.characters), std::to_string(packed.lines)}};
       continue;
     }
     result.device = device;
-      result.design = *text;
+    result.design = *text;
     return result;
   }
   return refuse(*refusal);

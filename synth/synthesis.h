@@ -35,7 +35,7 @@ struct SynthResult {
   PinPlan plan;
   std::string module;
   std::vector<NetPort> ports;  // the top module's
-  std::string design;  // the design file's text
+  std::string design;          // the design file's text
 };
 
 SynthResult synthesise(const SynthRequest& request);

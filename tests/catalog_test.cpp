@@ -6,8 +6,7 @@
 namespace {
 
 std::string catalog_bytes(const char* pins) {
-  return std::string("\n") + "KORVANE " + pins + "-PIN ZEDRAX VERSION 1.8C\r\n" +
-         "COPYRIGHT (C) KORVANE\a\r\n" +
+  return std::string("\n") + "KORVANE " + pins + "-PIN ZEDRAX VERSION 1.8C\r\n" + "COPYRIGHT (C) KORVANE\a\r\n" +
          "\n"
          "   ECHO (E)     - PRINTS THE VQL DESIGN SPECIFICATION\r\n"
          "   PINOUT (O)   - PRINTS THE PINOUT OF THE VQL\r\n"

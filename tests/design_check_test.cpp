@@ -60,7 +60,8 @@ Checked check_file(const DeviceProfile& device, const std::string& path) {
   PathCompile compile = compile_design_path(path, &device, *streams, *result.run, &record);
   ::close(null_fd);
   result.compiled = compile.status == PathCompileStatus::compiled;
-  if (result.compiled) result.warnings = check_design(device, *result.run, record, read_written_lines(path, result.run->text));
+  if (result.compiled)
+    result.warnings = check_design(device, *result.run, record, read_written_lines(path, result.run->text));
   for (const DesignWarning& w : result.warnings) result.texts.push_back(warning_message(w, &device, *result.run));
   return result;
 }
@@ -97,19 +98,22 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A", "Q1 = ZZ"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name" + silently_last + "no \"=\" mark follows"}}},
+       "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name" + silently_last +
+           "no \"=\" mark follows"}}},
     {"missing operator on the last line",
      false,
      {"Q0 = A", "Q1 = B C"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ends here, and the interactive programs say nothing: C neither starts a new equation nor is joined to the terms before it by "
+       "compilation ends here, and the interactive programs say nothing: C neither starts a new equation nor is joined "
+       "to the terms before it by "
        "+ or *" +
            silently_last + "no \"=\" mark follows"}}},
     {"unknown literal at the end of the line before the function table",
      false,
      {"Q0 = A + ZZ", "FUNCTION TABLE", "A Q0", "Q1 = B"},
      {{WarningKind::compilation_ended, 9,
-       "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the FUNCTION TABLE line "
+       "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the "
+       "FUNCTION TABLE line "
        "ends the equations silently; 1 further \"=\" mark was never compiled"}}},
     {"equations after the function table",
      false,
@@ -120,22 +124,26 @@ const CheckCase cases[] = {
      false,
      {"Q0 = A", "EN = B"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ends here, and the interactive programs say nothing: EN is pin 6, which is not an output of the 40-pin device (part type "
-       "57K09)" + silently_last +
-           "1 further \"=\" mark was never compiled"}}},
+       "compilation ends here, and the interactive programs say nothing: EN is pin 6, which is not an output of the "
+       "40-pin device (part type "
+       "57K09)" +
+           silently_last + "1 further \"=\" mark was never compiled"}}},
     {"literal on a pin without an input column on the last line",
      false,
      {"Q0 = A * CLK"},
      {{WarningKind::compilation_ended, 9,
-       "compilation ends here, and the interactive programs say nothing: CLK is pin 5, which cannot feed a product term in the 40-pin device "
-       "(part type 57K09)" + silently_last +
-           "no \"=\" mark follows"}}},
+       "compilation ends here, and the interactive programs say nothing: CLK is pin 5, which cannot feed a product "
+       "term in the 40-pin device "
+       "(part type 57K09)" +
+           silently_last + "no \"=\" mark follows"}}},
     {"parenthesis on the last line",
      false,
      {"Q0 = A", "Q1 = (B + C)"},
      {{WarningKind::compilation_ended, 10,
-       "compilation ends here, and the interactive programs say nothing: (B is not a pin name (\"(\" became part of the name: terms cannot be "
-       "grouped, multiply them out)" + silently_last + "no \"=\" mark follows"},
+       "compilation ends here, and the interactive programs say nothing: (B is not a pin name (\"(\" became part of "
+       "the name: terms cannot be "
+       "grouped, multiply them out)" +
+           silently_last + "no \"=\" mark follows"},
       {WarningKind::paren_in_symbol, 10,
        "\"(\" became part of the symbol \"(B\": only an enable clause on the line of its equation's \"=\" opens "
        "with \"(\""}}},
@@ -204,9 +212,9 @@ const CheckCase cases[] = {
        "programmed from it keeps that set registered (the file names the kinds in a note, which programmers do not "
        "read)"},
       {WarningKind::compilation_ended, 15,
-       "compilation ends here, and the interactive programs say nothing: p15 is not a pin name (pin 15 is P15: upper and lower case differ)" +
-           silently_last +
-           "1 further \"=\" mark was never compiled"}}},
+       "compilation ends here, and the interactive programs say nothing: p15 is not a pin name (pin 15 is P15: upper "
+       "and lower case differ)" +
+           silently_last + "1 further \"=\" mark was never compiled"}}},
 };
 
 TEST(DesignCheck, EachWarningOnItsLine) {
@@ -216,7 +224,8 @@ TEST(DesignCheck, EachWarningOnItsLine) {
     Checked checked = check_bytes(device, design(device, c.wide ? pins84() : pins40, c.equations));
     ASSERT_TRUE(checked.compiled);
     std::string found;
-    for (size_t i = 0; i < checked.warnings.size(); ++i) found += std::to_string(checked.warnings[i].line) + ": " + checked.texts[i] + "\n";
+    for (size_t i = 0; i < checked.warnings.size(); ++i)
+      found += std::to_string(checked.warnings[i].line) + ": " + checked.texts[i] + "\n";
     ASSERT_EQ(checked.warnings.size(), c.warnings.size()) << found;
     for (size_t i = 0; i < c.warnings.size(); ++i) {
       EXPECT_EQ(checked.warnings[i].kind, c.warnings[i].kind) << i;
@@ -250,7 +259,8 @@ TEST(DesignCheck, NamesAfterTheLastPinName) {
     Checked checked = check_bytes(zedrax40_profile(), design(zedrax40_profile(), pins, {"Q0 = A", "DESCRIPTION"}));
     ASSERT_TRUE(checked.compiled);
     std::vector<std::string> found;
-    for (size_t i = 0; i < checked.warnings.size(); ++i) found.push_back(std::to_string(checked.warnings[i].line) + ": " + checked.texts[i]);
+    for (size_t i = 0; i < checked.warnings.size(); ++i)
+      found.push_back(std::to_string(checked.warnings[i].line) + ": " + checked.texts[i]);
     EXPECT_EQ(found, c.warnings);
   }
 }

@@ -28,7 +28,8 @@ std::string pins84() {
 
 std::string comment_lines(int first_file_line, int count) {
   std::string text;
-  for (int n = first_file_line; n < first_file_line + count; ++n) text.append("; C").append(std::to_string(n)).append("\r\n");
+  for (int n = first_file_line; n < first_file_line + count; ++n)
+    text.append("; C").append(std::to_string(n)).append("\r\n");
   return text;
 }
 
@@ -60,89 +61,187 @@ struct Case {
 // programs name, with that line as written; nothing is written for the design.
 TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
   const Case cases[] = {
-      {"unknown symbol", d40, pins40 + "Q = A * ZZ + B\r\nFUNCTION TABLE\r\n", {}, 1,
+      {"unknown symbol",
+       d40,
+       pins40 + "Q = A * ZZ + B\r\nFUNCTION TABLE\r\n",
+       {},
+       1,
        "D.PLD:9:9: error: ZZ is not a pin name\nQ = A * ZZ + B\n        ^~\n"},
-      {"a name that looks like one pin's", d40, pins40 + "Q = A * PI3 + B\r\nFUNCTION TABLE\r\n", {}, 1,
+      {"a name that looks like one pin's",
+       d40,
+       pins40 + "Q = A * PI3 + B\r\nFUNCTION TABLE\r\n",
+       {},
+       1,
        "D.PLD:9:9: error: PI3 is not a pin name (did you mean P13, pin 13?)\nQ = A * PI3 + B\n        ^~~\n"},
-      {"a name one character off several pins'", d40, pins40 + "Q = A * P1X + B\r\nFUNCTION TABLE\r\n", {}, 1,
+      {"a name one character off several pins'",
+       d40,
+       pins40 + "Q = A * P1X + B\r\nFUNCTION TABLE\r\n",
+       {},
+       1,
        "D.PLD:9:9: error: P1X is not a pin name\nQ = A * P1X + B\n        ^~~\n"},
-      {"unknown symbol, reported where the next symbol stands", d40, pins40 + "Q = ZZ\r\n   + A\r\nDESCRIPTION\r\n", {}, 1,
+      {"unknown symbol, reported where the next symbol stands",
+       d40,
+       pins40 + "Q = ZZ\r\n   + A\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:9:5: error: ZZ is not a pin name\nQ = ZZ\n    ^~\n"},
-      {"literal without an input column, counted past a comment line", d40,
-       pins40 + "Q = A * GND\r\n; NOTE\r\n\r\nR = B\r\nDESCRIPTION\r\n", {}, 1,
+      {"literal without an input column, counted past a comment line",
+       d40,
+       pins40 + "Q = A * GND\r\n; NOTE\r\n\r\nR = B\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:9:9: error: GND is pin 10, which cannot feed a product term in the 40-pin device (part type 57K09)\n"
        "Q = A * GND\n"
        "        ^~~\n"
        "D.PLD:12:1: note: the interactive programs report this error on line 12\n"
        "R = B\n"
        "^\n"},
-      {"output in lower case", d40, pins40 + "q = A\r\nDESCRIPTION\r\n", {}, 1,
+      {"output in lower case",
+       d40,
+       pins40 + "q = A\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:9:1: error: q is not a pin name (pin 17 is Q: upper and lower case differ)\nq = A\n^\n"},
-      {"parentheses", d40, pins40 + "Q = A * (B + A)\r\nDESCRIPTION\r\n", {}, 1,
+      {"parentheses",
+       d40,
+       pins40 + "Q = A * (B + A)\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:9:9: error: (B is not a pin name (\"(\" became part of the name: terms cannot be grouped, multiply them "
        "out)\nQ = A * (B + A)\n        ^~\n"},
-      {"unknown symbol, 84 pins", "VQL93K41", pins84() + "Q = A * ZZ + A\r\nDESCRIPTION\r\n", {}, 1,
+      {"unknown symbol, 84 pins",
+       "VQL93K41",
+       pins84() + "Q = A * ZZ + A\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:14:9: error: ZZ is not a pin name\nQ = A * ZZ + A\n        ^~\n"},
-      {"unknown symbol that the heading line after it passes over, built leniently", d40,
-       pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n", {"--lenient"}, 0,
-       "D.PLD:9:9: warning: compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the "
+      {"unknown symbol that the heading line after it passes over, built leniently",
+       d40,
+       pins40 + "Q = A * ZZ\r\nDESCRIPTION\r\n",
+       {"--lenient"},
+       0,
+       "D.PLD:9:9: warning: compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and "
+       "an error on the "
        "DESCRIPTION line ends the equations silently; no \"=\" mark follows\nQ = A * ZZ\n        ^~\n"},
-      {"invalid output", d40, pins40 + "CLK = A\r\nDESCRIPTION\r\n", {}, 1,
+      {"invalid output",
+       d40,
+       pins40 + "CLK = A\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:9:1: error: CLK is pin 6, which is not an output of the 40-pin device (part type 57K09)\nCLK = A\n^~~\n"},
-      {"invalid input", d40, pins40 + "Q = A\r\n  + GND * B\r\nDESCRIPTION\r\n", {}, 1,
+      {"invalid input",
+       d40,
+       pins40 + "Q = A\r\n  + GND * B\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:10:5: error: GND is pin 10, which cannot feed a product term in the 40-pin device (part type 57K09)\n"
        "  + GND * B\n"
        "    ^~~\n"},
-      {"misplaced symbol", d40, pins40 + "Q = A B\r\nR = B\r\nDESCRIPTION\r\n", {}, 1,
+      {"misplaced symbol",
+       d40,
+       pins40 + "Q = A B\r\nR = B\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:9:7: error: B neither starts a new equation nor is joined to the terms before it by + or *\nQ = A B\n"
        "      ^\n"},
-      {"too many terms", d40, pins40 + "Q = " + sixteen_terms() + "\r\nR = B\r\nDESCRIPTION\r\n", {}, 1,
+      {"too many terms",
+       d40,
+       pins40 + "Q = " + sixteen_terms() + "\r\nR = B\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:10:5: error: too many product terms for the output pair of pin 18 (R): 17, at most 16 for both outputs "
        "together\nR = B\n    ^\n"},
-      {"registered set made combinatorial", d40, pins40 + "Q := A\r\nR = B\r\nDESCRIPTION\r\n", {}, 1,
+      {"registered set made combinatorial",
+       d40,
+       pins40 + "Q := A\r\nR = B\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:10:1: error: output pin 18 (R) cannot be combinatorial (=): an output of its set is already registered "
        "(:=)\nR = B\n^\n"},
-      {"fed-back output made combinatorial", d40, pins40 + "S = Q\r\nQ = B\r\nDESCRIPTION\r\n", {}, 1,
+      {"fed-back output made combinatorial",
+       d40,
+       pins40 + "S = Q\r\nQ = B\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:10:1: error: output pin 17 (Q) cannot be combinatorial (=): it is already used as an input, and a "
        "combinatorial output has no feedback\nQ = B\n^\n"},
-      {"combinatorial set made registered", d40, pins40 + "Q = A\r\nR := B\r\nDESCRIPTION\r\n", {}, 1,
+      {"combinatorial set made registered",
+       d40,
+       pins40 + "Q = A\r\nR := B\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:10:1: error: output pin 18 (R) cannot be registered (:=): an output of its set is already combinatorial "
        "(=)\nR := B\n^\n"},
-      {"feedback of a combinatorial set", d40, pins40 + "Q = A\r\nS = R * A\r\nDESCRIPTION\r\n", {}, 1,
+      {"feedback of a combinatorial set",
+       d40,
+       pins40 + "Q = A\r\nS = R * A\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:10:5: error: pin 18 (R) cannot be used as an input: its output set is combinatorial (=) and has no "
        "feedback\nS = R * A\n    ^\n"},
-      {"short pin list", d40, pins40.substr(0, pins40.size() - 6) + "\r\nQ = A\r\nDESCRIPTION\r\n", {}, 1,
+      {"short pin list",
+       d40,
+       pins40.substr(0, pins40.size() - 6) + "\r\nQ = A\r\nDESCRIPTION\r\n",
+       {},
+       1,
        "D.PLD:9:3: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator "
        "(line 8 holds fewer names than the others)\n"
        "Q = A\n"
        "  ^\n"},
-      {"pin list cut short by the end of the design", d40, "A B C\r\nD E\r\n", {}, 1,
+      {"pin list cut short by the end of the design",
+       d40,
+       "A B C\r\nD E\r\n",
+       {},
+       1,
        "D.PLD:6:4: error: fewer than 40 pin names in the pin list: the design ends after 5 of them\nD E\n   ^\n"},
-      {"no pin list at all", d40, "", {}, 1,
+      {"no pin list at all",
+       d40,
+       "",
+       {},
+       1,
        "D.PLD: error: fewer than 40 pin names in the pin list: the design ends after 0 of them\n"},
-      {"unknown part type", "VQL12345", pins40, {}, 1,
+      {"unknown part type",
+       "VQL12345",
+       pins40,
+       {},
+       1,
        "D.PLD:1:4: error: part type '12345' names no known device; expected 57K09 (40 pins) or 93K41 (84 pins)\n"
        "VQL12345 TEST DESIGN\n"
        "   ^~~~~\n"},
-      {"part type of the other device", d40, pins40, {"-d", "84"}, 1,
+      {"part type of the other device",
+       d40,
+       pins40,
+       {"-d", "84"},
+       1,
        "D.PLD:1:4: error: part type '57K09' is not that of the 84-pin device (part type 93K41), which -d chose\n"
        "VQL57K09 TEST DESIGN\n"
        "   ^~~~~\n"},
       // 4 pin-list lines, the equation and 400 comment lines: 405 body lines.
-      {"text cut inside the equations", d40, pins40 + "Q = A\r\n" + comment_lines(10, 400), {}, 1,
+      {"text cut inside the equations",
+       d40,
+       pins40 + "Q = A\r\n" + comment_lines(10, 400),
+       {},
+       1,
        "D.PLD:355:1: error: the design is read only up to line 354, and no FUNCTION TABLE or DESCRIPTION line before "
        "it ends the equations: the stored design text holds at most 350 lines, and the design's body has 405 (55 too "
        "many)\n; C355\n^\n"},
-      {"text cut after the equations", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n" + comment_lines(11, 400), {}, 0,
+      {"text cut after the equations",
+       d40,
+       pins40 + "Q = A\r\nDESCRIPTION\r\n" + comment_lines(11, 400),
+       {},
+       0,
        "D.PLD:355:1: warning: this line and every line after it (56 lines) are not read: the stored design text holds "
        "at most 350 lines, and the design's body has 406 (56 too many)\n; C355\n^\n"},
       // The pin list stores 142 characters and the two lines after it 18: 160
       // and 200 lines of 80 make 16160; 110 of them fit, up to file line 120.
-      {"stored characters over 9000 after the equations", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n" + long_lines(200), {},
+      {"stored characters over 9000 after the equations",
+       d40,
+       pins40 + "Q = A\r\nDESCRIPTION\r\n" + long_lines(200),
+       {},
        0,
        "D.PLD:121:1: warning: this line and every line after it (90 lines) are not read: the stored design text holds "
-       "at most 9000 characters, and the design's body stores 16160 (7160 too many)\n" + std::string(79, 'X') +
-           "\n^\n"},
+       "at most 9000 characters, and the design's body stores 16160 (7160 too many)\n" +
+           std::string(79, 'X') + "\n^\n"},
       {"forced device that fits", d40, pins40 + "Q = A\r\nDESCRIPTION\r\n", {"-d", "40"}, 0, ""},
   };
   for (const Case& c : cases) {
@@ -162,8 +261,9 @@ TEST(Diagnostics, DesignErrorsNameFileLineAndText) {
 // The note on the line the interactive programs report an error on: said when
 // that is two lines or more away; for the very next line only with --notes.
 TEST(Diagnostics, ReportedLineNoteOnlyFarOrWithNotes) {
-  const std::string gnd = "D.PLD:9:9: error: GND is pin 10, which cannot feed a product term in the 40-pin device "
-                          "(part type 57K09)\nQ = A * GND\n        ^~~\n";
+  const std::string gnd =
+      "D.PLD:9:9: error: GND is pin 10, which cannot feed a product term in the 40-pin device "
+      "(part type 57K09)\nQ = A * GND\n        ^~~\n";
   const struct {
     const char* name;
     std::string body;
@@ -262,7 +362,8 @@ TEST(Diagnostics, EachSymptomNamesItsCause) {
        "    ^~\n"},
       {"a pin list with a name left out in its second line", d40,
        "P1 P2 P3 P4 P5 CLK P7 P8 P9 GND\r\nA B P13 P14 P15 Q R P19 P20\r\nP21 P22 P23 P24 P25 P26 P27 P28 P29 P30\r\n"
-       "P31 P32 P33 P34 P35 P36 S P38 P39 P40\r\nQ = A\r\nDESCRIPTION\r\n", 1,
+       "P31 P32 P33 P34 P35 P36 S P38 P39 P40\r\nQ = A\r\nDESCRIPTION\r\n",
+       1,
        "D.PLD:9:3: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator "
        "(line 6 holds fewer names than the others)\n"
        "Q = A\n"
@@ -397,8 +498,12 @@ TEST(Diagnostics, ARefusedReadOfTheDesignFile) {
 namespace {
 
 Diagnostic table_fault(std::string file, int line, int column, int length, std::string source) {
-  return Diagnostic{.kind = DiagnosticKind::table_fault, .file = std::move(file), .line = line, .column = column,
-                    .length = length, .facts = {.found = TableFault{TableFaultKind::bad_value, line, column, 0, "Q"}},
+  return Diagnostic{.kind = DiagnosticKind::table_fault,
+                    .file = std::move(file),
+                    .line = line,
+                    .column = column,
+                    .length = length,
+                    .facts = {.found = TableFault{TableFaultKind::bad_value, line, column, 0, "Q"}},
                     .source = std::move(source)};
 }
 
@@ -413,8 +518,14 @@ TEST(Diagnostics, OneFormForEveryLineShown) {
   } cases[] = {
       {table_fault("T", 3, 5, 3, "A B QQQ"), "T:3:5" + what + "A B QQQ\n    ^~~\n"},
       {table_fault("T", 3, 3, 0, "A\tB C"), "T:3:3" + what + "A       B C\n        ^\n"},
-      {table_fault("T", 3, 2, 2, "\x1b" "AB"), "T:3:2" + what + "\\x1BAB\n    ^~\n"},
-      {table_fault("T", 3, 3, 2, "\x1b" "AB"), "T:3:3" + what + "\\x1BAB\n     ^~\n"},
+      {table_fault("T", 3, 2, 2,
+                   "\x1b"
+                   "AB"),
+       "T:3:2" + what + "\\x1BAB\n    ^~\n"},
+      {table_fault("T", 3, 3, 2,
+                   "\x1b"
+                   "AB"),
+       "T:3:3" + what + "\\x1BAB\n     ^~\n"},
       // A place past the line's end, as where a value is missing.
       {table_fault("T", 3, 6, 0, "A B"), "T:3:6" + what + "A B\n     ^\n"},
       // No column: the written line is marked from its first character on.

@@ -84,8 +84,8 @@ TEST_P(Session, MenuLettersFoldRestartAnswersDoNot) {
 
 TEST_P(Session, OutputFileReceivesAPageEjectForEveryLetter) {
   std::string screen = run("DESIGN.PLD\nOUT.LST\nD\nQ\nN\n");
-  EXPECT_EQ(screen, p().banner + source_prompt + lf + output_prompt + lf + p().summary + menu + lf + menu + lf +
-                        restart + lf);
+  EXPECT_EQ(screen,
+            p().banner + source_prompt + lf + output_prompt + lf + p().summary + menu + lf + menu + lf + restart + lf);
   EXPECT_EQ(read_file(dir.file("OUT.LST")), page_eject + page_eject + "\x1a" + std::string(121, '\0'));
   EXPECT_EQ(read_file(dir.file("DESIGN.PLD")), p().design);
 }
@@ -100,8 +100,8 @@ TEST_P(Session, ASecondCycleReplacesTheOutputFileOfTheFirst) {
 
 TEST_P(Session, OutputAnswerBeginningWithABlankNamesNoFile) {
   std::string screen = run("DESIGN.PLD\n OUT.LST\nD\nQ\n\n");
-  EXPECT_EQ(screen, p().banner + source_prompt + lf + output_prompt + lf + p().summary + menu + lf + menu + lf +
-                        restart + lf);
+  EXPECT_EQ(screen,
+            p().banner + source_prompt + lf + output_prompt + lf + p().summary + menu + lf + menu + lf + restart + lf);
   EXPECT_EQ(entries(dir.path()), std::set<std::string>{"DESIGN.PLD"});
 }
 
@@ -110,8 +110,9 @@ TEST_P(Session, WrongPartTypeEndsTheRunAndLeavesTheOutputFileEmpty) {
   write_file(dir.file("OTHER.PLD"), design);
   std::string screen = run("OTHER.PLD\nOUT.LST\nQ\nN\n");
   std::string dots(9, '.');
-  EXPECT_EQ(screen, p().banner + source_prompt + lf + output_prompt + lf + dots + "\r\nVQL DESIGN FILE READ -     9 LINES   336" +
-                        p().summary_tail + "\nVQL PART TYPE ABC" + p().other_part + " IS INCORRECT\r\n");
+  EXPECT_EQ(screen, p().banner + source_prompt + lf + output_prompt + lf + dots +
+                        "\r\nVQL DESIGN FILE READ -     9 LINES   336" + p().summary_tail + "\nVQL PART TYPE ABC" +
+                        p().other_part + " IS INCORRECT\r\n");
   EXPECT_EQ(read_file(dir.file("OUT.LST")), "");
   EXPECT_TRUE(file_exists(dir.file("OUT.LST")));
 }
@@ -168,8 +169,7 @@ TEST_P(Session, EndOfInputAtEachPrompt) {
       {"at the output-file prompt", "DESIGN.PLD\n", start + lf + output_prompt + console_ended, nullptr, 0},
       // The output file already holds a page eject: it is closed, padded, before the run ends.
       {"at the menu, with an output file", "DESIGN.PLD\nOUT.LST\nD\n",
-       start + lf + output_prompt + lf + p().summary + menu + lf + menu + console_ended,
-       "\f\r\n\x1a", 128},
+       start + lf + output_prompt + lf + p().summary + menu + lf + menu + console_ended, "\f\r\n\x1a", 128},
       {"a menu letter without its line end", "DESIGN.PLD\nOUT.LST\nQ",
        start + lf + output_prompt + lf + p().summary + menu + console_ended, "", 0},
       {"at the restart question", "DESIGN.PLD\n\nQ\n",
@@ -213,8 +213,8 @@ TEST_P(Session, BodyOverTheBoundsIsCountedAndFlagged) {
   char summary[80];
   std::snprintf(summary, sizeof summary, "\r\nVQL DESIGN FILE READ - %5d LINES%6d", lines, 9082);
   EXPECT_EQ(run("LONG.PLD\n\nQ\nN\n"), p().banner + source_prompt + lf + output_prompt + lf +
-                                         std::string(static_cast<size_t>(lines - 2), '.') + "." + too_many + "." +
-                                         too_many + summary + p().summary_tail + menu + lf + restart + lf);
+                                           std::string(static_cast<size_t>(lines - 2), '.') + "." + too_many + "." +
+                                           too_many + summary + p().summary_tail + menu + lf + restart + lf);
 
   // 351 lines: the last one is counted, not stored, and there is no message.
   std::string many = p().design;
@@ -223,7 +223,7 @@ TEST_P(Session, BodyOverTheBoundsIsCountedAndFlagged) {
   std::snprintf(summary, sizeof summary, "\r\nVQL DESIGN FILE READ -   351 LINES%6d",
                 p().pin_chars + 2 * (351 - p().pin_lines));
   EXPECT_EQ(run("MANY.PLD\n\nQ\nN\n"), p().banner + source_prompt + lf + output_prompt + lf + std::string(351, '.') +
-                                         summary + p().summary_tail + menu + lf + restart + lf);
+                                           summary + p().summary_tail + menu + lf + restart + lf);
 }
 
 TEST_P(Session, LargeFileWithoutAnyLineEndKeepsMemoryBounded) {
@@ -243,7 +243,6 @@ TEST_P(Session, LargeFileWithoutAnyLineEndKeepsMemoryBounded) {
   EXPECT_TRUE(file_exists(dir.file("OUT.LST")));
 }
 
-
 TEST_P(Session, ConsoleThatGoesAwayEndsTheRunWithStatusZero) {
   int status = run_binary_into_closed_pipe(p().binary, dir.path(), "DESIGN.PLD\nOUT.LST\nD\nQ\nN\n");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -256,7 +255,9 @@ TEST_P(Session, TerminalEchoEndsTheAnswerLineSoNoLineFeedIsAdded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Session, ::testing::ValuesIn(programs),
-                         [](const ::testing::TestParamInfo<Program>& tested) { return std::string(tested.param.name); });
+                         [](const ::testing::TestParamInfo<Program>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 // The README's main job: the bundled example answered by its script, run in a copy.
 TEST(BundledExample, RunsToTheRestartQuestion) {

@@ -109,31 +109,90 @@ TEST(EquationFuses, Zedrax40) {
       {
           {"single literal", "Q = A\r\n", {{1, 17, {2}}}, {{17, true}}, {1}, {}, 64},
           {"output written inverted", "/Q = A\r\n", {{1, 17, {2}}}, {{17, false}}, {1}, {}, 64},
-          {"output declared inverted, written plain", "Q = A\r\n", {{1, 17, {2}}}, {{17, false}}, {1}, {}, 64,
+          {"output declared inverted, written plain",
+           "Q = A\r\n",
+           {{1, 17, {2}}},
+           {{17, false}},
+           {1},
+           {},
+           64,
            {{11, "A"}, {17, "/Q"}}},
           {"literal repeated", "Q = A*A\r\n", {{1, 17, {2}}}, {{17, true}}, {1}, {}, 64},
           {"both polarities of a pin", "Q = A*/A\r\n", {{1, 17, {1, 2}}}, {{17, true}}, {1}, {}, 63},
           {"inverted literal", "Q = /A\r\n", {{1, 17, {1}}}, {{17, true}}, {1}, {}, 64},
-          {"pin declared inverted", "Q = A + /A*B\r\n", {{1, 17, {1}}, {2, 17, {2, 6}}}, {{17, true}}, {1}, {}, 127,
+          {"pin declared inverted",
+           "Q = A + /A*B\r\n",
+           {{1, 17, {1}}, {2, 17, {2, 6}}},
+           {{17, true}},
+           {1},
+           {},
+           127,
            {{11, "/A"}, {12, "B"}, {17, "Q"}}},
-          {"second pin of a pair counts down", "R = A + B\r\n", {{16, 18, {2}}, {15, 18, {6}}}, {{18, true}}, {1}, {}, 128},
-          {"enable clause on the equation's line", "IF (B) Q = A\r\n", {{1, 17, {6}}, {2, 17, {2}}}, {{17, true}}, {1},
-           {}, 128},
-          {"enable clause with a product", "IF (A*B) Q = /B\r\n", {{1, 17, {2, 6}}, {2, 17, {5}}}, {{17, true}}, {1}, {},
+          {"second pin of a pair counts down",
+           "R = A + B\r\n",
+           {{16, 18, {2}}, {15, 18, {6}}},
+           {{18, true}},
+           {1},
+           {},
+           128},
+          {"enable clause on the equation's line",
+           "IF (B) Q = A\r\n",
+           {{1, 17, {6}}, {2, 17, {2}}},
+           {{17, true}},
+           {1},
+           {},
+           128},
+          {"enable clause with a product",
+           "IF (A*B) Q = /B\r\n",
+           {{1, 17, {2, 6}}, {2, 17, {5}}},
+           {{17, true}},
+           {1},
+           {},
            127},
-          {"clause on the line before is passed over", "IF (B)\r\nQ = A\r\n", {{1, 17, {2}}}, {{17, true}}, {1}, {}, 64},
-          {"colon-plus-colon separates terms", "Q = A :+: B\r\n", {{1, 17, {2}}, {2, 17, {6}}}, {{17, true}}, {1}, {},
+          {"clause on the line before is passed over",
+           "IF (B)\r\nQ = A\r\n",
+           {{1, 17, {2}}},
+           {{17, true}},
+           {1},
+           {},
+           64},
+          {"colon-plus-colon separates terms",
+           "Q = A :+: B\r\n",
+           {{1, 17, {2}}, {2, 17, {6}}},
+           {{17, true}},
+           {1},
+           {},
            128},
           {"plus separates terms", "Q = A + B\r\n", {{1, 17, {2}}, {2, 17, {6}}}, {{17, true}}, {1}, {}, 128},
-          {"equal mark where a separator stands", "Q = A = B\r\n", {{1, 17, {2}}, {2, 17, {6}}}, {{17, true}}, {1}, {},
+          {"equal mark where a separator stands",
+           "Q = A = B\r\n",
+           {{1, 17, {2}}, {2, 17, {6}}},
+           {{17, true}},
+           {1},
+           {},
            128},
-          {"equation over three lines", "Q = A *\r\n B +\r\n /B\r\n", {{1, 17, {2, 6}}, {2, 17, {5}}}, {{17, true}}, {1},
-           {}, 127},
+          {"equation over three lines",
+           "Q = A *\r\n B +\r\n /B\r\n",
+           {{1, 17, {2, 6}}, {2, 17, {5}}},
+           {{17, true}},
+           {1},
+           {},
+           127},
           {"registered output", "Q := A\r\n", {{1, 17, {2}}}, {{17, true}}, {}, {1}, 64},
-          {"registered output fed back", "Q := A\r\nR := /Q\r\n", {{1, 17, {2}}, {16, 18, {15}}},
-           {{17, true}, {18, true}}, {}, {1}, 128},
-          {"second equation starts again at the first row", "Q = A + B\r\n/Q = B\r\n", {{1, 17, {6}}, {2, 17, {6}}},
-           {{17, false}}, {1}, {}, 128},
+          {"registered output fed back",
+           "Q := A\r\nR := /Q\r\n",
+           {{1, 17, {2}}, {16, 18, {15}}},
+           {{17, true}, {18, true}},
+           {},
+           {1},
+           128},
+          {"second equation starts again at the first row",
+           "Q = A + B\r\n/Q = B\r\n",
+           {{1, 17, {6}}, {2, 17, {6}}},
+           {{17, false}},
+           {1},
+           {},
+           128},
           {"set 2 output, pin 4 counts down from row 128", "P4 = A\r\n", {{128, 4, {2}}}, {{4, true}}, {2}, {}, 64},
       });
 }
@@ -141,18 +200,34 @@ TEST(EquationFuses, Zedrax40) {
 // zedrax84: A is pin 1 (columns 2, complement 1), B pin 35 (35, 36), Q pin 14
 // (rows 1 up, even), R pin 15 (rows 16 down, odd).
 TEST(EquationFuses, Zedrax84) {
-  run_fuse_cases(
-      zedrax84_profile(),
-      {
-          {"single literal, even output", "Q = A\r\n", {{1, 14, {2}}}, {{14, true}}, {1}, {}, 128},
-          {"odd output counts down", "R = /B\r\n", {{16, 15, {36}}}, {{15, true}}, {1}, {}, 128},
-          {"both polarities of a pin", "Q = B*/B*A\r\n", {{1, 14, {35, 36, 2}}}, {{14, true}}, {1}, {}, 126},
-          {"enable clause", "IF (B) Q = A + /A\r\n", {{1, 14, {35}}, {2, 14, {2}}, {3, 14, {1}}}, {{14, true}}, {1}, {},
-           384},
-          {"second half of the rows", "P56 = A :+: B\r\n", {{129, 56, {2}}, {130, 56, {35}}}, {{56, true}}, {3}, {}, 256},
-          {"last row and last column", "/Z := Z*/Z\r\n", {{256, 71, {127, 128}}}, {{71, false}}, {}, {4}, 127,
-           {{71, "Z"}}},
-      });
+  run_fuse_cases(zedrax84_profile(),
+                 {
+                     {"single literal, even output", "Q = A\r\n", {{1, 14, {2}}}, {{14, true}}, {1}, {}, 128},
+                     {"odd output counts down", "R = /B\r\n", {{16, 15, {36}}}, {{15, true}}, {1}, {}, 128},
+                     {"both polarities of a pin", "Q = B*/B*A\r\n", {{1, 14, {35, 36, 2}}}, {{14, true}}, {1}, {}, 126},
+                     {"enable clause",
+                      "IF (B) Q = A + /A\r\n",
+                      {{1, 14, {35}}, {2, 14, {2}}, {3, 14, {1}}},
+                      {{14, true}},
+                      {1},
+                      {},
+                      384},
+                     {"second half of the rows",
+                      "P56 = A :+: B\r\n",
+                      {{129, 56, {2}}, {130, 56, {35}}},
+                      {{56, true}},
+                      {3},
+                      {},
+                      256},
+                     {"last row and last column",
+                      "/Z := Z*/Z\r\n",
+                      {{256, 71, {127, 128}}},
+                      {{71, false}},
+                      {},
+                      {4},
+                      127,
+                      {{71, "Z"}}},
+                 });
 }
 
 TEST(EquationFuses, EveryOutputRegisteredAndFedBack) {
@@ -274,9 +349,11 @@ TEST(EquationMessages, Zedrax40) {
           {"equal mark on the line after the output symbol", "Q = A\r\nX\r\n= B\r\nFUNCTION TABLE\r\n",
            ".." + bell + symbol_line("X", n + 2) + " = B \r\n"},
           {"input-only pin as output", "P6 = A\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("P6", n) + " P6 = A \r\n" + "THIS PIN, NUMBER  6 IS AN INVALID OUTPUT PIN FOR VQL57K09\r\n"},
+           "." + bell + symbol_line("P6", n) + " P6 = A \r\n" +
+               "THIS PIN, NUMBER  6 IS AN INVALID OUTPUT PIN FOR VQL57K09\r\n"},
           {"pin without input column as literal", "Q = P5 * A\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("P5", n) + " Q = P5 * A \r\n" + "THIS PIN NUMBER  5 IS AN INVALID INPUT PIN FOR VQL57K09\r\n"},
+           "." + bell + symbol_line("P5", n) + " Q = P5 * A \r\n" +
+               "THIS PIN NUMBER  5 IS AN INVALID INPUT PIN FOR VQL57K09\r\n"},
           {"literal names no pin", "Q = A * ZZ + B\r\nFUNCTION TABLE\r\n",
            "." + bell + symbol_line("ZZ", n) + " Q = A * ZZ + B \r\n"},
           {"literal at the end of a line reports the next line", "Q = A + ZZ\r\nR = B\r\nFUNCTION TABLE\r\n",
@@ -307,34 +384,37 @@ TEST(EquationMessages, Zedrax84) {
   const DeviceProfile& device = zedrax84_profile();
   int n = first_equation_line(device) + 4;
   run_message_cases(
-      device,
-      {
-          {"output symbol names no pin", "X = A\r\nFUNCTION TABLE\r\n", "." + bell + symbol_line("X", n) + "X = A \r\n"},
-          {"input-only pin as output", "P6 = A\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("P6", n) + "P6 = A \r\n" + "THIS PIN, NUMBER  6 IS AN INVALID OUTPUT PIN FOR VQL93K41\r\n"},
-          {"pin without input column as literal", "Q = P9 * A\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("P9", n) + "Q = P9 * A \r\n" + "THIS PIN NUMBER  9 IS AN INVALID INPUT PIN FOR VQL93K41\r\n"},
-          {"literal at the end of a line reports the next line", "Q = A + ZZ\r\nR = B\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("ZZ", n + 1) + "R = B \r\n"},
-          // The text line is the cursor's: the line after the stray symbol.
-          {"text after an equation begins no equation", "Q = A B\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("B", n) + "FUNCTION TABLE \r\n"},
-          {"line of 80 stored positions shows all", long_line + "\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("X", n) + long_line + " \r\n"},
-          {"17 terms in one equation", "Q = " + repeated("A", "+", 17) + "\r\nFUNCTION TABLE\r\n",
-           "." + bell + symbol_line("A", n) + "FUNCTION TABLE \r\n"},
-          {"16 terms, then one for the partner", "Q = " + repeated("A", "+", 16) + "\r\nR = B\r\nFUNCTION TABLE\r\n",
-           ".." + too_many_terms(15, 17)},
-          {"two equations on one line", "Q = A R = B\r\nFUNCTION TABLE\r\n",
-           std::string(17, '.') + too_many_terms(15, 17)},
-      });
+      device, {
+                  {"output symbol names no pin", "X = A\r\nFUNCTION TABLE\r\n",
+                   "." + bell + symbol_line("X", n) + "X = A \r\n"},
+                  {"input-only pin as output", "P6 = A\r\nFUNCTION TABLE\r\n",
+                   "." + bell + symbol_line("P6", n) + "P6 = A \r\n" +
+                       "THIS PIN, NUMBER  6 IS AN INVALID OUTPUT PIN FOR VQL93K41\r\n"},
+                  {"pin without input column as literal", "Q = P9 * A\r\nFUNCTION TABLE\r\n",
+                   "." + bell + symbol_line("P9", n) + "Q = P9 * A \r\n" +
+                       "THIS PIN NUMBER  9 IS AN INVALID INPUT PIN FOR VQL93K41\r\n"},
+                  {"literal at the end of a line reports the next line", "Q = A + ZZ\r\nR = B\r\nFUNCTION TABLE\r\n",
+                   "." + bell + symbol_line("ZZ", n + 1) + "R = B \r\n"},
+                  // The text line is the cursor's: the line after the stray symbol.
+                  {"text after an equation begins no equation", "Q = A B\r\nFUNCTION TABLE\r\n",
+                   "." + bell + symbol_line("B", n) + "FUNCTION TABLE \r\n"},
+                  {"line of 80 stored positions shows all", long_line + "\r\nFUNCTION TABLE\r\n",
+                   "." + bell + symbol_line("X", n) + long_line + " \r\n"},
+                  {"17 terms in one equation", "Q = " + repeated("A", "+", 17) + "\r\nFUNCTION TABLE\r\n",
+                   "." + bell + symbol_line("A", n) + "FUNCTION TABLE \r\n"},
+                  {"16 terms, then one for the partner",
+                   "Q = " + repeated("A", "+", 16) + "\r\nR = B\r\nFUNCTION TABLE\r\n", ".." + too_many_terms(15, 17)},
+                  {"two equations on one line", "Q = A R = B\r\nFUNCTION TABLE\r\n",
+                   std::string(17, '.') + too_many_terms(15, 17)},
+              });
 }
 
 // The pair limit is tested when the failing term's first literal has been read:
 // the terms before it are in the map.
 TEST(EquationMessages, PairLimitLeavesEarlierTermsCompiled) {
   const DeviceProfile& device = zedrax40_profile();
-  std::string equations = "Q = " + repeated("A", "+", 10) + "\r\nR = " + repeated("B", " + ", 7) + "\r\nFUNCTION TABLE\r\n";
+  std::string equations =
+      "Q = " + repeated("A", "+", 10) + "\r\nR = " + repeated("B", " + ", 7) + "\r\nFUNCTION TABLE\r\n";
   CompileSession s = compile_session(device, design_body(device, equations, names40));
   std::vector<UsedRow> rows;
   for (int k = 1; k <= 10; ++k) rows.push_back({k, 17, {2}});
@@ -389,10 +469,10 @@ TEST(EquationMessages, ProgramsEndAfterTheMessage) {
     const char* binary;
     std::string expected;
   } cases[] = {
-      {zedrax40_profile(), ZEDRAX40_BINARY, "." + bell + symbol_line("ZZ", first_equation_line(zedrax40_profile()) + 4) +
-                                                " Q = A * ZZ + B \r\n"},
-      {zedrax84_profile(), ZEDRAX84_BINARY, "." + bell + symbol_line("ZZ", first_equation_line(zedrax84_profile()) + 4) +
-                                                "Q = A * ZZ + B \r\n"},
+      {zedrax40_profile(), ZEDRAX40_BINARY,
+       "." + bell + symbol_line("ZZ", first_equation_line(zedrax40_profile()) + 4) + " Q = A * ZZ + B \r\n"},
+      {zedrax84_profile(), ZEDRAX84_BINARY,
+       "." + bell + symbol_line("ZZ", first_equation_line(zedrax84_profile()) + 4) + "Q = A * ZZ + B \r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.binary);

@@ -20,7 +20,8 @@ TEST(ErrorRecords, KindsOutsideTheCompilersPaths) {
     DesignError error;
     std::string bytes;
   } cases[] = {
-      {design_error(DesignErrorKind::feedback_blocked, 3, 5), "\nPIN SYMBOL   5 IS BYPASED AND CANT HAVE  FEEDBACK\r\n"},
+      {design_error(DesignErrorKind::feedback_blocked, 3, 5),
+       "\nPIN SYMBOL   5 IS BYPASED AND CANT HAVE  FEEDBACK\r\n"},
       {design_error(DesignErrorKind::header_incomplete), "\r\nEND OF FILE ON DESIGN FILE\r\n"},
   };
   for (const Case& c : cases) {

@@ -88,7 +88,8 @@ TEST(Examples, BuildAndCheckWarnOfNothing) {
     auto warn_bypass = [&](int line, const std::string& sets, int name_length) {
       bypass = design + ":" + std::to_string(line) + ":1: warning: " + sets +
                " combinatorial (\"=\" here), but the JEDEC file's fuse list holds no bypass fuses: a part programmed "
-               "from it keeps " + (sets.back() == 's' ? "that set" : "those sets") +
+               "from it keeps " +
+               (sets.back() == 's' ? "that set" : "those sets") +
                " registered (the file names the kinds in a note, which programmers do not read)\n" +
                line_of(text, line) + "\n^" + std::string(static_cast<size_t>(name_length - 1), '~') + "\n";
     };
@@ -102,7 +103,8 @@ TEST(Examples, BuildAndCheckWarnOfNothing) {
     EXPECT_EQ(checked.err.substr(0, note.size()), note) << e.name;
     // Beyond them, check only notes what the enable clauses do; --werror labels the warning that stops it an error.
     size_t errors = 0;
-    for (size_t at = checked.err.find(": error: "); at != std::string::npos; at = checked.err.find(": error: ", at + 1)) {
+    for (size_t at = checked.err.find(": error: "); at != std::string::npos;
+         at = checked.err.find(": error: ", at + 1)) {
       ++errors;
     }
     EXPECT_EQ(errors, bypass.empty() ? 0u : 1u) << checked.err;
@@ -125,7 +127,8 @@ TEST(Examples, MakeSimRunsEveryTable) {
   const std::vector<std::string> args{"-s", "sim", std::string("ZEDRAX=") + ZEDRAX_BINARY};
   CommandResult passed = run_command("/usr/bin/make", args, dir.path());
   EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
-  for (const std::string& design : example_designs()) EXPECT_NE(passed.out.find(" sim -q " + design + "\n"), std::string::npos) << design;
+  for (const std::string& design : example_designs())
+    EXPECT_NE(passed.out.find(" sim -q " + design + "\n"), std::string::npos) << design;
   // DEMO's clear vector expects ZERO high; expecting it low fails.
   std::string demo = read_file(dir.file("DEMO.PLD"));
   size_t clear = demo.find("C   1   0  0 1 0 L  L  L  L  H");

@@ -7,8 +7,8 @@
 #include "support/design_lines.h"
 #include "support/test_support.h"
 
-#include <sys/stat.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,8 +113,8 @@ TEST_P(FaultSession, AnOutputNameWhoseDeleteIsRefusedFailsAndWritesNothing) {
     ::chmod(d.file("TARGET").c_str(), 0666);
     c.plant(d);
     ::chmod(d.path().c_str(), 0555);  // entries can be neither made nor deleted here
-    ProcessResult result = run_process(GetParam().path, d.path(), "DESIGN.PLD\n" + std::string(c.output) + "\nE\nQ\nN\n",
-                                       become_unprivileged);
+    ProcessResult result = run_process(GetParam().path, d.path(),
+                                       "DESIGN.PLD\n" + std::string(c.output) + "\nE\nQ\nN\n", become_unprivileged);
     ::chmod(d.path().c_str(), 0700);
     if (WIFEXITED(result.status) && WEXITSTATUS(result.status) == cannot_become_unprivileged) {
       GTEST_SKIP() << "no unprivileged process can be had here, so no delete can be refused";
@@ -149,8 +149,8 @@ TEST_P(FaultSession, ALinkPlantedDuringTheCreateIsNeverWrittenThrough) {
 TEST_P(FaultSession, AConsoleThatGoesAwayLeavesTheOutputFileClosed) {
   // After one echo the console is closed; the second echo goes to the file,
   // and the menu that follows cannot be written: the program ends there.
-  int status = run_binary_losing_console(GetParam().path, dir.path(), "DESIGN.PLD\nOUT.LST\nE\n", menu_prompt, 2,
-                                         "E\nQ\nN\n");
+  int status =
+      run_binary_losing_console(GetParam().path, dir.path(), "DESIGN.PLD\nOUT.LST\nE\n", menu_prompt, 2, "E\nQ\nN\n");
   EXPECT_TRUE(exited_with_zero(status)) << status;
   std::string file = read_file(dir.file("OUT.LST"));
   EXPECT_EQ(file.size() % 128, 0u);
@@ -205,8 +205,7 @@ TEST_P(FaultSession, AnEarlyEndKeepsWhatTheOutputFileHolds) {
        Kept::first_bytes, 0},
       {"refused close at Q", "DESIGN.PLD\nOUT.LST\nD\nQ\n", 0, menu_prompt + lf + write_error, Kept::first_bytes, 0},
       // The limit falls inside a block: the write that crosses it is refused.
-      {"file-size limit during a report", "DESIGN.PLD\nOUT.LST\nP\nQ\n", 1000, write_error, Kept::first_bytes,
-       1000},
+      {"file-size limit during a report", "DESIGN.PLD\nOUT.LST\nP\nQ\n", 1000, write_error, Kept::first_bytes, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,7 +45,9 @@ TEST(Files, NameParsing) {
       {"AB*CD", "AB"},
       {"A.+B", "A"},
       {"AB\tC", "AB"},
-      {"A\x80" "B", "A"},
+      {"A\x80"
+       "B",
+       "A"},
       {"$%'-_@~`!(){}^#&", "$%'-_@~`"},
       {"X.!(}", "X.!(}"},
       {"1:X", "1"},  // a drive is a letter

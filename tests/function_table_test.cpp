@@ -21,8 +21,9 @@ const DeviceProfile& small = zedrax40_profile();
 // A design of the 40-pin device: CK on pin 5 and NC on pin 10 own no input
 // column; Y (17) is combinatorial, R (37) registered.
 std::string design_with(const std::string& table) {
-  return design_file(part_header(small), design_body(small, "Y = A * B\r\nR := A\r\n" + table,
-                                                     {{5, "CK"}, {10, "NC"}, {11, "A"}, {12, "B"}, {17, "Y"}, {37, "R"}}));
+  return design_file(part_header(small),
+                     design_body(small, "Y = A * B\r\nR := A\r\n" + table,
+                                 {{5, "CK"}, {10, "NC"}, {11, "A"}, {12, "B"}, {17, "Y"}, {37, "R"}}));
 }
 
 // The file line (from 1) that holds `text`.
@@ -85,8 +86,10 @@ TEST(FunctionTable, ATableWithoutVectorsIsAnError) {
   };
   const Case cases[] = {
       {{"sim", "NONE.PLD"}, "NONE.PLD:10: error: the function table holds no vector, so it checks nothing"},
-      {{"sim", "--vectors", "EMPTY.VEC", "D.PLD"}, "EMPTY.VEC: error: the function table holds no vector, so it checks nothing"},
-      {{"sim", "--vectors", "NAMES.VEC", "D.PLD"}, "NAMES.VEC:2: error: the function table holds no vector, so it checks nothing"},
+      {{"sim", "--vectors", "EMPTY.VEC", "D.PLD"},
+       "EMPTY.VEC: error: the function table holds no vector, so it checks nothing"},
+      {{"sim", "--vectors", "NAMES.VEC", "D.PLD"},
+       "NAMES.VEC:2: error: the function table holds no vector, so it checks nothing"},
       {{"sim", "--vectors", "-", "D.PLD"}, "-: error: the function table holds no vector, so it checks nothing"},
       {{"build", "--test-vectors", "-o", "OUT.jed", "NONE.PLD"},
        "NONE.PLD:10: error: the function table holds no vector, so it checks nothing"},
@@ -119,8 +122,9 @@ TEST(FunctionTable, BinaryAndHugeTableFilesGiveShortErrors) {
     const char* file;
     const char* first_line;
   } cases[] = {
-      {"NULS.VEC", "NULS.VEC:1:1: error: this is not a text file: the byte at offset 0 is \\x00 (NUL); a table file "
-                   "holds only printable characters, blanks, TABs and line ends"},
+      {"NULS.VEC",
+       "NULS.VEC:1:1: error: this is not a text file: the byte at offset 0 is \\x00 (NUL); a table file "
+       "holds only printable characters, blanks, TABs and line ends"},
       {"WORD.VEC", "WORD.VEC:1:4: error: 'QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ...' is no name of the pin list"},
   };
   for (const Case& c : cases) {
@@ -144,7 +148,8 @@ TEST(FunctionTable, BinaryAndHugeTableFilesGiveShortErrors) {
   std::string table = "CK A B Y R\n";
   for (int v = 0; v < 350000; ++v) table += "0 0 0 L X\n";
   write_file(dir.file("MANY.VEC"), table);
-  CommandResult many = zedrax({"build", "-q", "--test-vectors", "--vectors", "MANY.VEC", "D.PLD", "-o", "M.jed"}, dir.path());
+  CommandResult many =
+      zedrax({"build", "-q", "--test-vectors", "--vectors", "MANY.VEC", "D.PLD", "-o", "M.jed"}, dir.path());
   EXPECT_EQ(many.status, 1);
   EXPECT_NE(many.err.find("with its 350000 test vectors would be"), std::string::npos) << many.err;
   EXPECT_NE(many.err.find("more than zedrax view and sim --jedec read (16777216)"), std::string::npos) << many.err;
@@ -177,7 +182,8 @@ TEST(FunctionTable, VFieldValuesArePinsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     write_file(dir.file("B.jed"), with_value(c.pin, c.value));
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"view", "B.jed"}, {"convert", "B.jed", "-o", "-"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"view", "B.jed"}, {"convert", "B.jed", "-o", "-"}}) {
       CommandResult r = zedrax(args, dir.path());
       EXPECT_EQ(r.status, 1) << args[0];
       EXPECT_NE(r.err.find(std::string(": error: ") + c.message), std::string::npos) << args[0] << ": " << r.err;
@@ -250,16 +256,16 @@ TEST(FunctionTable, AVectorReadByItsLayoutReadsAsInFull) {
       {"CK A B Y R", "C 0 1 L H", "C 1 0 H L", "CHLHL", 0},
       {"CK A B Y R", "C 0 1 L H", "0 1 1 X X", "LHHXX", 0},
       {"CK A B Y R", "C 0 1 L H", "X\t1\t0 H L", "XHLHL", 0},  // TABs for blanks
-      {"CK A B Y R", "C 0 1 L H", "C 1 C H L", "CHCHL", 1},     // C on an input
-      {"CK A B Y R", "C 0 1 L H", "C 1 0 C L", "CHLCL", 1},     // C on an output
-      {"CK A B Y R", "C 0 1 L H", "C 1 0 h L", "CHLXL", 1},     // no value
-      {"CK A B Y R", "C 0 1 L H", "Z 1 0 H L", "XHLHL", 1},     // no value in the clock column
-      {"CK A B Y R", "C 0 1 L H", "C 1 0 H;L", "CHLHX", 1},     // a comment: four values
-      {"CK A B Y R", "C 0 1 L H", "C 10 H L ", "CXHLX", 2},     // a value of two characters, four values
+      {"CK A B Y R", "C 0 1 L H", "C 1 C H L", "CHCHL", 1},    // C on an input
+      {"CK A B Y R", "C 0 1 L H", "C 1 0 C L", "CHLCL", 1},    // C on an output
+      {"CK A B Y R", "C 0 1 L H", "C 1 0 h L", "CHLXL", 1},    // no value
+      {"CK A B Y R", "C 0 1 L H", "Z 1 0 H L", "XHLHL", 1},    // no value in the clock column
+      {"CK A B Y R", "C 0 1 L H", "C 1 0 H;L", "CHLHX", 1},    // a comment: four values
+      {"CK A B Y R", "C 0 1 L H", "C 10 H L ", "CXHLX", 2},    // a value of two characters, four values
       {"CK A B Y R", "C 0 1 L H", "C1 0 H L ", "XLHLX", 2},
-      {"CK A B Y R", "C 0 1 L H", "  C 1 0 H", "CHLHX", 1},     // blanks first: four values
+      {"CK A B Y R", "C 0 1 L H", "  C 1 0 H", "CHLHX", 1},                   // blanks first: four values
       {"CK A B Y R", "C 0 1 L H", std::string("C 1 0 H\0L", 9), "CHLXX", 2},  // NUL is no blank
-      {"CK A B Y R", "C  0 1 L  H", "C  1 0 H  L", "CHLHL", 0},  // blanks of their own
+      {"CK A B Y R", "C  0 1 L  H", "C  1 0 H  L", "CHLHL", 0},               // blanks of their own
       {"CK A B Y R", "C  0 1 L  H", "C 1  0 H  L", "CHLHL", 0},
       {"CK A B Y R", "C  0 1 L  H", "C  1 0 HL L", "CHLXL", 1},
       {wide, "C 0 1 L H" + times(" 0", 31), "X 1 0 H L" + times(" L", 31), "XHLHL" + times("L", 31), 31},
@@ -296,8 +302,9 @@ TEST(FunctionTable, ControlCharactersOfATableLineAreShownEscaped) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
   // A control character makes the file no text, as it makes a design file none: one error at it.
-  EXPECT_EQ(r.err, "T.TXT:2:1: error: this is not a text file: the byte at offset 7 is \\x1B (a control character); a "
-                   "table file holds only printable characters, blanks, TABs and line ends\n\\x1B[2J 1 2\n^~~~\n");
+  EXPECT_EQ(r.err,
+            "T.TXT:2:1: error: this is not a text file: the byte at offset 7 is \\x1B (a control character); a "
+            "table file holds only printable characters, blanks, TABs and line ends\n\\x1B[2J 1 2\n^~~~\n");
 }
 
 TEST(FunctionTable, WarnsOfAClocklessTableAndOfUncheckedOutputs) {
@@ -346,10 +353,12 @@ TEST(FunctionTable, AnUnknownLevelIsNamedSoOncePerVector) {
   EXPECT_EQ(r.status, 1);
   int line = line_of(file, "0 1 X L H");
   // A vector's line is marked as a whole.
-  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) + ": error: vector 1: Y is unknown (X), expected L; R is unknown "
-                   "(X), expected H\n0 1 X L H\n^~~~~~~~~\n" +
-                   "D.PLD:" + std::to_string(line + 1) + ": error: vector 2: Y, R are unknown (X), expected H\n"
-                   "0 1 X H H\n^~~~~~~~~\n");
+  EXPECT_EQ(r.err, "D.PLD:" + std::to_string(line) +
+                       ": error: vector 1: Y is unknown (X), expected L; R is unknown "
+                       "(X), expected H\n0 1 X L H\n^~~~~~~~~\n" +
+                       "D.PLD:" + std::to_string(line + 1) +
+                       ": error: vector 2: Y, R are unknown (X), expected H\n"
+                       "0 1 X H H\n^~~~~~~~~\n");
 }
 
 TEST(FunctionTable, UsageAndFileErrors) {
@@ -432,11 +441,11 @@ TEST(TestVectors, WrittenIntoTheJedecFileAndReadBack) {
                             "CLK D0 D1 D2 D3 D4 D5 D6 D7 Q0 Q7 Q1 Q6 Q2 Q5 Q3 Q4 /LOAD EN /CLR CO\n"),
             std::string::npos)
       << viewed.out;
-  EXPECT_NE(viewed.out.find("\nC   H  L  H  L  L  H  L  H  H  H  L  L  H  H  L  L  L     L  H    L\n"), std::string::npos);
+  EXPECT_NE(viewed.out.find("\nC   H  L  H  L  L  H  L  H  H  H  L  L  H  H  L  L  L     L  H    L\n"),
+            std::string::npos);
   // Read from standard input, the file is read once and shows the same vectors.
-  CommandResult piped = run_command("/bin/sh", {"-c", "'" + std::string(ZEDRAX_BINARY) + "' view - --design " + design +
-                                                          " < C.jed"},
-                                    dir.path());
+  CommandResult piped = run_command(
+      "/bin/sh", {"-c", "'" + std::string(ZEDRAX_BINARY) + "' view - --design " + design + " < C.jed"}, dir.path());
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out.substr(piped.out.find("\nNames:")), viewed.out.substr(viewed.out.find("\nNames:")));
 
@@ -478,10 +487,14 @@ TEST(FunctionTable, NoTextFoundPastVectorsReadQuickly) {
     std::string rest;
     const char* first_line;
   } cases[] = {
-      {"a NUL in a comment", std::string("; a\0b\n", 6), "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
-      {"a NUL in a vector", std::string("0 0\0", 4) + "0 L\n", "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
-      {"a byte after a Ctrl-Z", "\x1A\x01", "T.VEC:4:2: error: this is not a text file: the byte at offset 26 follows the Ctrl-Z"},
-      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 16), "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
+      {"a NUL in a comment", std::string("; a\0b\n", 6),
+       "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
+      {"a NUL in a vector", std::string("0 0\0", 4) + "0 L\n",
+       "T.VEC:4:4: error: this is not a text file: the byte at offset 28 is "},
+      {"a byte after a Ctrl-Z", "\x1A\x01",
+       "T.VEC:4:2: error: this is not a text file: the byte at offset 26 follows the Ctrl-Z"},
+      {"a NUL after the table", std::string("DESCRIPTION\nab\0\n", 16),
+       "T.VEC:5:3: error: this is not a text file: the byte at offset 39 is "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -152,11 +152,25 @@ TEST(FuseMapStorage, CellsLieRowByRowSixteenBytesARow) {
     std::vector<Cell> cells;
   } cases[] = {
       {zedrax84_profile(),
-       {{1, 1, 0, 0}, {8, 1, 0, 7}, {9, 1, 1, 0}, {128, 1, 15, 7}, {1, 2, 16, 0},
-        {37, 100, 16 * 99 + 4, 4}, {1, 256, 4080, 0}, {128, 255, 4079, 7}, {128, 256, 4095, 7}}},
+       {{1, 1, 0, 0},
+        {8, 1, 0, 7},
+        {9, 1, 1, 0},
+        {128, 1, 15, 7},
+        {1, 2, 16, 0},
+        {37, 100, 16 * 99 + 4, 4},
+        {1, 256, 4080, 0},
+        {128, 255, 4079, 7},
+        {128, 256, 4095, 7}}},
       {zedrax40_profile(),
-       {{1, 1, 0, 0}, {8, 1, 0, 7}, {9, 1, 1, 0}, {64, 1, 7, 7}, {1, 2, 16, 0},
-        {37, 100, 16 * 99 + 4, 4}, {1, 128, 2032, 0}, {64, 127, 2023, 7}, {64, 128, 2039, 7}}},
+       {{1, 1, 0, 0},
+        {8, 1, 0, 7},
+        {9, 1, 1, 0},
+        {64, 1, 7, 7},
+        {1, 2, 16, 0},
+        {37, 100, 16 * 99 + 4, 4},
+        {1, 128, 2032, 0},
+        {64, 127, 2023, 7},
+        {64, 128, 2039, 7}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device.part_type);
@@ -167,7 +181,8 @@ TEST(FuseMapStorage, CellsLieRowByRowSixteenBytesARow) {
       set_and_cell(device, *map, cell.column, cell.row, true);
       for (int b = 0; b < FuseMap::and_bytes; ++b) {
         uint8_t expected = b == cell.byte ? static_cast<uint8_t>(1u << cell.bit) : uint8_t{0};
-        ASSERT_EQ(and_row(*map, 1 + b / 16)[b % 16], expected) << "cell " << cell.column << "," << cell.row << " byte " << b;
+        ASSERT_EQ(and_row(*map, 1 + b / 16)[b % 16], expected)
+            << "cell " << cell.column << "," << cell.row << " byte " << b;
       }
       EXPECT_TRUE(and_cell(device, *map, cell.column, cell.row));
       set_and_cell(device, *map, cell.column, cell.row, false);

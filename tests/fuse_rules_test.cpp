@@ -33,9 +33,8 @@ TEST(FuseRules, PairRowsAndSteeringCells) {
     const DeviceProfile& device;
     int pin, first_pin, low_row, first_term_row, steering_cell;
   } cases[] = {
-      {d40, 17, 17, 1, 1, 1},   {d40, 18, 17, 1, 16, 2},   {d40, 1, 1, 97, 97, 1},
-      {d40, 2, 1, 97, 112, 2},  {d84, 14, 14, 1, 1, 2},    {d84, 15, 14, 1, 16, 1},
-      {d84, 17, 16, 17, 32, 1},
+      {d40, 17, 17, 1, 1, 1}, {d40, 18, 17, 1, 16, 2}, {d40, 1, 1, 97, 97, 1},   {d40, 2, 1, 97, 112, 2},
+      {d84, 14, 14, 1, 1, 2}, {d84, 15, 14, 1, 16, 1}, {d84, 17, 16, 17, 32, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.device.part_type) + " pin " + std::to_string(c.pin));
@@ -108,7 +107,7 @@ TEST(FuseRules, ColumnLiterals) {
 TEST(FuseRules, RowInUse) {
   auto map = cleared_map();
   set_and_cell(d40, *map, 7, 3, true);  // an array cell alone, both steering cells intact
-  start_term(d40, *map, 5, 17);          // a term that connects every column
+  start_term(d40, *map, 5, 17);         // a term that connects every column
   for (int column = 1; column <= d40.columns; ++column) connect(d40, *map, column, 5);
   set_steering_cell(*map, 9, 2, true);  // a steering cell alone
   for (int row = 1; row <= 16; ++row) {

@@ -175,7 +175,8 @@ TEST(JedecReader, MalformedFilesAreReportedWithTheirLine) {
       {nullptr, transmission("*QF100*F0*"), 1, "QF100 is the fuse count of neither device"},
       {nullptr, transmission("*QF18446744073709551617*F0*"), 1,
        "the number 18446744073709551617 is too large for a fuse address or count"},
-      {nullptr, transmission("*F0*L99999999999 1*"), 1, "the number 99999999999 is too large for a fuse address or count"},
+      {nullptr, transmission("*F0*L99999999999 1*"), 1,
+       "the number 99999999999 is too large for a fuse address or count"},
       {nullptr, transmission("*F0*L0000000040000 1*"), 1, "fuse 40000 lies beyond the last fuse of either device"},
       {nullptr, transmission("*QP84*QF8466*F0*"), 1, "QP84 does not match the 40-pin device"},
       {nullptr,
@@ -224,7 +225,8 @@ TEST(JedecReader, ForcedDeviceMustFit) {
   ASSERT_TRUE(read.ok) << jedec_error_message(read.error);
   read = read_jedec(s.output_file, &d40);
   EXPECT_FALSE(read.ok);
-  EXPECT_NE(jedec_error_message(read.error).find("fuse 33311 lies beyond the last fuse of the 40-pin device"), std::string::npos)
+  EXPECT_NE(jedec_error_message(read.error).find("fuse 33311 lies beyond the last fuse of the 40-pin device"),
+            std::string::npos)
       << jedec_error_message(read.error);
 }
 

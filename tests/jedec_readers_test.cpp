@@ -31,7 +31,8 @@ std::vector<WrittenFile> write_standard_files(const std::string& dir) {
     designs.emplace_back(source + "/examples/" + name + ".PLD", entry.path().string() + "/jedec.out");
   }
   for (const char* name : {"s40_compiled", "s84_compiled"}) {
-    designs.emplace_back(source + "/tests/golden/" + name + "/design.vql", source + "/tests/golden/" + name + "/jedec.out");
+    designs.emplace_back(source + "/tests/golden/" + name + "/design.vql",
+                         source + "/tests/golden/" + name + "/jedec.out");
   }
   std::vector<WrittenFile> files;
   for (const auto& [design, j_file] : designs) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "golden/golden_case.h"
 #include "reports/jedec.h"
@@ -36,11 +36,17 @@ TEST(Jedec, RecordsAndAddresses) {
   struct Case {
     const char* name;
     size_t fuse_lines;
-    const char* start;  // the records before the header's opening empty line
+    const char* start;                                  // the records before the header's opening empty line
     std::vector<std::pair<std::string, size_t>> lines;  // address digits and fuse count of chosen lines
   } cases[] = {
-      {"z40_dense", 138, "\a\a\x01\x02", {{"0000", 64}, {"0064", 64}, {"8128", 64}, {"8192", 16}, {"8208", 32}, {"8432", 32}, {"8464", 2}}},
-      {"z84_dense", 529, nullptr, {{"00000", 64}, {"09984", 64}, {"10048", 64}, {"32704", 64}, {"32768", 32}, {"32800", 32}, {"33280", 32}}},
+      {"z40_dense",
+       138,
+       "\a\a\x01\x02",
+       {{"0000", 64}, {"0064", 64}, {"8128", 64}, {"8192", 16}, {"8208", 32}, {"8432", 32}, {"8464", 2}}},
+      {"z84_dense",
+       529,
+       nullptr,
+       {{"00000", 64}, {"09984", 64}, {"10048", 64}, {"32704", 64}, {"32768", 32}, {"32800", 32}, {"33280", 32}}},
   };
   for (const Case& k : cases) {
     auto c = load_golden(k.name);
@@ -57,7 +63,9 @@ TEST(Jedec, RecordsAndAddresses) {
     while (at < records.size() && is_fuse_line(records[at])) fuse_lines.push_back(records[at++]);
     EXPECT_EQ(fuse_lines.size(), k.fuse_lines) << k.name;
     ASSERT_EQ(records.size(), at + 2) << k.name;
-    EXPECT_EQ(records[at], "\x03" "0000");
+    EXPECT_EQ(records[at],
+              "\x03"
+              "0000");
     EXPECT_EQ(records[at + 1], "");
 
     // Addresses run without gaps: each line starts where the one before ended.
@@ -121,7 +129,8 @@ TEST(Jedec, CompiledSessionRepeatsEveryReport) {
     EXPECT_EQ(run.file, session_file(echo + eject + pinout + eject + plot + eject + file + eject + plot + eject + file))
         << name;
     const std::string console[] = {"", "", dots(rows / 16), dots(rows), dots(rows / 16), dots(rows)};
-    for (int k = 1; k <= 6; ++k) EXPECT_EQ(console_after_answer(run.console, k), console[k - 1]) << name << " answer " << k;
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_EQ(console_after_answer(run.console, k), console[k - 1]) << name << " answer " << k;
   }
 }
 

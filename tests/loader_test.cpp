@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/loader.h"
 #include "design/design_error.h"
+#include "frontend/loader.h"
 #include "records/record_end.h"
 
 using namespace std::string_literals;
@@ -57,8 +57,8 @@ struct Loader {
 
 std::string summary40(int lines, int chars) {
   char record[100];
-  std::snprintf(record, sizeof record, "\r\nVQL DESIGN FILE READ - %5d LINES%6d CHARACTERS (MAXIMUM: 9000)\r\n\r\n", lines,
-                chars);
+  std::snprintf(record, sizeof record, "\r\nVQL DESIGN FILE READ - %5d LINES%6d CHARACTERS (MAXIMUM: 9000)\r\n\r\n",
+                lines, chars);
   return record;
 }
 
@@ -141,7 +141,8 @@ TEST(Loader, RandomLinesAreStoredAsTheRulesSay) {
   for (int i = 0; i < 150; ++i) {
     std::string line;
     bool plain = i % 2 == 0;  // half of them without the characters that need compacting
-    for (unsigned n = next(90); n > 0; --n) line += alphabet[next(plain ? 5 : static_cast<unsigned>(std::size(alphabet)))];
+    for (unsigned n = next(90); n > 0; --n)
+      line += alphabet[next(plain ? 5 : static_cast<unsigned>(std::size(alphabet)))];
     lines.push_back(line);
   }
   std::string bytes = header_lines;
@@ -196,7 +197,8 @@ TEST(Loader, EveryColumnIsStoredAsTheRulesSay) {
 
 // The example designs: indented lines, aligned pin lists, comments.
 TEST(Loader, ExampleLinesAreStoredAsTheRulesSay) {
-  for (const char* name : {"COUNT8.PLD", "DECODE.PLD", "DEMO.PLD", "DEMO84.PLD", "INTCTL.PLD", "REG16.PLD", "TRAFFIC.PLD"}) {
+  for (const char* name :
+       {"COUNT8.PLD", "DECODE.PLD", "DEMO.PLD", "DEMO84.PLD", "INTCTL.PLD", "REG16.PLD", "TRAFFIC.PLD"}) {
     std::string bytes = read_file(std::string(ZEDRAX_SOURCE_DIR) + "/examples/" + name);
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = bytes.find('\n', at)) != std::string::npos; at = end + 1) {
@@ -215,8 +217,8 @@ TEST(Loader, LinesFollowEachOtherAndTheSummaryCountsThem) {
   body += "L  L  L  L  L  L  LL\r\n";  // "L L L L L L LL" and the closing blank
   Loader loader;
   std::string screen = loader.load(header_lines + body);
-  EXPECT_EQ(screen, std::string(12, '.') +
-                        "\r\nVQL DESIGN FILE READ -    12 LINES   345 CHARACTERS (MAXIMUM: 9000)\r\n\r\n");
+  EXPECT_EQ(screen,
+            std::string(12, '.') + "\r\nVQL DESIGN FILE READ -    12 LINES   345 CHARACTERS (MAXIMUM: 9000)\r\n\r\n");
   const DesignText& t = *loader.text;
   ASSERT_EQ(t.line_count, 12);
   for (int n = 1; n <= 12; ++n) {

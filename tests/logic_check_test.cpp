@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "cli/wording.h"
-#include "reports/fuse_equations.h"
 #include "jedec/standard_jedec.h"
+#include "reports/fuse_equations.h"
 #include "support/jedec_session.h"
 #include "support/typed_devices.h"
 

@@ -36,7 +36,8 @@ TEST(OutputConfig, Zedrax40) {
   run_config_cases(
       zedrax40_profile(),
       {
-          {"registered set, then a plain equal", "P17 := P11\r\nP18 = P12\r\n", "..\nOUTPUT PIN 18 CANNOT BE BYPASED\r\n"},
+          {"registered set, then a plain equal", "P17 := P11\r\nP18 = P12\r\n",
+           "..\nOUTPUT PIN 18 CANNOT BE BYPASED\r\n"},
           {"bypassed set, then a registered output", "P17 = P11\r\nP18 := P12\r\n",
            "..\nOUTPUT PIN 18 CANNOT BE REGISTERED \r\n"},
           {"literal on a pin of a bypassed set", "P17 = P11\r\nP37 := P20\r\n",
@@ -60,7 +61,8 @@ TEST(OutputConfig, Zedrax84) {
   run_config_cases(
       zedrax84_profile(),
       {
-          {"registered set, then a plain equal", "P14 := P1\r\nP15 = P2\r\n", "..\nOUTPUT PIN 15 CANNOT BE BYPASED\r\n"},
+          {"registered set, then a plain equal", "P14 := P1\r\nP15 = P2\r\n",
+           "..\nOUTPUT PIN 15 CANNOT BE BYPASED\r\n"},
           {"bypassed set, then a registered output", "P14 = P1\r\nP15 := P2\r\n",
            "..\nOUTPUT PIN 15 CANNOT BE REGISTERED \r\n"},
           {"literal on a pin of a bypassed set", "P14 = P1\r\nP56 := P21\r\n",

@@ -151,9 +151,7 @@ struct ShortList {
   int names_missing;
   std::vector<std::string> after;
 
-  std::vector<std::string> body(int pins) const {
-    return concat({numbered_names(1, pins - names_missing), after});
-  }
+  std::vector<std::string> body(int pins) const { return concat({numbered_names(1, pins - names_missing), after}); }
 };
 
 const ShortList short_lists[] = {
@@ -198,14 +196,14 @@ TEST(PinListSession, ShortListTakesTheFirstEquationsSymbolsAsPinNames) {
     TempDir dir;
     auto run = std::make_unique<RunState>();
 
-    write_file(dir.file("ONE.VQL"), design_file(std::string("VQL") + device->part_type,
-                                                crlf_lines(short_lists[0].body(pins))));
+    write_file(dir.file("ONE.VQL"),
+               design_file(std::string("VQL") + device->part_type, crlf_lines(short_lists[0].body(pins))));
     run_session(*device, dir.path(), "ONE.VQL\n\n", *run);
     EXPECT_EQ(std::string(run->pins.pins[pins].name, 8), padded("Q"));
     EXPECT_TRUE(run->scan.flags.equal);
 
-    write_file(dir.file("TWO.VQL"), design_file(std::string("VQL") + device->part_type,
-                                                crlf_lines(short_lists[1].body(pins))));
+    write_file(dir.file("TWO.VQL"),
+               design_file(std::string("VQL") + device->part_type, crlf_lines(short_lists[1].body(pins))));
     run_session(*device, dir.path(), "TWO.VQL\n\n", *run);
     EXPECT_EQ(std::string(run->pins.pins[pins - 1].name, 8), padded("Q"));
     EXPECT_EQ(std::string(run->pins.pins[pins].name, 8), padded("A"));

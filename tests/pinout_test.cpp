@@ -39,13 +39,9 @@ TEST(Pinout, RecordsAndRows) {
     const char* first_row;
     const char* last_row;
   } cases[] = {
-      {"z40_empty",
-       46,
-       "           CLK   * 1*            H Q L            *40*   O40                 ",
+      {"z40_empty", 46, "           CLK   * 1*            H Q L            *40*   O40                 ",
        "           Q20   *20*                             *21*   Q21                 "},
-      {"z84_empty",
-       90,
-       "        /RESET   * 1*            H Q L            *84*   /P84                ",
+      {"z84_empty", 90, "        /RESET   * 1*            H Q L            *84*   /P84                ",
        "     LEFTPIN42   *42*                             *43*   RIGHTPIN43          "},
   };
   for (const Case& k : cases) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "records/console.h"
-#include "session/files.h"
 #include "records/record_end.h"
+#include "session/files.h"
 
 namespace {
 
@@ -69,8 +69,14 @@ std::optional<RecordEnd> record_end(F body) {
 // Each end of the record layer says which stream failed, how and with the
 // system's reason; when a close follows and fails too, the first failure is kept.
 TEST(RecordLayer, EachEndSaysWhichStreamFailedAndWhy) {
-  enum Setup { typed_nothing, console_in_write_only, design_file_write_only, console_out_full, output_file_full,
-               nothing_typed_output_file_full };
+  enum Setup {
+    typed_nothing,
+    console_in_write_only,
+    design_file_write_only,
+    console_out_full,
+    output_file_full,
+    nothing_typed_output_file_full
+  };
   struct Case {
     const char* name;
     Setup setup;
@@ -138,8 +144,8 @@ TEST(RecordLayer, CarriageControlLineEndsAndFields) {
       {"blank record is CR LF", [](Streams& s) { Out(s.console_out).text(" ").next().text(" B").end(); }, "\r\nB\r\n"},
       {"two separators at the start", [](Streams& s) { Out(s.console_out).next().next().text(" A").end(); },
        "\n\r\nA\r\n"},
-      {"empty record in the middle",
-       [](Streams& s) { Out(s.console_out).text(" A").next().next().text(" B").end(); }, "A\r\n\r\nB\r\n"},
+      {"empty record in the middle", [](Streams& s) { Out(s.console_out).text(" A").next().next().text(" B").end(); },
+       "A\r\n\r\nB\r\n"},
       {"empty record at the end", [](Streams& s) { Out(s.console_out).text(" A").next().end(); }, "A\r\n\r\n"},
       {"an operation of one empty record", [](Streams& s) { Out(s.console_out).end(); }, "\n"},
       {"page eject", [](Streams& s) { Out(s.console_out).text("1").end(); }, "\f\r\n"},
@@ -147,10 +153,10 @@ TEST(RecordLayer, CarriageControlLineEndsAndFields) {
       {"dash adds two", [](Streams& s) { Out(s.console_out).text("-X").end(); }, "\r\n\r\nX\r\n"},
       {"plus and other control characters print nothing",
        [](Streams& s) { Out(s.console_out).text("+A").next().ch('X').text("YZ").end(); }, "A\r\nYZ\r\n"},
-      {"control character from a character field",
-       [](Streams& s) { Out(s.console_out).chars("1AB", 2).end(); }, "\fA\r\n"},
-      {"prompt stays on its line",
-       [](Streams& s) { Out(s.console_out).next().text(" NAME ?: ").stay(); }, "\nNAME ?: "},
+      {"control character from a character field", [](Streams& s) { Out(s.console_out).chars("1AB", 2).end(); },
+       "\fA\r\n"},
+      {"prompt stays on its line", [](Streams& s) { Out(s.console_out).next().text(" NAME ?: ").stay(); },
+       "\nNAME ?: "},
       {"progress dots side by side, a blank record ends their line",
        [](Streams& s) {
          write_progress_dot(s);
@@ -171,7 +177,8 @@ TEST(RecordLayer, CarriageControlLineEndsAndFields) {
        [](Streams& s) { Out(s.console_out).text(" ").integer(140000, 6).integer(-99, 3).end(); }, "140000-99\r\n"},
       {"integer too wide is asterisks",
        [](Streams& s) { Out(s.console_out).text(" ").integer(12345, 3).integer(-10, 2).integer(1000000, 6).end(); },
-       "*****" "******\r\n"},
+       "*****"
+       "******\r\n"},
       {"blanks field", [](Streams& s) { Out(s.console_out).text(" A").blanks(3).text("B").end(); }, "A   B\r\n"},
   };
   for (const Case& c : cases) {
@@ -275,7 +282,10 @@ TEST(RecordLayer, DesignFileLineEnds) {
       {"NUL inside a line is skipped", std::string("A\0B\r\n", 5), {"AB"}},
       {"TAB is an ordinary character", "A\tB\n", {"A\tB"}},
       {"a last line without a line end is not read", "A\r\nB", {"A"}},
-      {"Ctrl-Z ends the file, whatever follows", "A\r\n\x1a" "B\r\n", {"A"}},
+      {"Ctrl-Z ends the file, whatever follows",
+       "A\r\n\x1a"
+       "B\r\n",
+       {"A"}},
       {"Ctrl-Z inside a line: that line is not read", "A\r\nB\x1a\r\n", {"A"}},
       {"an empty file has no line", "", {}},
   };
@@ -324,8 +334,8 @@ std::string padded(const std::string& text) { return text + std::string(20 - tex
 TEST(RecordLayer, ConsoleAnswers) {
   Answers a = read_answers("DESIGN.PLD\r\n\nabcdefghijklmnopqrstuvwxyz\rLAST\n", 4);
   EXPECT_FALSE(a.ended);
-  EXPECT_EQ(a.answers, (std::vector<std::string>{padded("DESIGN.PLD"), padded(""), "abcdefghijklmnopqrst",
-                                                 padded("LAST")}));
+  EXPECT_EQ(a.answers,
+            (std::vector<std::string>{padded("DESIGN.PLD"), padded(""), "abcdefghijklmnopqrst", padded("LAST")}));
   EXPECT_EQ(a.screen, "\n\n\n\n");  // one LF after each piped line
 }
 
@@ -339,7 +349,10 @@ TEST(RecordLayer, EndOfConsoleInputEndsTheProgramWithItsReport) {
       {"nothing typed", "", 0},
       {"end after one answer", "A\n", 1},
       {"a last line without its line end", "A\nB", 1},
-      {"Ctrl-Z inside a line", "A\nB\x1a" "C\n", 1},
+      {"Ctrl-Z inside a line",
+       "A\nB\x1a"
+       "C\n",
+       1},
       {"Ctrl-Z beyond the 126th character", "A\n" + std::string(200, 'B') + "\x1a\n", 1},
       {"Ctrl-Z alone", "\x1a\n", 0},
   };

@@ -65,9 +65,15 @@ TEST(Scanner, SymbolsMarksAndCombinatorial) {
       {"only the first slash inverts", {"//A"}, {{"/A", false, "b", true}}},
       {"one operator skipped", {"A**B"}, {{"A", true, "*", true}, {"*B", true, "b", true}}},
       {"parentheses", {"(A)"}, {{"A", true, ")", true}}},
-      {"names of a list across a line end", {"P1 P2", "P3"}, {{"P1", true, "b", true}, {"P2", true, "b", true}, {"P3", true, "b", true}}},
-      {"blanks around operator and inversion mark", {"A * / B*C"}, {{"A", true, "b*", true}, {"B", false, "*", true}, {"C", true, "b", true}}},
-      {"inversion mark after an operator", {"A*/B+C"}, {{"A", true, "*", true}, {"B", false, "+", true}, {"C", true, "b", true}}},
+      {"names of a list across a line end",
+       {"P1 P2", "P3"},
+       {{"P1", true, "b", true}, {"P2", true, "b", true}, {"P3", true, "b", true}}},
+      {"blanks around operator and inversion mark",
+       {"A * / B*C"},
+       {{"A", true, "b*", true}, {"B", false, "*", true}, {"C", true, "b", true}}},
+      {"inversion mark after an operator",
+       {"A*/B+C"},
+       {{"A", true, "*", true}, {"B", false, "+", true}, {"C", true, "b", true}}},
       {"line beginning with a blank", {"A", " B"}, {{"A", true, "b", true}, {"B", true, "b", true}}},
       {"long symbol keeps its last 8", {"ABCDEFGHIJ"}, {{"CDEFGHIJ", true, "b", true}}},
       {"lone colon dropped", {"A:B"}, {{"AB", true, "b", true}}},
@@ -150,11 +156,7 @@ TEST(Scanner, EndOfTextRestsOnTheLastClosingBlankAndNoLongerMoves) {
     std::vector<std::string> lines;
     int line, column;  // the closing blank of the last stored line
   } cases[] = {
-      {{"A"}, 1, 2},
-      {{"A ;"}, 1, 4},
-      {{"A", ";"}, 2, 2},
-      {{"A", " "}, 2, 2},
-      {{"A;", " ;"}, 2, 3},
+      {{"A"}, 1, 2}, {{"A ;"}, 1, 4}, {{"A", ";"}, 2, 2}, {{"A", " "}, 2, 2}, {{"A;", " ;"}, 2, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.back());
@@ -291,8 +293,8 @@ TEST(Scanner, BothSymbolReadersAgreeWithTheStepsOnRandomText) {
       Scan steps(lines);
       int reads_after_end = 0;
       for (int i = 0; i < 40; ++i) {
-        SCOPED_TRACE(std::string(reader.name) + ", trial " + std::to_string(trial) + ", symbol " + std::to_string(i + 1) +
-                     ", line 1: " + (lines.empty() ? "(none)" : lines[0]));
+        SCOPED_TRACE(std::string(reader.name) + ", trial " + std::to_string(trial) + ", symbol " +
+                     std::to_string(i + 1) + ", line 1: " + (lines.empty() ? "(none)" : lines[0]));
         NameEntry got{}, want{};
         ASSERT_EQ(reader.read(*fast.text, fast, got), symbol_by_steps(steps, want));
         ASSERT_EQ(std::string(got.name, 8), std::string(want.name, 8));
@@ -315,7 +317,8 @@ TEST(Scanner, RescanToClauseAgreesWithTheSteps) {
       Scan fast(lines);
       Scan steps(lines);
       fast.cursor.line = steps.cursor.line = line;
-      fast.cursor.column = steps.cursor.column = 1 + static_cast<int>(random.next(static_cast<unsigned>(lines[line - 1].size() + 1)));
+      fast.cursor.column = steps.cursor.column =
+          1 + static_cast<int>(random.next(static_cast<unsigned>(lines[line - 1].size() + 1)));
       bool stepped_to_clause = true;
       steps.cursor.column = 0;
       do {
@@ -348,14 +351,8 @@ TEST(FindPin, ExactNameAndTheDevicesChoiceAmongEqualNames) {
     std::string name;  // all 8 characters
     int zedrax40, zedrax84;
   } cases[] = {
-      {padded("DUP"), 3, 30},
-      {padded("A"), 7, 7},
-      {padded("a"), 8, 8},
-      {padded("N40"), 40, 40},
-      {padded("HIGH"), 0, 41},
-      {padded("LAST"), 0, 84},
-      {"DUP     ", 0, 0},
-      {padded("NONE"), 0, 0},
+      {padded("DUP"), 3, 30},  {padded("A"), 7, 7},     {padded("a"), 8, 8}, {padded("N40"), 40, 40},
+      {padded("HIGH"), 0, 41}, {padded("LAST"), 0, 84}, {"DUP     ", 0, 0},  {padded("NONE"), 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.name + "'");

@@ -20,9 +20,10 @@ TEST(SetKindsNote, ReadsWhatItWritesAndRefusesEveryOtherForm) {
   set_bypass(map, 4, true);
   EXPECT_EQ(set_kinds_note(big, map), "OUTPUT SETS: 1 REGISTERED, 2 COMBINATORIAL, 3 REGISTERED, 4 COMBINATORIAL");
   FuseMap read{};
-  ASSERT_TRUE(read_set_kinds_note("OUTPUT SETS: 1 REGISTERED, 2 COMBINATORIAL, 3 REGISTERED, 4 COMBINATORIAL", big, read));
+  ASSERT_TRUE(
+      read_set_kinds_note("OUTPUT SETS: 1 REGISTERED, 2 COMBINATORIAL, 3 REGISTERED, 4 COMBINATORIAL", big, read));
   for (int set = 1; set <= 4; ++set) EXPECT_EQ(output_set(read, set).bypass, set % 2 == 0) << set;
-  for (const char* bad : {"OUTPUT SETS: 1 REGISTERED, 2 COMBINATORIAL, 3 REGISTERED",            // a set missing
+  for (const char* bad : {"OUTPUT SETS: 1 REGISTERED, 2 COMBINATORIAL, 3 REGISTERED",             // a set missing
                           "OUTPUT SETS: 1 REGISTERED, 3 REGISTERED, 2 REGISTERED, 4 REGISTERED",  // out of order
                           "OUTPUT SETS: 1 REGISTERED, 2 BYPASSED, 3 REGISTERED, 4 REGISTERED",    // no kind
                           "OUTPUT SETS: 1 REGISTERED, 2 REGISTERED, 3 REGISTERED, 4 REGISTERED, 5 REGISTERED",
@@ -66,19 +67,22 @@ TEST(SetKindsNote, TheStandardFileCarriesTheKindsBackToViewAndSim) {
   // The file's kinds hold in sim --jedec: with set 2 registered by the note, Y waits for a clock.
   write_file(dir.file("T.VEC"), "CK A B Y R\n0 1 1 H X\n");
   EXPECT_EQ(zedrax({"sim", "-q", "--jedec", "D.jed", "--vectors", "T.VEC", "D.PLD"}, dir.path()).status, 0);
-  write_file(dir.file("R.jed"), with_note(standard, "N OUTPUT SETS: 1 REGISTERED, 2 REGISTERED, 3 REGISTERED, 4 REGISTERED*\r\n"));
+  write_file(dir.file("R.jed"),
+             with_note(standard, "N OUTPUT SETS: 1 REGISTERED, 2 REGISTERED, 3 REGISTERED, 4 REGISTERED*\r\n"));
   CommandResult registered = zedrax({"sim", "-q", "--jedec", "R.jed", "--vectors", "T.VEC", "D.PLD"}, dir.path());
   EXPECT_EQ(registered.status, 1);
   EXPECT_NE(registered.err.find("R.jed: warning: in this file set 2 (pins 22-29) is registered, unlike in D.PLD"),
-            std::string::npos) << registered.err;
+            std::string::npos)
+      << registered.err;
   EXPECT_NE(registered.err.find("vector 1: Y is unknown (X), expected H"), std::string::npos) << registered.err;
 
   struct Bad {
     std::string note;
     std::string message;
   } bads[] = {
-      {"N OUTPUT SETS: 1 REGISTERED*\r\n", "R.jed:5: error: the note of the output sets' kinds must name every set of "
-                                           "the 84-pin device in order, each COMBINATORIAL or REGISTERED"},
+      {"N OUTPUT SETS: 1 REGISTERED*\r\n",
+       "R.jed:5: error: the note of the output sets' kinds must name every set of "
+       "the 84-pin device in order, each COMBINATORIAL or REGISTERED"},
       {"N OUTPUT SETS: 1 REGISTERED, 2 COMBINATORIAL, 3 REGISTERED, 4 REGISTERED*\r\n"
        "N OUTPUT SETS: 1 REGISTERED, 2 REGISTERED, 3 REGISTERED, 4 REGISTERED*\r\n",
        "R.jed:6: error: this note names other kinds of the output sets than the note at line 5"},
@@ -109,7 +113,8 @@ TEST(SetKindsNote, CombinatorialSetsOfTheBigDeviceAreWarned) {
     // Under --werror the warning that stops the run is labelled an error.
     CommandResult strict = zedrax({command, "--werror", "D.PLD"}, dir.path());
     EXPECT_EQ(strict.status, 1);
-    EXPECT_NE(strict.err.find("D.PLD:10:1: error: set 2 (pins 22-29) is combinatorial"), std::string::npos) << strict.err;
+    EXPECT_NE(strict.err.find("D.PLD:10:1: error: set 2 (pins 22-29) is combinatorial"), std::string::npos)
+        << strict.err;
   }
 }
 
@@ -132,9 +137,11 @@ TEST(SetKindsNote, ASmallFilesBypassCellsHoldInSim) {
   CommandResult other = zedrax({"sim", "-q", "--jedec", "F.jed", "--vectors", "T.VEC", "D.PLD"}, dir.path());
   EXPECT_EQ(other.status, 1);
   EXPECT_NE(other.err.find("F.jed: warning: in this file set 1 (pins 17-24) is registered, unlike in D.PLD"),
-            std::string::npos) << other.err;
+            std::string::npos)
+      << other.err;
   EXPECT_NE(other.err.find("vector 1: Y is unknown (X), expected H"), std::string::npos) << other.err;
-  CommandResult strict = zedrax({"sim", "-q", "--werror", "--jedec", "F.jed", "--vectors", "T.VEC", "D.PLD"}, dir.path());
+  CommandResult strict =
+      zedrax({"sim", "-q", "--werror", "--jedec", "F.jed", "--vectors", "T.VEC", "D.PLD"}, dir.path());
   EXPECT_NE(strict.err.find("F.jed: error: in this file set 1"), std::string::npos) << strict.err;
 }
 

@@ -19,11 +19,11 @@ namespace {
 
 struct SimCase {
   const char* title;
-  bool big;                   // the 84-pin device
+  bool big;  // the 84-pin device
   std::map<int, std::string> names;
   const char* equations;
-  std::set<int> registered;   // output pins written with ':='
-  int clock;                  // 0: no clock column
+  std::set<int> registered;  // output pins written with ':='
+  int clock;                 // 0: no clock column
   std::vector<int> inputs;
   std::vector<int> outputs;
 };
@@ -34,27 +34,48 @@ const std::vector<SimCase>& cases() {
        false,
        {{11, "A"}, {12, "B"}, {13, "/C"}, {14, "D"}, {17, "Y"}, {18, "/Z"}, {19, "W"}, {20, "/V"}},
        "Y = A * /B + C\r\n/Z = A * B\r\nIF (D) W = A * C\r\nV = /A * /B * /C + D * B\r\n",
-       {}, 0, {11, 12, 13, 14}, {17, 18, 19, 20}},
+       {},
+       0,
+       {11, 12, 13, 14},
+       {17, 18, 19, 20}},
       {"registered with feedback, and a combinatorial decode of the state",
        false,
        {{5, "CK"}, {6, "/RST"}, {7, "EN"}, {17, "Q0"}, {18, "Q1"}, {37, "ZERO"}, {38, "/TOP"}},
        "Q0 := /RST * EN * /Q0 + /RST * /EN * Q0\r\n"
        "Q1 := /RST * EN * Q0 * /Q1 + /RST * EN * /Q0 * Q1 + /RST * /EN * Q1\r\n"
        "ZERO = /Q0 * /Q1\r\nTOP = Q0 * Q1 * EN\r\n",
-       {17, 18}, 5, {6, 7}, {17, 18, 37, 38}},
+       {17, 18},
+       5,
+       {6, 7},
+       {17, 18, 37, 38}},
       {"84 pins: registered and combinatorial sets side by side",
        true,
-       {{9, "CLK"}, {1, "D0"}, {2, "D1"}, {3, "/LD"}, {35, "S"}, {14, "R0"}, {15, "R1"}, {22, "X0"}, {23, "/X1"},
-        {56, "T0"}, {64, "ANY"}},
+       {{9, "CLK"},
+        {1, "D0"},
+        {2, "D1"},
+        {3, "/LD"},
+        {35, "S"},
+        {14, "R0"},
+        {15, "R1"},
+        {22, "X0"},
+        {23, "/X1"},
+        {56, "T0"},
+        {64, "ANY"}},
        "R0 := LD * D0 + /LD * S\r\nR1 := LD * D1 + /LD * R0\r\n"
        "X0 = D0 * /D1 + /D0 * D1\r\nX1 = D0 * D1\r\n"
        "T0 := S * /T0 + /S * T0\r\nANY = R0 + R1\r\n",
-       {14, 15, 56}, 9, {1, 2, 3, 35}, {14, 15, 22, 23, 56, 64}},
+       {14, 15, 56},
+       9,
+       {1, 2, 3, 35},
+       {14, 15, 22, 23, 56, 64}},
       {"84 pins: combinatorial outputs of both polarities, an enable clause",
        true,
        {{1, "A"}, {2, "/B"}, {36, "C"}, {77, "/E"}, {64, "/O1"}, {65, "O2"}, {66, "O3"}},
        "O1 = A * B + /C * E\r\n/O2 = A + B + C\r\nIF (E) O3 = /A * C\r\n",
-       {}, 0, {1, 2, 36, 77}, {64, 65, 66}},
+       {},
+       0,
+       {1, 2, 36, 77},
+       {64, 65, 66}},
   };
   return all;
 }
@@ -129,7 +150,8 @@ Vectors vectors_for(const SimCase& c, const OwnModel& model, int count, unsigned
 // Writes the case's design into `dir` as D.PLD, builds it, and models the
 // fuses of its JEDEC file.
 OwnModel built_model(const SimCase& c, const TempDir& dir) {
-  write_file(dir.file("D.PLD"), design_file(part_header(device_of(c)), design_body(device_of(c), c.equations, c.names)));
+  write_file(dir.file("D.PLD"),
+             design_file(part_header(device_of(c)), design_body(device_of(c), c.equations, c.names)));
   EXPECT_EQ(run_command(ZEDRAX_BINARY, {"build", "D.PLD"}, dir.path()).status, 0);
   StrictJedec jedec = read_jedec_strictly(read_file(dir.file("D.jed")));
   EXPECT_EQ(jedec.problem, "");

@@ -57,7 +57,10 @@ TEST(StandardJedec, CarriesTheJFileFusesInAStrictFrame) {
 TEST(StandardJedec, HeaderTextCannotBreakTheFrame) {
   auto c = load_golden("z40_dense");
   std::memset(c->header.line1_text, ' ', 72);
-  std::memcpy(c->header.line1_text, " A*B \x03 C\x02\tD\r\x7f\xe9" "E", 15);
+  std::memcpy(c->header.line1_text,
+              " A*B \x03 C\x02\tD\r\x7f\xe9"
+              "E",
+              15);
   std::string bytes = standard_jedec(*c->device, c->header, c->fuses, program);
   StrictJedec file = read_jedec_strictly(bytes);
   ASSERT_EQ(file.problem, "");

@@ -115,16 +115,17 @@ TEST(SvgPicture, ShowsRolesCellsAndNames) {
 // at 678 + 8c, row r at 240 + 8r + 6 per block of 16 rows before it.
 TEST(SvgPicture, NamesNumbersAndFeedback) {
   const std::string name = "ABCDEFGHIJKLMNOPQRSTUV";  // 22 characters
-  JedecSession s = jedec_session(
-      d40, design_file("VQL57K09", design_body(d40, name + " = P11\r\nDESCRIPTION\r\n", {{17, name}})));
+  JedecSession s =
+      jedec_session(d40, design_file("VQL57K09", design_body(d40, name + " = P11\r\nDESCRIPTION\r\n", {{17, name}})));
   std::string svg = svg_picture(read_back(s), s.run.get());
-  EXPECT_NE(svg.find(">GHIJKLMNOPQRST</text>"), std::string::npos);  // the package, left-hand side
+  EXPECT_NE(svg.find(">GHIJKLMNOPQRST</text>"), std::string::npos);             // the package, left-hand side
   EXPECT_NE(svg.find(">ABCDEFGHIJKLMNOPQRST (17)</text>"), std::string::npos);  // the row label
   // Pin 17's columns 14 and 15: grey, its name and no feedback; pin 11's, 0 and 1, an input's blue.
-  EXPECT_NE(svg.find("<rect x=\"790\" y=\"50\" width=\"16\" height=\"158\" fill=\"#d0d0d0\" opacity=\"0.5\"/>\n"
-                     "<text x=\"802\" y=\"206\" font-size=\"11\" text-anchor=\"start\" transform=\"rotate(-90 802 206)\">"
-                     "17 ABCDEFGHIJKLMNOPQRST (no feedback)</text>"),
-            std::string::npos);
+  EXPECT_NE(
+      svg.find("<rect x=\"790\" y=\"50\" width=\"16\" height=\"158\" fill=\"#d0d0d0\" opacity=\"0.5\"/>\n"
+               "<text x=\"802\" y=\"206\" font-size=\"11\" text-anchor=\"start\" transform=\"rotate(-90 802 206)\">"
+               "17 ABCDEFGHIJKLMNOPQRST (no feedback)</text>"),
+      std::string::npos);
   EXPECT_NE(svg.find("<rect x=\"678\" y=\"50\" width=\"16\" height=\"158\" fill=\"#56b4e9\" opacity=\"0.5\"/>"),
             std::string::npos);
   // Column 60 on the ruler; row 124 (7 blocks before it) right of the steering cells.
@@ -145,14 +146,13 @@ TEST(SvgPicture, NamesNumbersAndFeedback) {
 // package's 440, a line of 16 per output after the heading and the set's line,
 // its columns at x 20 + 18, 48, 200 and 280.
 TEST(SvgPicture, ShowsEachOutputsLevel) {
-  JedecSession s = jedec_session(
-      d40, design_file("VQL57K09", design_body(d40, "Q = A * B\r\n/R = A\r\nDESCRIPTION\r\n",
-                                               {{11, "A"}, {12, "B"}, {17, "Q"}, {18, "R"}})));
+  JedecSession s =
+      jedec_session(d40, design_file("VQL57K09", design_body(d40, "Q = A * B\r\n/R = A\r\nDESCRIPTION\r\n",
+                                                             {{11, "A"}, {12, "B"}, {17, "Q"}, {18, "R"}})));
   std::string svg = svg_picture(read_back(s), s.run.get());
   EXPECT_NE(svg.find("<text x=\"198\" y=\"404\" font-size=\"10\" text-anchor=\"start\">high</text>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<text x=\"198\" y=\"424\" font-size=\"10\" text-anchor=\"start\">low</text>"),
-            std::string::npos);
+  EXPECT_NE(svg.find("<text x=\"198\" y=\"424\" font-size=\"10\" text-anchor=\"start\">low</text>"), std::string::npos);
   EXPECT_NE(svg.find(">set 1, combinatorial</text>"), std::string::npos);
   EXPECT_NE(svg.find(">set 2, unused</text>"), std::string::npos);
   EXPECT_NE(svg.find("<text x=\"68\" y=\"558\" font-size=\"11\" text-anchor=\"start\">Q</text>\n"

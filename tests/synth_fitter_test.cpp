@@ -28,7 +28,8 @@ PinPlan plan_of(const std::vector<std::pair<int, bool>>& outputs, int inputs) {
   for (size_t i = 0; i < outputs.size(); ++i) {
     plan.outputs.push_back(output("o" + std::to_string(i), outputs[i].first, outputs[i].second));
   }
-  for (int i = 0; i < inputs; ++i) plan.inputs.push_back({"i" + std::to_string(i), "I" + std::to_string(i), true, {}, 0});
+  for (int i = 0; i < inputs; ++i)
+    plan.inputs.push_back({"i" + std::to_string(i), "I" + std::to_string(i), true, {}, 0});
   return plan;
 }
 
@@ -65,7 +66,8 @@ void expect_sound(const DeviceProfile& device, const PinPlan& plan) {
 // only when each 12 goes with a 4; in the order given, two 12s would share a pair.
 TEST(Fitter, BalancesPairsThatFitOnlyBalanced) {
   const DeviceProfile& device = zedrax40_profile();
-  PinPlan plan = plan_of({{12, true}, {12, true}, {12, true}, {12, true}, {4, true}, {4, true}, {4, true}, {4, true}}, 4);
+  PinPlan plan =
+      plan_of({{12, true}, {12, true}, {12, true}, {12, true}, {4, true}, {4, true}, {4, true}, {4, true}}, 4);
   ASSERT_FALSE(fit_plan(device, {}, plan));
   expect_sound(device, plan);
 }
@@ -96,7 +98,8 @@ TEST(Fitter, PutsInputsOnAnUnusedSetWhenInputPinsRunOut) {
 
 TEST(Fitter, RefusesPairsThatNoPairingFills) {
   const DeviceProfile& device = zedrax40_profile();
-  PinPlan plan = plan_of({{9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}}, 2);
+  PinPlan plan =
+      plan_of({{9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}, {9, true}}, 2);
   std::optional<SynthError> refused = fit_plan(device, {}, plan);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->kind, SynthErrorKind::pairs_overfull);
@@ -147,7 +150,8 @@ TEST(Fitter, RefusesConstraintsTheDeviceCannotKeep) {
       // A registered and a combinatorial output in one set.
       {{{"o0", 17}, {"o2", 24}}, "o2 cannot go on pin 24: its output set is registered by the constraint of o0"},
       // An input on a pin of a set that an output needs.
-      {{{"i0", 17}, {"o0", 18}}, "o0 cannot go on pin 18: its output set must stay unused, for the input i0 constrained to a pin of it"},
+      {{{"i0", 17}, {"o0", 18}},
+       "o0 cannot go on pin 18: its output set must stay unused, for the input i0 constrained to a pin of it"},
   };
   for (const Case& c : cases) {
     PinPlan plan = plan_of({{12, true}, {4, true}, {4, false}}, 3);
@@ -161,18 +165,19 @@ TEST(Fitter, RefusesConstraintsTheDeviceCannotKeep) {
 
 TEST(PinConstraints, ReadsSetIoLinesAndRefusesOthers) {
   PinConstraints read;
-  ASSERT_FALSE(read_pin_constraints("# pins\nset_io q[0] 17\n  set_io -nowarn clk 5 # the clock\r\n\nset_io -pullup yes a 6\n",
-                                    "p.pcf", read));
+  ASSERT_FALSE(read_pin_constraints(
+      "# pins\nset_io q[0] 17\n  set_io -nowarn clk 5 # the clock\r\n\nset_io -pullup yes a 6\n", "p.pcf", read));
   EXPECT_EQ(read.pins, (std::map<std::string, int>{{"q[0]", 17}, {"clk", 5}, {"a", 6}}));
   struct Case {
     std::string text;
     std::string message;
     int line;
   };
-  std::vector<Case> cases = {{"set_io q 17\nset_io q 18\n", "q is constrained twice", 2},
-                             {"set_io q\n", "\"set_io q\" is no pin constraint: write set_io NAME PIN", 1},
-                             {"\nset_location q 17\n", "\"set_location q 17\" is no pin constraint: write set_io NAME PIN", 2},
-                             {"set_io q x17\n", "\"set_io q x17\" is no pin constraint: write set_io NAME PIN", 1}};
+  std::vector<Case> cases = {
+      {"set_io q 17\nset_io q 18\n", "q is constrained twice", 2},
+      {"set_io q\n", "\"set_io q\" is no pin constraint: write set_io NAME PIN", 1},
+      {"\nset_location q 17\n", "\"set_location q 17\" is no pin constraint: write set_io NAME PIN", 2},
+      {"set_io q x17\n", "\"set_io q x17\" is no pin constraint: write set_io NAME PIN", 1}};
   for (const Case& c : cases) {
     PinConstraints constraints;
     std::optional<SynthError> refused = read_pin_constraints(c.text, "p.pcf", constraints);

@@ -26,8 +26,8 @@ std::string on_path(const std::string& program) {
   return "";
 }
 
-#define REQUIRE_TOOL(program, package)                                                         \
-  if (on_path(program).empty()) {                                                              \
+#define REQUIRE_TOOL(program, package)                                                                       \
+  if (on_path(program).empty()) {                                                                            \
     GTEST_SKIP() << (program) << " is not installed: install Debian's " << (package) << " to run this test"; \
   }
 
@@ -49,13 +49,31 @@ struct Example {
 
 std::vector<Example> examples() {
   return {
-      {"decoder.v", "decoder", "", "", {{"addr", 3}, {"cs_n", 1, 0.3}, {"rd_n"}, {"wr_n"}}, {{"sel_n", 8}, {"busy"}}, {40, 84}},
-      {"counter.v", "counter", "clk", "clear", {{"clear", 1, 0.02}, {"enable", 1, 0.9}}, {{"count", 8}, {"carry"}}, {40, 84}},
-      {"traffic.v", "traffic", "clk", "reset",
+      {"decoder.v",
+       "decoder",
+       "",
+       "",
+       {{"addr", 3}, {"cs_n", 1, 0.3}, {"rd_n"}, {"wr_n"}},
+       {{"sel_n", 8}, {"busy"}},
+       {40, 84}},
+      {"counter.v",
+       "counter",
+       "clk",
+       "clear",
+       {{"clear", 1, 0.02}, {"enable", 1, 0.9}},
+       {{"count", 8}, {"carry"}},
+       {40, 84}},
+      {"traffic.v",
+       "traffic",
+       "clk",
+       "reset",
        {{"reset", 1, 0.05}, {"car"}, {"long_done"}, {"short_done"}},
        {{"hwy_green"}, {"hwy_yellow"}, {"hwy_red"}, {"farm_green"}, {"farm_yellow"}, {"farm_red"}, {"start_timer"}},
        {40, 84}},
-      {"busport.v", "busport", "clk", "reset",
+      {"busport.v",
+       "busport",
+       "clk",
+       "reset",
        {{"reset", 1, 0.05}, {"we_lo", 1, 0.3}, {"we_hi", 1, 0.3}, {"d", 16, 0.2}, {"cs"}, {"addr", 3}},
        {{"q", 16}, {"sel", 8}, {"zero"}, {"any_hi"}},
        {84}},
@@ -92,7 +110,9 @@ Vectors random_vectors(const Example& example, int count) {
 std::string testbench(const Example& example, const Vectors& vectors) {
   std::string text = "`timescale 1ns/1ns\nmodule tb;\n";
   if (!example.clock.empty()) text += "  reg " + example.clock + " = 0;\n";
-  auto range = [](const Port& p) { return p.width == 1 ? std::string(" ") : " [" + std::to_string(p.width - 1) + ":0] "; };
+  auto range = [](const Port& p) {
+    return p.width == 1 ? std::string(" ") : " [" + std::to_string(p.width - 1) + ":0] ";
+  };
   for (const Port& p : example.inputs) text += "  reg" + range(p) + p.name + ";\n";
   for (const Port& p : example.outputs) text += "  wire" + range(p) + p.name + ";\n";
   text += "  " + example.top + " dut(";
@@ -100,7 +120,8 @@ std::string testbench(const Example& example, const Vectors& vectors) {
   if (!example.clock.empty()) connections.push_back(example.clock);
   for (const Port& p : example.inputs) connections.push_back(p.name);
   for (const Port& p : example.outputs) connections.push_back(p.name);
-  for (size_t i = 0; i < connections.size(); ++i) text += (i ? ", ." : ".") + connections[i] + "(" + connections[i] + ")";
+  for (size_t i = 0; i < connections.size(); ++i)
+    text += (i ? ", ." : ".") + connections[i] + "(" + connections[i] + ")";
   text += ");\n  initial begin\n";
   std::string shown = "    $display(\"V";
   std::string values;
@@ -111,7 +132,8 @@ std::string testbench(const Example& example, const Vectors& vectors) {
   shown += "\"" + values + ");\n";
   for (const auto& vector : vectors) {
     for (size_t i = 0; i < example.inputs.size(); ++i) {
-      text += "    " + example.inputs[i].name + " = " + std::to_string(example.inputs[i].width) + "'b" + vector[i] + ";\n";
+      text +=
+          "    " + example.inputs[i].name + " = " + std::to_string(example.inputs[i].width) + "'b" + vector[i] + ";\n";
     }
     text += "    #1;\n";
     if (!example.clock.empty()) text += "    " + example.clock + " = 1; #1; " + example.clock + " = 0; #1;\n";
@@ -160,7 +182,9 @@ std::string function_table(const Example& example, const Vectors& vectors, const
   return text;
 }
 
-std::string verilog_example(const std::string& file) { return std::string(ZEDRAX_SOURCE_DIR) + "/examples/verilog/" + file; }
+std::string verilog_example(const std::string& file) {
+  return std::string(ZEDRAX_SOURCE_DIR) + "/examples/verilog/" + file;
+}
 
 TEST(Synth, EveryExampleBehavesAsItsVerilogOnBothDevices) {
   REQUIRE_TOOL("yosys", "yosys");
@@ -170,9 +194,10 @@ TEST(Synth, EveryExampleBehavesAsItsVerilogOnBothDevices) {
       SCOPED_TRACE(example.file + " on the " + std::to_string(device) + "-pin device");
       TempDir dir;
       // --verify: yosys proves the fuses' model equal to the source.
-      CommandResult synth = zedrax({"synth", "-q", "--verify", "-d", std::to_string(device), verilog_example(example.file), "-o",
-                                    dir.file("D.PLD"), "--jedec", dir.file("D.jed")},
-                                   dir.path());
+      CommandResult synth =
+          zedrax({"synth", "-q", "--verify", "-d", std::to_string(device), verilog_example(example.file), "-o",
+                  dir.file("D.PLD"), "--jedec", dir.file("D.jed")},
+                 dir.path());
       ASSERT_EQ(synth.status, 0) << synth.err;
       EXPECT_EQ(synth.err, "");
       // zedrax build compiles it without a word, to the file synth wrote (but for
@@ -190,8 +215,8 @@ TEST(Synth, EveryExampleBehavesAsItsVerilogOnBothDevices) {
 
       Vectors vectors = random_vectors(example, 300);
       write_file(dir.file("tb.v"), testbench(example, vectors));
-      CommandResult compile = run_command(on_path("iverilog"),
-                                          {"-g2012", "-o", "tb.vvp", "tb.v", verilog_example(example.file)}, dir.path());
+      CommandResult compile = run_command(
+          on_path("iverilog"), {"-g2012", "-o", "tb.vvp", "tb.v", verilog_example(example.file)}, dir.path());
       ASSERT_EQ(compile.status, 0) << compile.err << compile.out;
       CommandResult simulate = run_command(on_path("vvp"), {"-n", "tb.vvp"}, dir.path());
       ASSERT_EQ(simulate.status, 0) << simulate.err;
@@ -228,7 +253,8 @@ TEST(Synth, RefusesWhatTheDeviceCannotBuild) {
        "module m(input clk, input rst, input d, output reg q);\n  always @(posedge clk or posedge rst)\n"
        "    if (rst) q <= 0; else q <= d;\nendmodule\n",
        "m.v:2: error: the register q has an asynchronous set or reset", 1},
-      {"initial value", "module m(input clk, input d, output reg q = 1'b1);\n  always @(posedge clk) q <= d;\nendmodule\n",
+      {"initial value",
+       "module m(input clk, input d, output reg q = 1'b1);\n  always @(posedge clk) q <= d;\nendmodule\n",
        "m.v:1: error: the register q has an initial value", 1},
       {"latch", "module m(input en, input d, output reg q);\n  always @*\n    if (en) q = d;\nendmodule\n",
        "m.v:2: error: q is a latch", 1},
@@ -242,12 +268,15 @@ TEST(Synth, RefusesWhatTheDeviceCannotBuild) {
       {"falling edge", "module m(input clk, input d, output reg q);\n  always @(negedge clk) q <= d;\nendmodule\n",
        "m.v:2: error: the register q is clocked on the falling edge", 1},
       {"gated clock",
-       "module m(input clk, input en, input d, output reg q);\n  wire g = clk & en;\n  always @(posedge g) q <= d;\nendmodule\n",
+       "module m(input clk, input en, input d, output reg q);\n  wire g = clk & en;\n  always @(posedge g) q <= "
+       "d;\nendmodule\n",
        "m.v:3: error: the register q is clocked by g, not by an input of the module", 1},
       {"clock read as data",
-       "module m(input clk, input d, output reg q, output y);\n  always @(posedge clk) q <= d;\n  assign y = clk & d;\nendmodule\n",
+       "module m(input clk, input d, output reg q, output y);\n  always @(posedge clk) q <= d;\n  assign y = clk & "
+       "d;\nendmodule\n",
        "error: the clock clk is read as a signal", 1},
-      {"too many inputs", wide_and, "error: the design reads 40 inputs, and the device has 24 pins left to take them", 1},
+      {"too many inputs", wide_and, "error: the design reads 40 inputs, and the device has 24 pins left to take them",
+       1},
       {"too many terms both ways", "module m(input [5:0] a, output y);\n  assign y = ^a;\nendmodule\n",
        "m.v:1: error: y needs 32 product terms, and 32 written inverted: an output pair holds 16", 1},
       {"names that clash", "module m(input a, input A, output y);\n  assign y = a & A;\nendmodule\n",
@@ -304,7 +333,8 @@ TEST(Synth, KeepsPinConstraintsAndNamesTheBadOnes) {
   r = zedrax({"synth", verilog_example("counter.v"), "--pins", "bad.pcf", "-o", "C2.PLD"}, dir.path());
   EXPECT_EQ(r.status, 1);
   // The constraint's line as written under the message, marked whole.
-  EXPECT_EQ(r.err, "bad.pcf:2: error: carry cannot go on pin 6: the pin is no output\nset_io carry 6\n^" + std::string(13, '~') + "\n");
+  EXPECT_EQ(r.err, "bad.pcf:2: error: carry cannot go on pin 6: the pin is no output\nset_io carry 6\n^" +
+                       std::string(13, '~') + "\n");
 }
 
 // A module named SECURE asks for no security fuse; --secure does.
@@ -312,8 +342,9 @@ TEST(Synth, AsksForTheSecurityFuseOnlyWhenTold) {
   REQUIRE_TOOL("yosys", "yosys");
   TempDir dir;
   // Beside: constant outputs, and a port named like a pin left unused (NC3).
-  write_file(dir.file("s.v"), "module SECURE(input a, input b, output y, output one, output zero, output nc3);\n"
-                              "  assign y = a ^ b;\n  assign one = 1'b1;\n  assign zero = 1'b0;\n  assign nc3 = a;\nendmodule\n");
+  write_file(dir.file("s.v"),
+             "module SECURE(input a, input b, output y, output one, output zero, output nc3);\n"
+             "  assign y = a ^ b;\n  assign one = 1'b1;\n  assign zero = 1'b0;\n  assign nc3 = a;\nendmodule\n");
   for (bool secure : {false, true}) {
     std::vector<std::string> args{"synth", "-q", "--verify", "s.v", "--jedec", "S.jed"};
     if (secure) args.push_back("--secure");
@@ -355,14 +386,16 @@ TEST(SynthProof, TellsAProofFromADifference) {
   std::string declared;
   for (int pin = 1; pin <= 40; ++pin) {
     pin_ports[static_cast<size_t>(pin)] = pin == 6 ? "A" : pin == 7 ? "B" : pin == 17 ? "Y" : "P" + std::to_string(pin);
-    declared += std::string(pin == 17 ? "output " : "input ") + pin_ports[static_cast<size_t>(pin)] + (pin < 40 ? ", " : "");
+    declared +=
+        std::string(pin == 17 ? "output " : "input ") + pin_ports[static_cast<size_t>(pin)] + (pin < 40 ? ", " : "");
   }
   std::string wrapper = fitted_wrapper(ports, plan, device, pin_ports, "zedrax_model", "zedrax_fitted");
   TempDir dir;
   write_file(dir.file("and2.v"), "module and2(input a, input b, output y);\n  assign y = a & b;\nendmodule\n");
   for (const char* op : {"&", "|"}) {
     std::string model = "module zedrax_model(" + declared + ");\n  assign Y = A " + op + " B;\nendmodule\n";
-    Proof proof = run_proof(on_path("yosys"), {dir.file("and2.v")}, "and2", model, wrapper, "zedrax_fitted", dir.path());
+    Proof proof =
+        run_proof(on_path("yosys"), {dir.file("and2.v")}, "and2", model, wrapper, "zedrax_fitted", dir.path());
     EXPECT_EQ(proof.outcome, std::string(op) == "&" ? ProofOutcome::proven : ProofOutcome::differs) << proof.log;
   }
 }

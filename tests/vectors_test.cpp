@@ -356,14 +356,16 @@ struct Report {
 Report read_report(const std::string& err) {
   Report r;
   std::smatch m;
-  std::regex counts(R"((\d+) vectors? detects? (\d+) of (\d+) fuse faults; (\d+) proven undetectable, (\d+) undecided\n)");
+  std::regex counts(
+      R"((\d+) vectors? detects? (\d+) of (\d+) fuse faults; (\d+) proven undetectable, (\d+) undecided\n)");
   if (std::regex_search(err, m, counts)) {
     r.vectors = std::stoi(m[1]);
     r.detected = std::stoi(m[2]);
     r.faults = std::stoi(m[3]);
     r.undecided = std::stoi(m[5]);
   }
-  std::regex reasons(R"(undetectable: (\d+) change nothing that the pins show, (\d+) can only make an output unknown .*, (\d+) need states that no sequence from power-up reaches\n)");
+  std::regex reasons(
+      R"(undetectable: (\d+) change nothing that the pins show, (\d+) can only make an output unknown .*, (\d+) need states that no sequence from power-up reaches\n)");
   if (std::regex_search(err, m, reasons)) {
     r.unchanged = std::stoi(m[1]);
     r.unknown = std::stoi(m[2]);
@@ -379,9 +381,9 @@ struct Measured {
   Report report;
   int faults = 0;
   int detected = 0;
-  int undetectable = 0;   // no levels of the table's inputs show them for sure
-  int unchanged = 0;      // no levels of any pin show them
-  int missed = 0;         // not detected, and some levels of the table's inputs would show them
+  int undetectable = 0;  // no levels of the table's inputs show them for sure
+  int unchanged = 0;     // no levels of any pin show them
+  int missed = 0;        // not detected, and some levels of the table's inputs would show them
 };
 
 // Builds the design, runs zedrax vectors on it, checks that zedrax sim passes
@@ -416,8 +418,8 @@ Measured measure(const std::string& text) {
   for (int fuse : fault_fuses(*d.t, jedec.fuses)) {
     ++m.faults;
     compiled.set_fault(fuse);
-    std::vector<std::string> taken =
-        run_table(d, table, [&](int pin, const char* levels) { return compiled.output(pin, levels); }, &expected);
+    std::vector<std::string> taken = run_table(
+        d, table, [&](int pin, const char* levels) { return compiled.output(pin, levels); }, &expected);
     bool detected = false;
     for (size_t v = 0; v < taken.size() && !detected; ++v) detected = shows(expected[v], taken[v]);
     if (detected) {
@@ -490,8 +492,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, VectorsOnExample,
 // unknown; the other 45 show.
 TEST(Vectors, RedundantTermsChangeNothing) {
   const DeviceProfile& d40 = zedrax40_profile();
-  std::string redundant = design_file(part_header(d40), design_body(d40, "Y = A * B + A * B * C\r\n",
-                                                                        {{11, "A"}, {12, "B"}, {13, "C"}, {17, "Y"}}));
+  std::string redundant = design_file(
+      part_header(d40), design_body(d40, "Y = A * B + A * B * C\r\n", {{11, "A"}, {12, "B"}, {13, "C"}, {17, "Y"}}));
   Measured m = measure(redundant);
   EXPECT_EQ(m.report.faults, 133);
   EXPECT_EQ(m.report.unchanged, 64);
@@ -504,11 +506,11 @@ TEST(Vectors, RedundantTermsChangeNothing) {
   // The consensus term B*C of A*B + /A*C, an active-low output and an enable
   // clause on the 84-pin device: what stays undetected is what no levels show.
   const DeviceProfile& d84 = zedrax84_profile();
-  std::string consensus = design_file(
-      part_header(d84), design_body(d84,
-                                    "Y = A * B + /A * C + B * C\r\n"
-                                    "IF (E) /Z = A * /B\r\n",
-                                    {{1, "A"}, {2, "B"}, {3, "C"}, {4, "E"}, {22, "Y"}, {23, "/Z"}}));
+  std::string consensus =
+      design_file(part_header(d84), design_body(d84,
+                                                "Y = A * B + /A * C + B * C\r\n"
+                                                "IF (E) /Z = A * /B\r\n",
+                                                {{1, "A"}, {2, "B"}, {3, "C"}, {4, "E"}, {22, "Y"}, {23, "/Z"}}));
   Measured c = measure(consensus);
   EXPECT_EQ(c.report.faults, c.faults);
   EXPECT_EQ(c.report.detected, c.detected);
@@ -523,8 +525,8 @@ TEST(Vectors, RedundantTermsChangeNothing) {
 // which hold none: what the table shows is counted on its vectors alone.
 TEST(Vectors, NeverTrueTermMakesAConstantOutput) {
   const DeviceProfile& d40 = zedrax40_profile();
-  std::string text = design_file(part_header(d40), design_body(d40, "Y = A * /A\r\nZ = B\r\n",
-                                                               {{11, "A"}, {12, "B"}, {17, "Y"}, {19, "Z"}}));
+  std::string text = design_file(
+      part_header(d40), design_body(d40, "Y = A * /A\r\nZ = B\r\n", {{11, "A"}, {12, "B"}, {17, "Y"}, {19, "Z"}}));
   Measured m = measure(text);
   EXPECT_EQ(m.report.faults, m.faults);
   EXPECT_EQ(m.report.detected, m.detected);
@@ -554,12 +556,14 @@ TEST(Vectors, OutputsAndFileErrors) {
     std::string message;
   };
   const Case cases[] = {
-      {{"vectors", "-o", "./D.PLD", "D.PLD"}, 2,
+      {{"vectors", "-o", "./D.PLD", "D.PLD"},
+       2,
        "zedrax vectors: error: refusing to overwrite D.PLD with the function table\n"},
       {{"vectors", "NONE.PLD"}, 2, "zedrax vectors: error: cannot read NONE.PLD: "},
       {{"vectors", "-o", "NO/T.TXT", "D.PLD"}, 2, "zedrax vectors: error: cannot write NO/T.TXT: "},
       {{"vectors", "-o", "BAD.TXT", "BAD.PLD"}, 1, "BAD.PLD:"},
-      {{"vectors", "--faults", "./D.PLD", "D.PLD"}, 2,
+      {{"vectors", "--faults", "./D.PLD", "D.PLD"},
+       2,
        "zedrax vectors: error: refusing to overwrite D.PLD with the fault list\n"},
   };
   std::string bad = decode;
@@ -677,14 +681,16 @@ struct JointSearch {
 
 // The fault list's line for fuse `fuse`: "CLASS REASON KIND ROW COLUMN PIN", rows and columns from 0.
 std::string fault_key(const TypedDevice& t, int fuse) {
-  if (fuse < t.rows * t.columns) return "and-cell " + std::to_string(fuse / t.columns) + " " + std::to_string(fuse % t.columns) + " 0";
+  if (fuse < t.rows * t.columns)
+    return "and-cell " + std::to_string(fuse / t.columns) + " " + std::to_string(fuse % t.columns) + " 0";
   if (fuse >= t.steering_fuse) {
     int row = (fuse - t.steering_fuse) / 2;
     int first = 0;
     for (auto& [p, low] : t.pair_low_row) {
       if (row + 1 >= low && row + 1 < low + 16) first = p;
     }
-    int pin = (fuse - t.steering_fuse) % 2 == 0 ? (first % 2 == 1 ? first : t.partner.at(first)) : (first % 2 == 0 ? first : t.partner.at(first));
+    int pin = (fuse - t.steering_fuse) % 2 == 0 ? (first % 2 == 1 ? first : t.partner.at(first))
+                                                : (first % 2 == 0 ? first : t.partner.at(first));
     return "steering " + std::to_string(row) + " 0 " + std::to_string(pin);
   }
   return "polarity 0 0 " + std::to_string(t.polarity_order[static_cast<size_t>(fuse - t.polarity_fuse)]);
@@ -694,7 +700,8 @@ class ExactVectors : public testing::TestWithParam<std::pair<const char*, std::s
 
 TEST_P(ExactVectors, DetectEveryFaultSomeSequenceShows) {
 #ifdef ZEDRAX_SANITIZED_TESTS
-  if (std::string(GetParam().first) == "Counter8") GTEST_SKIP() << "the 8-bit counter's search is run by the plain build";
+  if (std::string(GetParam().first) == "Counter8")
+    GTEST_SKIP() << "the 8-bit counter's search is run by the plain build";
 #endif
   std::string text = GetParam().second;
   TempDir dir;
@@ -732,8 +739,8 @@ TEST_P(ExactVectors, DetectEveryFaultSomeSequenceShows) {
   for (int fuse : fault_fuses(*d.t, jedec.fuses)) {
     ++faults;
     bad.set_fault(fuse);
-    std::vector<std::string> taken =
-        run_table(d, table, [&](int pin, const char* levels) { return bad.output(pin, levels); }, &expected);
+    std::vector<std::string> taken = run_table(
+        d, table, [&](int pin, const char* levels) { return bad.output(pin, levels); }, &expected);
     bool by_table = false;
     for (size_t v = 0; v < taken.size() && !by_table; ++v) by_table = shows(expected[v], taken[v]);
     std::vector<int> inputs(read.begin(), read.end());
@@ -741,14 +748,16 @@ TEST_P(ExactVectors, DetectEveryFaultSomeSequenceShows) {
       for (auto& [pin, cols] : d.t->columns_of) {
         int column = fuse % d.t->columns + 1;
         bool own = column == cols.first || column == cols.second;
-        if (own && !is_output(*d.t, pin) && !read.count(pin) && std::count(table.pins.begin(), table.pins.end(), pin)) inputs.push_back(pin);
+        if (own && !is_output(*d.t, pin) && !read.count(pin) && std::count(table.pins.begin(), table.pins.end(), pin))
+          inputs.push_back(pin);
       }
     }
     bool some_sequence = by_table || search.shows(good, bad, inputs);
     shown += some_sequence;
     detected += by_table;
     std::string key = fault_key(*d.t, fuse);
-    EXPECT_EQ(by_table, some_sequence) << "fuse " << fuse << " (" << key << "): a sequence shows it, the table does not";
+    EXPECT_EQ(by_table, some_sequence) << "fuse " << fuse << " (" << key
+                                       << "): a sequence shows it, the table does not";
     EXPECT_EQ(classes[key], some_sequence ? "detected" : "undetectable") << key;
   }
   bad.set_fault(-1);
@@ -757,12 +766,13 @@ TEST_P(ExactVectors, DetectEveryFaultSomeSequenceShows) {
   EXPECT_GT(shown, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Designs, ExactVectors,
-    testing::Values(std::make_pair("Counter6", counter(6)), std::make_pair("Counter8", counter(8)),
-                    std::make_pair("ShiftRegister", design_of(shift_register)),
-                    std::make_pair("StateMachine", design_of(state_machine))),
-    [](const testing::TestParamInfo<std::pair<const char*, std::string>>& tested) { return std::string(tested.param.first); });
+INSTANTIATE_TEST_SUITE_P(Designs, ExactVectors,
+                         testing::Values(std::make_pair("Counter6", counter(6)), std::make_pair("Counter8", counter(8)),
+                                         std::make_pair("ShiftRegister", design_of(shift_register)),
+                                         std::make_pair("StateMachine", design_of(state_machine))),
+                         [](const testing::TestParamInfo<std::pair<const char*, std::string>>& tested) {
+                           return std::string(tested.param.first);
+                         });
 
 }  // namespace
 
@@ -777,7 +787,8 @@ TEST(VectorsReport, RowsAndColumnsFromZeroAndQuiet) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::string list = read_file(dir.file("F.TXT"));
   int cells = 0;
-  for (size_t at = r.err.find("undetectable: row "); at != std::string::npos; at = r.err.find("undetectable: row ", at + 1)) {
+  for (size_t at = r.err.find("undetectable: row "); at != std::string::npos;
+       at = r.err.find("undetectable: row ", at + 1)) {
     int row = 0;
     int column = 0;
     if (std::sscanf(r.err.c_str() + at, "undetectable: row %d, column %d", &row, &column) != 2) continue;
@@ -797,8 +808,9 @@ TEST(VectorsReport, RowsAndColumnsFromZeroAndQuiet) {
 // both; on the counter, whose search leaves runs that later ones repeat, it
 // is shorter.
 TEST(CompactedVectors, ShowEveryFaultTheWholeTableShows) {
-  for (auto [title, text] : {std::make_pair("Counter6", counter(6)), std::make_pair("ShiftRegister", design_of(shift_register)),
-                             std::make_pair("StateMachine", design_of(state_machine))}) {
+  for (auto [title, text] :
+       {std::make_pair("Counter6", counter(6)), std::make_pair("ShiftRegister", design_of(shift_register)),
+        std::make_pair("StateMachine", design_of(state_machine))}) {
     SCOPED_TRACE(title);
     TempDir dir;
     write_file(dir.file("D.PLD"), text);
@@ -824,8 +836,8 @@ TEST(CompactedVectors, ShowEveryFaultTheWholeTableShows) {
       std::set<int> shown;
       for (int fuse : fault_fuses(*d.t, jedec.fuses)) {
         bad.set_fault(fuse);
-        std::vector<std::string> taken =
-            run_table(d, table, [&](int pin, const char* levels) { return bad.output(pin, levels); }, &expected);
+        std::vector<std::string> taken = run_table(
+            d, table, [&](int pin, const char* levels) { return bad.output(pin, levels); }, &expected);
         for (size_t v = 0; v < taken.size(); ++v) {
           if (shows(expected[v], taken[v])) shown.insert(fuse);
         }

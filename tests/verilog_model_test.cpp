@@ -74,10 +74,13 @@ Subject random_map(const DeviceProfile& device, unsigned seed) {
     for (int column = 1; column <= device.columns; ++column) set_and_cell(device, *s.map, column, row, true);
     int literals = pick(0, 4);
     for (int i = 0; i < literals; ++i) {
-      const PinGeometry& g = device.pins[pins_with_columns[static_cast<size_t>(pick(0, static_cast<int>(pins_with_columns.size()) - 1))]];
+      const PinGeometry& g =
+          device.pins[pins_with_columns[static_cast<size_t>(pick(0, static_cast<int>(pins_with_columns.size()) - 1))]];
       int choice = pick(0, 9);  // now and then both columns of the pin
       if (choice != 0) set_and_cell(device, *s.map, choice % 2 ? g.true_column : g.complement_column, row, false);
-      if (choice == 0) set_and_cell(device, *s.map, g.true_column, row, false), set_and_cell(device, *s.map, g.complement_column, row, false);
+      if (choice == 0)
+        set_and_cell(device, *s.map, g.true_column, row, false),
+            set_and_cell(device, *s.map, g.complement_column, row, false);
     }
     set_steering_cell(*s.map, row, 1, pick(0, 3) == 0);
     set_steering_cell(*s.map, row, 2, pick(0, 3) == 0);
@@ -143,13 +146,14 @@ std::vector<std::string> model_levels(const Subject& s, const std::vector<Vector
 // A test bench for module `module`: vector n drives the inputs at 10n, pulses
 // the clock at 10n + 5 and shows the outputs at 10n + 9, as "TAG n LEVELS"
 // with LEVELS pin 1 first.
-std::string bench(const Subject& s, const std::string& module, const std::string& tag, const std::vector<Vector>& vectors) {
+std::string bench(const Subject& s, const std::string& module, const std::string& tag,
+                  const std::vector<Vector>& vectors) {
   const DeviceProfile& device = *s.device;
   std::vector<std::string> ports = verilog_port_names(device, s.pins.get());
   int clock = model_clock_pin(device, s.pins.get(), s.kinds);
   int n = device.pin_count;
-  std::string text = "module bench_" + tag + ";\n  reg [1:" + std::to_string(n) + "] drive;\n  wire [1:" + std::to_string(n) +
-                     "] level;\n  " + module + " model(";
+  std::string text = "module bench_" + tag + ";\n  reg [1:" + std::to_string(n) +
+                     "] drive;\n  wire [1:" + std::to_string(n) + "] level;\n  " + module + " model(";
   for (int pin = 1; pin <= n; ++pin) {
     text += (pin > 1 ? ", ." : ".") + ports[static_cast<size_t>(pin)] + "(" +
             (is_output_pin(device, pin) ? "level[" : "drive[") + std::to_string(pin) + "])";
@@ -162,8 +166,10 @@ std::string bench(const Subject& s, const std::string& module, const std::string
       bits += pin == clock ? '0' : level == 'H' ? '1' : level == 'L' ? '0' : 'x';
     }
     text += "    drive = " + std::to_string(n) + "'b" + bits + ";\n";
-    if (clock != 0 && vectors[v].pulse) text += "    #5 drive[" + std::to_string(clock) + "] = 1'b1;\n    #4";
-    else text += "    #9";
+    if (clock != 0 && vectors[v].pulse)
+      text += "    #5 drive[" + std::to_string(clock) + "] = 1'b1;\n    #4";
+    else
+      text += "    #9";
     text += " $display(\"" + tag + " " + std::to_string(v) + " %b\", level);\n    #1;\n";
   }
   return text + "  end\nendmodule\n";
@@ -226,9 +232,9 @@ std::vector<Subject> example_subjects() {
 }
 
 // Pin names that no identifier holds as written, and names that clash.
-const std::map<int, std::string> odd_names = {
-    {5, "CLK"},  {6, "/CLR"}, {7, "CLR_n"}, {8, "D.0"},  {9, "1ST"},  {11, "input"}, {12, "A$B"},
-    {13, "NC"},  {14, "NC"},  {17, "Q"},    {18, "/Q"},  {37, "Y"},   {26, "wire"},  {27, "a-b"}};
+const std::map<int, std::string> odd_names = {{5, "CLK"},    {6, "/CLR"}, {7, "CLR_n"}, {8, "D.0"}, {9, "1ST"},
+                                              {11, "input"}, {12, "A$B"}, {13, "NC"},   {14, "NC"}, {17, "Q"},
+                                              {18, "/Q"},    {37, "Y"},   {26, "wire"}, {27, "a-b"}};
 
 Subject odd_names_design() {
   const DeviceProfile& device = zedrax40_profile();
@@ -244,10 +250,10 @@ Subject odd_names_design() {
 TEST(VerilogModelPorts, NamedAfterThePinList) {
   Subject s = odd_names_design();
   std::vector<std::string> ports = verilog_port_names(*s.device, s.pins.get());
-  const std::map<int, std::string> expected = {
-      {5, "CLK"},   {6, "CLR_n_6"}, {7, "CLR_n_7"}, {8, "D_0"},  {9, "_1ST"}, {11, "input_11"},
-      {12, "A$B"},  {13, "NC_13"},  {14, "NC_14"},  {17, "Q"},   {18, "Q_n"}, {37, "Y"},
-      {26, "wire_26"}, {27, "a_b"}, {1, "P1"},      {40, "P40"}};
+  const std::map<int, std::string> expected = {{5, "CLK"},      {6, "CLR_n_6"},   {7, "CLR_n_7"}, {8, "D_0"},
+                                               {9, "_1ST"},     {11, "input_11"}, {12, "A$B"},    {13, "NC_13"},
+                                               {14, "NC_14"},   {17, "Q"},        {18, "Q_n"},    {37, "Y"},
+                                               {26, "wire_26"}, {27, "a_b"},      {1, "P1"},      {40, "P40"}};
   for (const auto& [pin, name] : expected) EXPECT_EQ(ports[static_cast<size_t>(pin)], name) << "pin " << pin;
   // Unnamed pins are P<pin>; every port name is unique and an identifier.
   std::set<std::string> unique(ports.begin() + 1, ports.end());
@@ -277,7 +283,8 @@ TEST(VerilogModelCommands, BuildAndViewWriteOneModel) {
     CommandResult viewed = zedrax({"view", stem + ".jed", "--design", name, "--verilog", "-"}, dir.path());
     ASSERT_EQ(viewed.status, 0) << viewed.err;
     EXPECT_EQ(after_first_line(viewed.out), after_first_line(model));
-    CommandResult renamed = zedrax({"build", "-q", name, "-o", "x.jed", "--verilog", "-", "--module", "part_u7"}, dir.path());
+    CommandResult renamed =
+        zedrax({"build", "-q", name, "-o", "x.jed", "--verilog", "-", "--module", "part_u7"}, dir.path());
     EXPECT_NE(renamed.out.find("\nmodule part_u7 (\n"), std::string::npos);
   }
   // Without the design: pins named P1, P2, ...; the 40-pin file holds the sets' kinds in its bypass cells, the

@@ -16,11 +16,11 @@ namespace {
 struct Waveform {
   std::string timescale;
   std::string scope;
-  std::vector<std::string> names;                              // by variable, in declaration order
-  std::map<std::string, size_t> variable;                      // identifier code -> variable
-  std::vector<std::vector<std::pair<long, char>>> changes;     // by variable: (time, value), in time order
-  long end = -1;                                               // the last time stamp
-  std::string problem;                                         // empty when the dump is well formed
+  std::vector<std::string> names;                           // by variable, in declaration order
+  std::map<std::string, size_t> variable;                   // identifier code -> variable
+  std::vector<std::vector<std::pair<long, char>>> changes;  // by variable: (time, value), in time order
+  long end = -1;                                            // the last time stamp
+  std::string problem;                                      // empty when the dump is well formed
 
   // The variable's value at `time` ('?' before its first).
   char at(const std::string& name, long time) const {
@@ -58,7 +58,8 @@ void read_vcd(const std::string& text, Waveform& w) {
       if (words.size() != 2 || words[0] != "module") return void(w.problem = "a scope that is no module");
       w.scope = words[1];
     } else if (word == "$var") {
-      if (words.size() != 4 || words[0] != "wire" || words[1] != "1") return void(w.problem = "a variable that is no 1-bit wire");
+      if (words.size() != 4 || words[0] != "wire" || words[1] != "1")
+        return void(w.problem = "a variable that is no 1-bit wire");
       if (w.variable.count(words[2])) return void(w.problem = "code " + words[2] + " declared twice");
       w.variable[words[2]] = w.names.size();
       w.names.push_back(words[3]);
@@ -165,18 +166,18 @@ TEST(Waveform, EveryExampleHoldsTheLevelsOfFill) {
 TEST(Waveform, InputsAtTheStartRegistersAtThePulse) {
   const DeviceProfile& device = zedrax40_profile();
   TempDir dir;
-  write_file(dir.file("T.PLD"), design_file(part_header(device), design_body(device,
-                                                                           "Y = A\r\n"
-                                                                           "Z = R * A\r\n"
-                                                                           "R := A\r\n"
-                                                                           "FUNCTION TABLE\r\n"
-                                                                           "CK A Y R Z\r\n"
-                                                                           "0  1 X X X\r\n"
-                                                                           "C  1 X X X\r\n"
-                                                                           "C  0 X X X\r\n"
-                                                                           "0  1 H H L\r\n",  // a mismatch: R is L
-                                                                           {{5, "CK"}, {11, "A"}, {1, "Y"}, {2, "Z"},
-                                                                            {17, "R"}})));
+  write_file(dir.file("T.PLD"),
+             design_file(part_header(device), design_body(device,
+                                                          "Y = A\r\n"
+                                                          "Z = R * A\r\n"
+                                                          "R := A\r\n"
+                                                          "FUNCTION TABLE\r\n"
+                                                          "CK A Y R Z\r\n"
+                                                          "0  1 X X X\r\n"
+                                                          "C  1 X X X\r\n"
+                                                          "C  0 X X X\r\n"
+                                                          "0  1 H H L\r\n",  // a mismatch: R is L
+                                                          {{5, "CK"}, {11, "A"}, {1, "Y"}, {2, "Z"}, {17, "R"}})));
   CommandResult r = zedrax({"sim", "-q", "T.PLD", "--vcd", "T.vcd"}, dir.path());
   EXPECT_EQ(r.status, 1);  // the mismatch still counts, and the dump is written
   Waveform w;

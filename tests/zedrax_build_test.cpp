@@ -193,20 +193,24 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "-d", "DEMO.PLD"}, "zedrax build: error: --device: takes 40 or 84, not 'DEMO.PLD'\n"},
       {{"build", "-LEAD.PLD"}, "A file whose name begins with \"-\" goes after \"--\" or is written ./-LEAD.PLD\n"},
       {{"frobnicate", "DEMO.PLD"},
-       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim, vectors, synth and equiv\n"
+       "zedrax: error: 'frobnicate' is no subcommand; the subcommands are build, check, view, convert, sim, vectors, "
+       "synth and equiv\n"
        "Run \"zedrax --help\" for more information.\n"},
       {{"build", "--frob", "DEMO.PLD"}, "zedrax build: error: unknown option '--frob'\n"},
       {{"--frob"}, "zedrax: error: unknown option '--frob'\n"},
       {{"build", "-o", "a.jed", "--output=b.jed", "DEMO.PLD"},
        "zedrax build: error: --output is given more than once; give it once\n"},
-      {{"check", "-d", "40", "-d", "40", "DEMO.PLD"}, "zedrax check: error: --device is given more than once; give it once\n"},
+      {{"check", "-d", "40", "-d", "40", "DEMO.PLD"},
+       "zedrax check: error: --device is given more than once; give it once\n"},
       {{"build", "DEMO.PLD", "-o"}, "zedrax build: error: --output needs a value (OUT.jed) after it\n"},
       {{"view", "DEMO.jed", "--design"}, "zedrax view: error: --design needs a value (DESIGN) after it\n"},
       {{"view", "DEMO.jed", "OTHER.jed"}, "zedrax view: error: unexpected argument 'OTHER.jed'\n"},
       {{"build", "-d", "50", "DEMO.PLD"}, "--device: takes 40 or 84, not '50'"},
       {{"build", "--reports", "EO", "DEMO.PLD"}, "--reports requires --listing"},
-      {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"}, "--reports takes menu letters of EOPDSTJC, not 'Q'"},
-      {{"build", "-o", "x.jed", "DEMO.PLD", "OTHER.PLD"}, "-o names one file: with several designs use -o - or leave it out"},
+      {{"build", "--listing", "x.lst", "--reports", "EQ", "DEMO.PLD"},
+       "--reports takes menu letters of EOPDSTJC, not 'Q'"},
+      {{"build", "-o", "x.jed", "DEMO.PLD", "OTHER.PLD"},
+       "-o names one file: with several designs use -o - or leave it out"},
       {{"build", "--listing", "x.lst", "DEMO.PLD", "OTHER.PLD"}, "--listing takes a single design"},
       {{"build", "DEMO.PLD", "OTHER.PLD", "./DEMO.txt"}, "DEMO.PLD and ./DEMO.txt would both be built into ./DEMO.jed"},
       {{"build", "-o", "-", "--listing", "-", "DEMO.PLD"}, "-o - and --listing - cannot both use standard output"},
@@ -217,7 +221,8 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
       {{"build", "MISSING.PLD"}, "zedrax build: error: cannot read MISSING.PLD: No such file or directory\n"},
       {{"build", "sub"}, "zedrax build: error: cannot read sub: it is a directory\n"},
       {{"build", "-o", "DEMO.PLD", "DEMO.PLD"}, "refusing to overwrite the design file DEMO.PLD with DEMO.PLD"},
-      {{"build", "--listing", "./DEMO.PLD", "DEMO.PLD"}, "refusing to overwrite the design file DEMO.PLD with ./DEMO.PLD"},
+      {{"build", "--listing", "./DEMO.PLD", "DEMO.PLD"},
+       "refusing to overwrite the design file DEMO.PLD with ./DEMO.PLD"},
       {{"build", "LINKED.PLD", "-o", "DEMO.PLD"}, "refusing to overwrite the design file LINKED.PLD with DEMO.PLD"},
       {{"build", "SELF.jed"}, "refusing to overwrite the design file SELF.jed with SELF.jed"},
       {{"build", "--test-vectors", "--vectors", "T.VEC", "DEMO.PLD", "-o", "T.VEC"},
@@ -226,9 +231,11 @@ TEST(ZedraxBuild, UsageAndFileErrors) {
        "refusing to overwrite the table file T.VEC with ./T.VEC"},
       {{"build", "--test-vectors", "--vectors", "T.VEC", "DEMO.PLD", "--svg", "T.VEC"},
        "refusing to overwrite the table file T.VEC with T.VEC"},
-      {{"build", "-o", "nowhere/x.jed", "DEMO.PLD"}, "zedrax build: error: cannot write nowhere/x.jed: No such file or directory\n"},
+      {{"build", "-o", "nowhere/x.jed", "DEMO.PLD"},
+       "zedrax build: error: cannot write nowhere/x.jed: No such file or directory\n"},
       {{"build", "-o", "sub", "DEMO.PLD"}, "zedrax build: error: cannot write sub: Is a directory\n"},
-      {{"build", "-o", "fifo", "DEMO.PLD"}, "zedrax build: error: cannot write fifo: it is a FIFO that nothing reads\n"},
+      {{"build", "-o", "fifo", "DEMO.PLD"},
+       "zedrax build: error: cannot write fifo: it is a FIFO that nothing reads\n"},
       {{"build", "-o", "RO.jed", "DEMO.PLD"}, "zedrax build: error: cannot write RO.jed: it is read-only\n"},
   };
   for (const Case& c : cases) {
@@ -283,7 +290,8 @@ TEST(ZedraxBuild, OutputsInPlaceAndLongNames) {
   r = zedrax({"build", stem + ".PLD"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(dir.file(stem + ".jed")), expected);
-  EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"DEMO.PLD", "DEMO.jed", "fifo", stem + ".PLD", stem + ".jed"}));
+  EXPECT_EQ(files_in(dir.path()),
+            (std::vector<std::string>{"DEMO.PLD", "DEMO.jed", "fifo", stem + ".PLD", stem + ".jed"}));
 }
 
 // A hangup that the caller ignores (nohup) stays ignored while an output is

@@ -25,7 +25,8 @@ const std::string faulty_warnings =
     "overwrites the product term written there, while the term count goes on (2 counted for Q0)\n"
     "Q0 = B\n"
     "^~\n"
-    "BAD.PLD:11:8: warning: compilation ends here, and the interactive programs say nothing: C neither starts a new equation nor is joined to "
+    "BAD.PLD:11:8: warning: compilation ends here, and the interactive programs say nothing: C neither starts a new "
+    "equation nor is joined to "
     "the terms before it by + or *, and an error on the last line ends the equations silently; no \"=\" mark "
     "follows\n"
     "Q1 = B C\n"
@@ -59,10 +60,8 @@ TEST(ZedraxCheck, ExitStatus) {
     int status;
   };
   const Case cases[] = {
-      {{"check", "--werror", "BAD.PLD"}, 1},
-      {{"check", "--werror", "DEMO.PLD"}, 0},
-      {{"check", "BAD.PLD", "ERR.PLD"}, 1},
-      {{"check", "MISSING.PLD", "ERR.PLD"}, 2},
+      {{"check", "--werror", "BAD.PLD"}, 1}, {{"check", "--werror", "DEMO.PLD"}, 0},
+      {{"check", "BAD.PLD", "ERR.PLD"}, 1},  {{"check", "MISSING.PLD", "ERR.PLD"}, 2},
       {{"check", "-d", "50", "BAD.PLD"}, 2},
   };
   for (const Case& c : cases) {
@@ -97,7 +96,8 @@ TEST(ZedraxCheck, AnErrorComesAfterTheWarningsOnTextTheLoaderLeftOut) {
   write_file(dir.file("CUT.PLD"), design_file("VQL57K09", long_line + rest + "Q0 = A * B\r\n"));
   const std::string expected =
       "CUT.PLD:5:80: warning: only the first 79 columns of a line are read; \"LOAD GND\" is lost\n" +
-      long_line.substr(0, long_line.size() - 2) + "\n" + std::string(79, ' ') + "^" + std::string(7, '~') + "\n"
+      long_line.substr(0, long_line.size() - 2) + "\n" + std::string(79, ' ') + "^" + std::string(7, '~') +
+      "\n"
       "CUT.PLD:9:8: error: fewer than 40 pin names in the pin list: the last name taken is followed by an operator "
       "(line 5 holds fewer names than the others)\n"
       "Q0 = A * B\n"
@@ -151,22 +151,25 @@ std::vector<int> session_fuses(const std::string& dir) {
 
 struct Departure {
   const char* name;
-  std::string body;      // after the pin list
-  int line;              // where the message stands
+  std::string body;  // after the pin list
+  int line;          // where the message stands
   int column;
-  std::string message;   // how it begins
+  std::string message;  // how it begins
 };
 
 // Each case compiles in the interactive program, without a message, into a fuse
 // map that leaves out or moves something the text says.
 const Departure departures[] = {
     {"a misspelled last literal before DESCRIPTION", "Q0 = A * B\r\nQ1 = C * ZZ\r\nDESCRIPTION\r\n", 10, 10,
-     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the DESCRIPTION line ends the "
+     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the "
+     "DESCRIPTION line ends the "
      "equations silently"},
     {"a misspelled last literal before FUNCTION TABLE", "Q0 = A\r\nQ1 = C * ZZ\r\nFUNCTION TABLE\r\n", 10, 10,
-     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the FUNCTION TABLE line"},
+     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the "
+     "FUNCTION TABLE line"},
     {"a misspelled last literal at the end of the file", "Q0 = A\r\nQ1 = C * ZZ\r\n", 10, 10,
-     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the last line"},
+     "compilation ends here, and the interactive programs say nothing: ZZ is not a pin name, and an error on the last "
+     "line"},
     {"an equation after the function table", "Q0 = A\r\nFUNCTION TABLE\r\nA Q0\r\nQ1 = B\r\n", 10, 1,
      "the equations end at the FUNCTION TABLE line; 1 further \"=\" mark was never compiled"},
     {"a last line without a line end", "Q0 = A\r\nQ1 = C + D", 10, 1,
@@ -281,9 +284,12 @@ const Rare rare[] = {
     {"\"SEC\" inside a title word", "TRAFFIC LIGHT AT THE INTERSECTION", pins40, "Q0 = A\r\nDESCRIPTION\r\n",
      "D.PLD:1:31: warning: \"SEC\" inside the word \"INTERSECTION\" blows the security fuse: only SEC, SECURE or "
      "SECURITY in header line 1 is meant to; write the word in lower case or keep its S, E and C apart otherwise\n"
-     "VQL57K09 TRAFFIC LIGHT AT THE INTERSECTION\n" + std::string(30, ' ') + "^" + std::string(11, '~') + "\n"
-     "D.PLD:1:31: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"INTERSECTION\")\n"
-     "VQL57K09 TRAFFIC LIGHT AT THE INTERSECTION\n" + std::string(30, ' ') + "^" + std::string(11, '~') + "\n",
+     "VQL57K09 TRAFFIC LIGHT AT THE INTERSECTION\n" +
+         std::string(30, ' ') + "^" + std::string(11, '~') +
+         "\n"
+         "D.PLD:1:31: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"INTERSECTION\")\n"
+         "VQL57K09 TRAFFIC LIGHT AT THE INTERSECTION\n" +
+         std::string(30, ' ') + "^" + std::string(11, '~') + "\n",
      1},
     {"\"SECURE\" asks for the security fuse", "SECURE DECODER", pins40, "Q0 = A\r\nDESCRIPTION\r\n",
      "D.PLD:1:10: note: the security fuse is blown: header line 1 holds \"SEC\" (in \"SECURE\")\n"

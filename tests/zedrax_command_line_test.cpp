@@ -32,8 +32,8 @@ TEST(ZedraxCommandLine, ViewReadsStandardInputForADash) {
 TEST(ZedraxCommandLine, AnOutputWhoseReaderHasGoneEndsQuietly) {
   TempDir dir;
   write_file(dir.file("DEMO84.PLD"), example("DEMO84.PLD"));
-  CommandResult r = shell("{ \"$Z\" build -q DEMO84.PLD -o X.jed --listing - 2>err; echo $? >status; } | :; cat err status",
-                          dir.path());
+  CommandResult r = shell(
+      "{ \"$Z\" build -q DEMO84.PLD -o X.jed --listing - 2>err; echo $? >status; } | :; cat err status", dir.path());
   EXPECT_EQ(r.out, "0\n");
   // The reader took what it wanted; the JEDEC file is written all the same.
   CommandResult built = run_command(ZEDRAX_BINARY, {"build", "DEMO84.PLD", "-o", "Y.jed"}, dir.path());
@@ -50,9 +50,10 @@ TEST(ZedraxCommandLine, AFifoTargetWhoseReaderGoesIsAWriteError) {
   // The reader holds the FIFO open before the program starts (opened here for
   // reading and writing, which does not wait for a writer), so that no run
   // finds a FIFO that nothing reads and leaves the reader waiting for ever.
-  CommandResult r = shell("mkfifo F.lst && exec 3<>F.lst && { head -c 100 <&3 >/dev/null & } && exec 3<&- && "
-                          "\"$Z\" build DEMO84.PLD -o X.jed --listing F.lst; echo status $?; wait",
-                          dir.path());
+  CommandResult r = shell(
+      "mkfifo F.lst && exec 3<>F.lst && { head -c 100 <&3 >/dev/null & } && exec 3<&- && "
+      "\"$Z\" build DEMO84.PLD -o X.jed --listing F.lst; echo status $?; wait",
+      dir.path());
   EXPECT_NE(r.out.find("status 2\n"), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.err.find("zedrax build: error: cannot write F.lst"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("X.jed")));

@@ -58,7 +58,8 @@ TEST(ZedraxConvert, TheDesignGivesTheWholeHeaderLine) {
   write_file(dir.file("LONG.PLD"), design);
   ASSERT_EQ(zedrax({"build", "LONG.PLD", "--listing", "LONG.LST", "--reports", "J"}, dir.path()).status, 0);
   StrictJedec without = read_jedec_strictly(zedrax({"convert", "LONG.LST", "-o", "-"}, dir.path()).out);
-  StrictJedec with = read_jedec_strictly(zedrax({"convert", "LONG.LST", "-o", "-", "--design", "LONG.PLD"}, dir.path()).out);
+  StrictJedec with =
+      read_jedec_strictly(zedrax({"convert", "LONG.LST", "-o", "-", "--design", "LONG.PLD"}, dir.path()).out);
   ASSERT_EQ(without.problem, "");
   ASSERT_EQ(with.problem, "");
   ASSERT_EQ(without.notes.size(), 3u);
@@ -79,8 +80,9 @@ TEST(ZedraxConvert, SaysThatTestVectorsAreLeftOut) {
   ASSERT_EQ(zedrax({"build", "-q", "--test-vectors", "-o", "V.jed", "COUNT8.PLD"}, dir.path()).status, 0);
   CommandResult r = zedrax({"convert", "V.jed", "-o", "S.jed"}, dir.path());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "zedrax convert: warning: V.jed holds 14 test vectors, which the standard file leaves out; "
-                   "zedrax build --test-vectors writes them\n");
+  EXPECT_EQ(r.err,
+            "zedrax convert: warning: V.jed holds 14 test vectors, which the standard file leaves out; "
+            "zedrax build --test-vectors writes them\n");
   EXPECT_EQ(read_file(dir.file("S.jed")).find("\nV0001"), std::string::npos);
 }
 
@@ -99,7 +101,9 @@ TEST(ZedraxConvert, RefusesWhatDoesNotFitAndWritesNothing) {
     const char* says;
   } cases[] = {
       {{"DEMO.LST", "--design", "DECODE.PLD"}, 1, "DECODE.PLD compiles to other fuses than DEMO.LST holds"},
-      {{"DEMO.LST", "--design", "SECURE.PLD"}, 1, "SECURE.PLD requests the security fuse, which DEMO.LST leaves intact"},
+      {{"DEMO.LST", "--design", "SECURE.PLD"},
+       1,
+       "SECURE.PLD requests the security fuse, which DEMO.LST leaves intact"},
       {{"DEMO.LST", "--design", "DEMO84.PLD"}, 2, "DEMO84.PLD is a design for the 84-pin device"},
       {{"DEMO.LST", "--design", "BROKEN.PLD"}, 1, "BROKEN.PLD:29:8: error: NOSUCH is not a pin name"},
       {{"DEMO.PLD"}, 2, "DEMO.PLD: error: no JEDEC transmission found"},

@@ -14,7 +14,7 @@ namespace {
 struct Pair {
   const char* title;
   bool pins84;
-  const char* first;   // equations
+  const char* first;  // equations
   const char* second;
 };
 
@@ -36,7 +36,8 @@ TEST(ZedraxEquiv, OtherFusesOneFunctionAreTheSame) {
       {"a redundant term", false, "Y = A * B + /C\r\n", "Y = A * B + /C + A * B * /C\r\n"},
       {"the complement with the other polarity", false, "Y = A * B\r\nQ := A + /Q\r\n",
        "/Y = /A + /B\r\n/Q := /A * Q\r\n"},
-      {"terms reordered, 84 pins", true, "Y = A * B + /C\r\nQ := A * /Q + B\r\n", "Y = /C + B * A\r\nQ := B + /Q * A\r\n"},
+      {"terms reordered, 84 pins", true, "Y = A * B + /C\r\nQ := A * /Q + B\r\n",
+       "Y = /C + B * A\r\nQ := B + /Q * A\r\n"},
       {"the complement with the other polarity, 84 pins", true, "Y = A * B\r\n", "/Y = /A + /B\r\n"},
   };
   TempDir dir;
@@ -66,8 +67,8 @@ TEST(ZedraxEquiv, AChangedLiteralDiffersWithATableThatShowsIt) {
     write_pair(dir, p);
     ASSERT_EQ(zedrax({"build", "-q", "A.PLD"}, dir.path()).status, 0);
     ASSERT_EQ(zedrax({"build", "-q", "B.PLD"}, dir.path()).status, 0);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"equiv", "A.PLD", "B.PLD"},
-                                                  {"equiv", "A.jed", "B.jed", "--design", "A.PLD"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"equiv", "A.PLD", "B.PLD"}, {"equiv", "A.jed", "B.jed", "--design", "A.PLD"}}) {
       CommandResult r = zedrax(args, dir.path());
       EXPECT_EQ(r.status, 1) << r.err;
       EXPECT_NE(r.out.find("differ in 1 of"), std::string::npos) << r.out;
@@ -93,7 +94,8 @@ TEST(ZedraxEquiv, RegistersAndKindsThatDiffer) {
   EXPECT_EQ(r.status, 1);
   // Either state shows it: A high, Q low loads H and L; A high, Q high L and H.
   bool q_low = r.out.find("; Q (pin 17): registered: loads H in A.PLD, L in B.PLD, with A H, Q L") != std::string::npos;
-  bool q_high = r.out.find("; Q (pin 17): registered: loads L in A.PLD, H in B.PLD, with A H, Q H") != std::string::npos;
+  bool q_high =
+      r.out.find("; Q (pin 17): registered: loads L in A.PLD, H in B.PLD, with A H, Q H") != std::string::npos;
   EXPECT_TRUE(q_low || q_high) << r.out;
   // The table runs from power-up (Q unknown) through pulses to levels where Q loads otherwise.
   EXPECT_NE(r.out.find("vectors run from power-up"), std::string::npos) << r.out;
@@ -122,14 +124,15 @@ TEST(ZedraxEquiv, TheProgramsJFileOfEitherDevice) {
   for (bool pins84 : {false, true}) {
     SCOPED_TRACE(pins84 ? "84 pins" : "40 pins");
     write_pair(dir, {"", pins84, "Y = A * B + /C\r\nQ := A * /Q\r\n", "Y = A * B + /C\r\nQ := A * /Q\r\n"});
-    ASSERT_EQ(zedrax({"build", "-q", "A.PLD", "-o", "A.jed", "--listing", "A.LST", "--reports", "EJ"}, dir.path()).status, 0);
+    ASSERT_EQ(
+        zedrax({"build", "-q", "A.PLD", "-o", "A.jed", "--listing", "A.LST", "--reports", "EJ"}, dir.path()).status, 0);
     CommandResult alone = zedrax({"equiv", "A.LST", "B.PLD"}, dir.path());
     if (pins84) {
       EXPECT_EQ(alone.status, 2) << alone.out << alone.err;
       EXPECT_NE(alone.err.find("A.LST does not say which output sets are registered"), std::string::npos) << alone.err;
       // A design for the other device cannot give them, and is named as the reason.
-      write_file(dir.file("C.PLD"), design_file(part_header(zedrax40_profile()),
-                                                design_body(zedrax40_profile(), "Y = A\r\n", names40)));
+      write_file(dir.file("C.PLD"),
+                 design_file(part_header(zedrax40_profile()), design_body(zedrax40_profile(), "Y = A\r\n", names40)));
       CommandResult other = zedrax({"equiv", "A.LST", "B.PLD", "--design", "C.PLD"}, dir.path());
       EXPECT_EQ(other.status, 2) << other.out << other.err;
       EXPECT_NE(other.err.find("C.PLD is a design for the 40-pin device, A.LST a file for the 84-pin device"),
@@ -155,8 +158,8 @@ TEST(ZedraxEquiv, ExitStatuses) {
   EXPECT_EQ(zedrax({"equiv", "A.PLD", "MISSING.PLD"}, dir.path()).status, 2);
   EXPECT_EQ(zedrax({"equiv", "A.PLD"}, dir.path()).status, 2);
   ASSERT_EQ(zedrax({"build", "-q", "A.PLD"}, dir.path()).status, 0);
-  write_file(dir.file("C.PLD"), design_file(part_header(zedrax40_profile()),
-                                            design_body(zedrax40_profile(), "Y = A\r\n", names40)));
+  write_file(dir.file("C.PLD"),
+             design_file(part_header(zedrax40_profile()), design_body(zedrax40_profile(), "Y = A\r\n", names40)));
   CommandResult devices = zedrax({"equiv", "A.PLD", "C.PLD"}, dir.path());
   EXPECT_EQ(devices.status, 1);
   EXPECT_NE(devices.out.find("84-pin device"), std::string::npos);

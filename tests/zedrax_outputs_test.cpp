@@ -39,7 +39,7 @@ int hidden_entries(const std::string& dir) {
 class ZedraxRun {
  public:
   ZedraxRun(const std::vector<std::string>& args, const std::string& dir, const std::function<void()>& in_child = {},
-      int input_fd = -1) {
+            int input_fd = -1) {
     int out[2];
     if (::pipe(out) != 0) std::abort();
     ::fcntl(out[0], F_SETPIPE_SZ, 4096);
@@ -92,7 +92,8 @@ bool killed_by(int status, int signal_number) { return WIFSIGNALED(status) && WT
 // A size between the 40-pin example's JEDEC file and its listing of every
 // report: the first output can be written, the second cannot.
 long size_between_outputs(const std::string& dir) {
-  CommandResult built = run_command(ZEDRAX_BINARY, {"build", "DEMO.PLD", "-o", "probe.jed", "--listing", "probe.lst"}, dir);
+  CommandResult built =
+      run_command(ZEDRAX_BINARY, {"build", "DEMO.PLD", "-o", "probe.jed", "--listing", "probe.lst"}, dir);
   EXPECT_EQ(built.status, 0) << built.err;
   long jedec = static_cast<long>(read_file(dir + "/probe.jed").size());
   long listing = static_cast<long>(read_file(dir + "/probe.lst").size());
@@ -151,7 +152,7 @@ TEST(ZedraxOutputs, ReplacedTargetsKeepTheirPermissions) {
 // output, fills a pipe nobody reads): the program ends as the signal says, and
 // the directory is as it was.
 TEST(ZedraxOutputs, AnEndingSignalLeavesEveryTargetAsItWas) {
-  const int signals[] = {SIGHUP, SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,  SIGUSR2,
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,  SIGUSR2,
                          SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN, SIGRTMIN + 3};
   for (int signal_number : signals) {
     SCOPED_TRACE(signal_number);
@@ -225,7 +226,8 @@ TEST(ZedraxOutputs, MessagesSayWhyATargetCannotBeWritten) {
   const std::string& path = dir.path();
   std::optional<int> result = run_unprivileged([path] {
     CommandResult r = run_command(ZEDRAX_BINARY, {"build", "DEMO.PLD", "-o", "locked/w.jed"}, path);
-    std::string expected = "zedrax build: error: cannot create a file in locked: " + std::string(std::strerror(EACCES)) + "\n";
+    std::string expected =
+        "zedrax build: error: cannot create a file in locked: " + std::string(std::strerror(EACCES)) + "\n";
     if (r.err != expected) std::fprintf(stderr, "got: %s", r.err.c_str());
     return r.status == 2 && r.err == expected ? 0 : 1;
   });

@@ -16,15 +16,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "design/design_text.h"
+#include "devices/device_profile.h"
+#include "frontend/loader.h"
 #include "fuses/fuse_map.h"
 #include "records/console.h"
-#include "design/design_text.h"
 #include "session/files.h"
-#include "frontend/loader.h"
-#include "devices/device_profile.h"
 #include "support/test_support.h"
 
-inline const char* const golden_cases[] = {"z40_empty", "z40_dense", "z84_empty", "z84_dense", "s40_compiled", "s84_compiled"};
+inline const char* const golden_cases[] = {"z40_empty", "z40_dense",    "z84_empty",
+                                           "z84_dense", "s40_compiled", "s84_compiled"};
 // The cases whose design the program itself can take through a whole session: the
 // "H" family designs with nothing compiled and the designs with compiled equations.
 inline const char* const session_cases[] = {"z40_empty", "z84_empty", "s40_compiled", "s84_compiled"};

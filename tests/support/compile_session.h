@@ -14,7 +14,7 @@ struct CompileSession {
   std::string after_summary;  // the console bytes after the load summary and its empty line
   bool menu_shown = false;
   bool output_file_exists = false;
-  std::string output_file;    // the named output file's bytes
+  std::string output_file;  // the named output file's bytes
   std::unique_ptr<RunState> run = std::make_unique<RunState>();
 };
 
@@ -43,9 +43,8 @@ inline CompileSession compile_session(const DeviceProfile& device, const std::st
   TempDir dir;
   write_file(dir.file("DESIGN.PLD"), design_file(family + device.part_type, body));
   CompileSession s;
-  s.console = run_session(device, dir.path(), std::string("A:DESIGN.PLD\n") + (output_file ? "A:OUT.TXT\n" : "\n") +
-                                                  "Q\nN\n",
-                          *s.run);
+  s.console = run_session(device, dir.path(),
+                          std::string("A:DESIGN.PLD\n") + (output_file ? "A:OUT.TXT\n" : "\n") + "Q\nN\n", *s.run);
   std::string summary_end = std::string(device.load_summary_tail) + "\r\n\r\n";
   size_t at = s.console.find(summary_end);
   if (at != std::string::npos) s.after_summary = s.console.substr(at + summary_end.size());

@@ -6,14 +6,14 @@
 #include <vector>
 
 struct StrictJedec {
-  std::string problem;     // empty when the file passed every check
-  std::string note;        // the opening field: the text between STX and the first "*"
+  std::string problem;             // empty when the file passed every check
+  std::string note;                // the opening field: the text between STX and the first "*"
   std::vector<std::string> notes;  // the text of each N field, after "N "
-  int pins = 0;            // QP
-  long fuse_count = 0;     // QF
-  int security = -1;       // G
-  int default_state = -1;  // F
-  std::vector<int> fuses;  // by address: 0 or 1
+  int pins = 0;                    // QP
+  long fuse_count = 0;             // QF
+  int security = -1;               // G
+  int default_state = -1;          // F
+  std::vector<int> fuses;          // by address: 0 or 1
 };
 
 // Checks STX and ETX framing, CR LF line ends, QF before any L field, every fuse

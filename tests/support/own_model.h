@@ -76,4 +76,3 @@ class OwnModel {
   std::set<int> registered_;
   std::map<int, std::pair<int, bool>> owner_;  // column -> pin, complement column
 };
-

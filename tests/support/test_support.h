@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "session/run_state.h"
 #include "devices/device_profile.h"
+#include "session/run_state.h"
 
 // A fresh, empty directory under the system's temporary directory, removed on destruction.
 class TempDir {
@@ -117,7 +117,8 @@ int run_binary_into_closed_pipe(const std::string& binary, const std::string& di
 // Runs a program whose standard input is a terminal on which `typed` is typed
 // (standard output stays a pipe); returns everything written to standard output,
 // or nothing when no pseudo-terminal can be had here.
-std::optional<std::string> run_binary_on_terminal(const std::string& binary, const std::string& dir, const std::string& typed);
+std::optional<std::string> run_binary_on_terminal(const std::string& binary, const std::string& dir,
+                                                  const std::string& typed);
 
 // Runs a whole session in-process, working in `dir`, and returns the console bytes.
 // The run's state is left in `run` for inspection.

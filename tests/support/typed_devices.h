@@ -82,4 +82,3 @@ inline const TypedDevice& typed84() {
 }
 
 inline bool is_output(const TypedDevice& t, int pin) { return t.partner.count(pin) != 0; }
-
