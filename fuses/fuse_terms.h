@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuses/fuse_map.h"
+#include "fuses/output_pairs.h"
 
 struct FuseLiteral {
   uint8_t pin;
@@ -42,3 +43,8 @@ inline int literal_column(const DeviceProfile& device, int pin, bool high) {
 // A row in use holds a product term: any of its cells, of the AND array or of
 // steering, is blown. A row that holds no term keeps every cell intact.
 bool row_in_use(const DeviceProfile& device, const FuseMap& map, int row);
+
+// A term of output `pin`: a row of its pair in use whose steering feeds it.
+inline bool row_is_term_of(const DeviceProfile& device, const FuseMap& map, int row, int pin) {
+  return row_in_use(device, map, row) && row_feeds(map, row, pin);
+}

@@ -62,7 +62,7 @@ std::vector<bool> pins_in_use(const DeviceProfile& device, const FuseMapSide& fi
     for (int pin = 1; pin <= device.pin_count; ++pin) {
       if (!is_output_pin(device, pin)) continue;
       for (int row : pair_rows(device, pin)) {
-        if (!row_in_use(device, *side->map, row) || !row_feeds(*side->map, row, pin)) continue;
+        if (!row_is_term_of(device, *side->map, row, pin)) continue;
         used[static_cast<size_t>(pin)] = true;
         for (const FuseLiteral& literal : read_term(device, *side->map, row).literals) used[literal.pin] = true;
       }

@@ -72,7 +72,7 @@ Rails output_rails(const DeviceProfile& device, const FuseMapSide& side, int pin
   std::vector<int> rows_true;
   std::vector<int> rows_false;
   for (int row : pair_rows(device, pin)) {
-    if (!row_in_use(device, *side.map, row) || !row_feeds(*side.map, row, pin)) continue;
+    if (!row_is_term_of(device, *side.map, row, pin)) continue;
     FuseTerm term = read_term(device, *side.map, row);
     if (never_true(term)) {
       rows_true.push_back(-e.truth());

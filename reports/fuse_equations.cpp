@@ -184,7 +184,7 @@ FuseEquations decode_fuse_equations(const DeviceProfile& device, const FuseMap& 
     OutputTerms output{pin, polarity_blown(map, pin), {}};
     for (int k = 1; k <= rows_per_pair; ++k) {
       int row = term_row(device, pin, k);
-      if (row_in_use(device, map, row) && row_feeds(map, row, pin)) output.terms.push_back(read_term(device, map, row));
+      if (row_is_term_of(device, map, row, pin)) output.terms.push_back(read_term(device, map, row));
     }
     equations.outputs.push_back(std::move(output));
   }
